@@ -1,0 +1,21 @@
+# vcs_dasm(<target-name> <source.asm> [OUTPUT_DIR dir])
+# Assembles a 6502 source with dasm into <output>/<name>.bin (plain image, -f3).
+find_program(DASM_EXECUTABLE dasm)
+set(VCS_ROM_DIR "${CMAKE_BINARY_DIR}/roms")
+file(MAKE_DIRECTORY "${VCS_ROM_DIR}")
+function(vcs_dasm name source)
+  if(NOT DASM_EXECUTABLE)
+    message(FATAL_ERROR "dasm is needed to assemble ${source}")
+  endif()
+  get_filename_component(src "${source}" ABSOLUTE)
+  get_filename_component(srcdir "${src}" DIRECTORY)
+  set(out "${VCS_ROM_DIR}/${name}.bin")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND "${DASM_EXECUTABLE}" "${src}" -f3 "-o${out}" "-I${srcdir}" "-l${VCS_ROM_DIR}/${name}.lst" > "${VCS_ROM_DIR}/${name}.log" || (cat "${VCS_ROM_DIR}/${name}.log" && false)
+    DEPENDS "${src}"
+    WORKING_DIRECTORY "${srcdir}"
+    COMMENT "dasm ${name}"
+    VERBATIM)
+  add_custom_target(rom_${name} ALL DEPENDS "${out}")
+  set_property(GLOBAL APPEND PROPERTY VCS_ROMS rom_${name})
+endfunction()

@@ -1,0 +1,233 @@
+#include "System.hpp"
+
+#include "Deserializer.hpp"
+#include "Device.hpp"
+#include "M6502.hpp"
+#include "Serializer.hpp"
+#include "TIA.hpp"
+
+#include <iostream>
+
+System::System(uInt16 n, uInt16 m)
+  : myAddressMask(uInt16((1u << n) - 1)),
+    myPageShift(m),
+    myPageMask(uInt16((1u << m) - 1)),
+    myNumberOfPages(uInt16(1u << (n - m))),
+    myPageAccessTable(nullptr),
+    myDevices(),
+    myNumberOfDevices(0),
+    myM6502(nullptr),
+    myTIA(nullptr),
+    myCycles(0),
+    myDataBusState(0)
+{
+  VCS_ASSERT((1 <= m) && (m <= n) && (n <= 16));
+  invalidateCache();
+
+  myPageAccessTable = new PageAccess[myNumberOfPages];
+  PageAccess access;
+  access.device = &myNullDevice;
+  for(uInt32 page = 0; page < myNumberOfPages; ++page)
+    setPageAccess(uInt16(page), access);
+  myNullDevice.install(*this);
+}
+
+System::~System()
+{
+  for(uInt32 i = 0; i < myNumberOfDevices; ++i)
+    delete myDevices[i];
+  delete myM6502;
+  delete[] myPageAccessTable;
+  invalidateCache();
+}
+
+void System::attach(M6502* m6502)
+{
+  myM6502 = m6502;
+  myM6502->install(*this);
+}
+
+void System::attach(Device* device)
+{
+  VCS_ASSERT(myNumberOfDevices < 100);
+  myDevices[myNumberOfDevices++] = device;
+  device->install(*this);
+}
+
+void System::attach(TIA* tia)
+{
+  myTIA = tia;
+  attach(static_cast<Device*>(tia));
+}
+
+void System::reset()
+{
+  resetCycles();
+  for(uInt32 i = 0; i < myNumberOfDevices; ++i)
+    myDevices[i]->reset();
+  if(myM6502)
+    myM6502->reset();
+}
+
+void System::resetCycles()
+{
+  for(uInt32 i = 0; i < myNumberOfDevices; ++i)
+    myDevices[i]->adjustForCycleReset();
+  myCycles = 0;
+}
+
+bool System::rawPeek(uInt16 address, uInt8& value) const
+{
+  if((address & myAddressMask) != address)
+    return false;
+  const PageAccess& access = myPageAccessTable[address >> myPageShift];
+  if(!access.directPeekBase)
+    return false;
+  value = access.directPeekBase[address & myPageMask];
+  return true;
+}
+
+bool System::rawPoke(uInt16 address, uInt8 value)
+{
+  if((address & myAddressMask) != address)
+    return false;
+  const PageAccess& access = myPageAccessTable[address >> myPageShift];
+  if(!access.directPeekBase)
+    return false;
+  access.directPeekBase[address & myPageMask] = value;
+  return true;
+}
+
+const PageAccess& System::getPageAccess(uInt16 page) const
+{
+  VCS_ASSERT(page < myNumberOfPages);
+  return myPageAccessTable[page];
+}
+
+void System::setPageAccess(uInt16 page, const PageAccess& access)
+{
+  VCS_ASSERT(page < myNumberOfPages);
+  VCS_ASSERT(access.device != 0);
+  myPageAccessTable[page] = access;
+}
+
+bool System::save(Serializer& out)
+{
+  try
+  {
+    out.putString("System");
+    out.putInt(int(myCycles));
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in save state for 'System'" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool System::load(Deserializer& in)
+{
+  try
+  {
+    if(in.getString() != "System")
+      return false;
+    myCycles = uInt32(in.getInt());
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in load state for 'System'" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool System::saveAll(const string& md5, Serializer& out)
+{
+  out.putString(md5);
+  if(!save(out))
+    return false;
+  if(myM6502 && !myM6502->save(out))
+    return false;
+  for(uInt32 i = 0; i < myNumberOfDevices; ++i)
+    if(!myDevices[i]->save(out))
+      return false;
+  return true;
+}
+
+bool System::saveState(const string& md5, Serializer& out)
+{
+  if(!out.isOpen())
+    return false;
+  try
+  {
+    return saveAll(md5, out);
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in save state for 'System'" << std::endl;
+    return false;
+  }
+}
+
+bool System::loadAll(const string& md5, Deserializer& in)
+{
+  if(!load(in))
+    return false;
+  if(myM6502 && !myM6502->load(in))
+    return false;
+  for(uInt32 i = 0; i < myNumberOfDevices; ++i)
+    if(!myDevices[i]->load(in))
+      return false;
+  (void)md5;
+  return true;
+}
+
+bool System::loadState(const string& md5, Deserializer& in)
+{
+  if(!in.isOpen())
+    return false;
+
+  // A file of another game is refused before anything changes.
+  try
+  {
+    if(in.getString() != md5)
+      return false;
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in load state for 'System'" << std::endl;
+    return false;
+  }
+
+  // Snapshot the machine so a file that fails part-way leaves it as it was.
+  Serializer snapshot;
+  snapshot.openMemory();
+  if(!saveAll(md5, snapshot))
+    return false;
+
+  bool ok;
+  try
+  {
+    ok = loadAll(md5, in);
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in load state for 'System'" << std::endl;
+    ok = false;
+  }
+  if(!ok)
+  {
+    Deserializer restore;
+    restore.openMemory(snapshot.data());
+    try
+    {
+      restore.getString();
+      loadAll(md5, restore);
+    }
+    catch(...)
+    {
+    }
+  }
+  return ok;
+}

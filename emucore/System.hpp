@@ -1,0 +1,120 @@
+#ifndef SYSTEM_HPP
+#define SYSTEM_HPP
+
+#include "bspf.hpp"
+#include "NullDevice.hpp"
+#include "PageAccess.hpp"
+
+class Device;
+class M6502;
+class TIA;
+class Serializer;
+class Deserializer;
+
+// The address bus: 2^n addresses in pages of 2^m bytes. RAM and ROM pages are served
+// through direct pointers; registers and hot spots reach their device's peek/poke.
+class System
+{
+  public:
+    System(uInt16 n, uInt16 m);
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    void attach(M6502* m6502);
+    void attach(Device* device);
+    void attach(TIA* tia);
+
+    void reset();
+    void resetCycles();
+
+    uInt32 cycles() const { return myCycles; }
+    void incrementCycles(uInt32 amount) { myCycles += amount; }
+
+    inline uInt8 peek(uInt16 address);
+    inline void poke(uInt16 address, uInt8 value);
+
+    // Side-effect-free access through the page's direct-read pointer (cheats, RAM search).
+    bool rawPeek(uInt16 address, uInt8& value) const;
+    bool rawPoke(uInt16 address, uInt8 value);
+
+    const PageAccess& getPageAccess(uInt16 page) const;
+    void setPageAccess(uInt16 page, const PageAccess& access);
+
+    uInt8 getDataBusState() const { return myDataBusState; }
+
+    M6502& m6502() { return *myM6502; }
+    TIA& tia() { return *myTIA; }
+
+    uInt16 numberOfPages() const { return myNumberOfPages; }
+    uInt16 pageShift() const { return myPageShift; }
+    uInt16 pageMask() const { return myPageMask; }
+    uInt32 numberOfDevices() const { return myNumberOfDevices; }
+
+    // Whole-machine state. loadState leaves the machine exactly as it was when the
+    // file is refused or fails part-way (an in-memory snapshot is restored).
+    bool saveState(const string& md5, Serializer& out);
+    bool loadState(const string& md5, Deserializer& in);
+    bool save(Serializer& out);
+    bool load(Deserializer& in);
+
+  private:
+    bool saveAll(const string& md5, Serializer& out);
+    bool loadAll(const string& md5, Deserializer& in);
+    void invalidateCache() { myCacheKey = 0xFFFFFFFFu; myCacheEntry = nullptr; }
+
+    uInt16 myAddressMask;
+    uInt16 myPageShift;
+    uInt16 myPageMask;
+    uInt16 myNumberOfPages;
+    PageAccess* myPageAccessTable;
+    Device* myDevices[100];
+    uInt32 myNumberOfDevices;
+    M6502* myM6502;
+    TIA* myTIA;
+    uInt32 myCycles;
+    NullDevice myNullDevice;
+    uInt8 myDataBusState;
+
+    // One-entry lookup cache shared by peek and poke. The key is wider than any masked
+    // address, so a new bus always misses first; the entry points into the table, so a
+    // bank switch's setPageAccess is seen even on a hit.
+    uInt32 myCacheKey;
+    PageAccess* myCacheEntry;
+};
+
+inline uInt8 System::peek(uInt16 address)
+{
+  uInt32 key = address & myAddressMask;
+  if(key != myCacheKey)
+  {
+    myCacheKey = key;
+    myCacheEntry = &myPageAccessTable[key >> myPageShift];
+  }
+  const PageAccess& access = *myCacheEntry;
+  uInt8 value;
+  if(access.directPeekBase)
+    value = access.directPeekBase[address & myPageMask];
+  else
+    value = access.device->peek(address);
+  myDataBusState = value;
+  return value;
+}
+
+inline void System::poke(uInt16 address, uInt8 value)
+{
+  uInt32 key = address & myAddressMask;
+  if(key != myCacheKey)
+  {
+    myCacheKey = key;
+    myCacheEntry = &myPageAccessTable[key >> myPageShift];
+  }
+  const PageAccess& access = *myCacheEntry;
+  if(access.directPokeBase)
+    access.directPokeBase[address & myPageMask] = value;
+  else
+    access.device->poke(address, value);
+  myDataBusState = value;
+}
+
+#endif
