@@ -1,0 +1,109 @@
+#ifndef OSYSTEM_HPP
+#define OSYSTEM_HPP
+
+#include "bspf.hpp"
+
+class Console;
+class EventHandler;
+class FrameBuffer;
+class PropertiesSet;
+class Settings;
+class Sound;
+
+// The host-system object: owns the frame buffer, the sound output and the current
+// console, and points to the event handler, settings and game database that live in
+// the start-up routine's frame. Exactly one exists per process.
+class OSystem
+{
+  public:
+    OSystem();
+    virtual ~OSystem();
+    OSystem(const OSystem&) = delete;
+    OSystem& operator=(const OSystem&) = delete;
+
+    // Largest ROM image read from a plain file or accepted from a ZIP member.
+    static constexpr uInt32 kMaxRomSize = 524288;
+
+    virtual bool create();
+    virtual void setFramerate(uInt32 framerate) { myFrameRate = framerate; }
+    virtual void mainLoop() = 0;
+    virtual uInt32 getTicks() = 0;  // microseconds
+    virtual void getScreenDimensions(int& width, int& height) = 0;
+    virtual void setDefaultJoyButtonMap();
+    virtual void setDefaultJoyAxisMap();
+    virtual void setDefaultJoyHatMap() {}
+    virtual void pollHook(int) {}
+    virtual bool joyHook() { return false; }
+    virtual void cursorHook(int) {}
+    virtual void stateChanged(bool paused) { (void)paused; }
+
+    // Host services. The SDL-based kinds are made by the two factory hooks below so
+    // that the core never includes SDL; a headless host overrides them.
+    bool createFrameBuffer();
+    void createSound();
+
+    // Builds a console for a ROM file (plain or ZIP). The running console is replaced
+    // only when the new one assembled; on any failure the old one keeps running.
+    // An empty name rebuilds the console for the last ROM.
+    bool createConsole(const string& romfile = "");
+
+    // Reads a ROM image (first 512 KiB of a plain file, or the first ".bin"/".a26"
+    // member of a ZIP archive), computes its MD5 and registers a record for a game the
+    // database does not know. On success *image is a new[] buffer the caller deletes.
+    bool openROM(const string& file, string& md5, uInt8** image, int* size);
+
+    void setBaseDir(const string& dir);
+    void setStateDir(const string& dir);
+
+    // Set by the objects themselves at construction (and cleared at their destruction).
+    void attach(EventHandler* eventHandler) { myEventHandler = eventHandler; }
+    void attach(Settings* settings) { mySettings = settings; }
+    void attach(PropertiesSet* propset) { myPropSet = propset; }
+
+    EventHandler& eventHandler() const { return *myEventHandler; }
+    FrameBuffer& frameBuffer() const { return *myFrameBuffer; }
+    Sound& sound() const { return *mySound; }
+    Settings& settings() const { return *mySettings; }
+    PropertiesSet& propSet() const { return *myPropSet; }
+    Console& console() const { return *myConsole; }
+
+    EventHandler* eventHandlerPtr() const { return myEventHandler; }
+    FrameBuffer* frameBufferPtr() const { return myFrameBuffer; }
+    Sound* soundPtr() const { return mySound; }
+    Settings* settingsPtr() const { return mySettings; }
+    PropertiesSet* propSetPtr() const { return myPropSet; }
+    Console* consolePtr() const { return myConsole; }
+    bool hasConsole() const { return myConsole != nullptr; }
+
+    uInt32 frameRate() const { return myFrameRate; }
+    const string& baseDir() const { return myBaseDir; }
+    const string& stateDir() const { return myStateDir; }
+    const string& propertiesFile() const { return myPropertiesFile; }
+    const string& romFile() const { return myRomFile; }
+    const string& features() const { return myFeatures; }
+
+  protected:
+    // Factories of the host's frame buffer and sound output (SDL kinds in the program).
+    virtual FrameBuffer* makeFrameBuffer() = 0;
+    virtual Sound* makeSound() = 0;
+
+    // File-system layer used by setBaseDir/setStateDir: the handheld reports every
+    // directory as missing and creates none.
+    virtual bool directoryExists(const string& dir) const;
+    virtual bool makeDirectory(const string& dir) const;
+
+    EventHandler* myEventHandler;
+    FrameBuffer* myFrameBuffer;
+    Sound* mySound;
+    Settings* mySettings;
+    PropertiesSet* myPropSet;
+    Console* myConsole;
+    uInt32 myFrameRate;
+    string myBaseDir;
+    string myStateDir;
+    string myPropertiesFile;
+    string myRomFile;
+    string myFeatures;
+};
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef BRIDGE_HPP
+#define BRIDGE_HPP
+
+// The plain functions through which the frontend drives the emulator core. Each works
+// on gOSystem; those that need a console report failure (or do nothing) without one.
+#include <cstdint>
+
+class OSystemPSP;
+extern OSystemPSP* gOSystem;
+
+// The core's start-up: host object, settings, event handler, game database, frame
+// buffer, sound, "./default.bin", then the main loop. Arguments are ignored.
+int core_main(int argc, char* argv[]);
+
+void vcs_shutdown();
+// Draws the current frame at 2 x 1 pixels per TIA pixel into the frontend's 16-bit
+// screen surface from its top-left pixel, rows 320 pixels apart. Nothing without a console.
+void vcs_render_to_surface();
+void vcs_reset();
+void vcs_set_paddle_event(int event, int value);
+void vcs_set_event(int event, int value);
+bool vcs_peek(uint16_t address, uint8_t* value);
+bool vcs_poke(uint16_t address, uint8_t value);
+bool vcs_load_rom(const char* path);
+// 0 on success, 1 on failure (no console, unreadable file, refused or corrupt state;
+// a failed load leaves the machine as it was, a failed save keeps the old file).
+int vcs_load_state(const char* file);
+int vcs_save_state(const char* file);
+
+#endif
