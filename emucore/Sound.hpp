@@ -1,0 +1,50 @@
+#ifndef SOUND_HPP
+#define SOUND_HPP
+
+#include "bspf.hpp"
+
+class OSystem;
+class Serializer;
+class Deserializer;
+
+// The host's sound output. The TIA forwards its six sound registers here, each write
+// stamped with the CPU cycle at which it happened; the console opens and closes the
+// output for every game. The core only sees this interface; the SDL kind lives in
+// common/SoundSDL.
+class Sound
+{
+  public:
+    explicit Sound(OSystem* osystem) : myOSystem(osystem) {}
+    virtual ~Sound() = default;
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+
+    // Remembered for the next open (and stored as the setting "sound").
+    virtual void setEnabled(bool enable) = 0;
+    // The bus cycle counter was moved by delta cycles (negative when it is rewound);
+    // keeps the last write's cycle relative to the counter.
+    virtual void shiftCycleBase(int delta) = 0;
+    // 1 (mono) or 2 (stereo); other values are ignored. Used at the next open.
+    virtual void setChannels(uInt32 channels) = 0;
+    // The game's frame rate, used to turn cycle distances into seconds.
+    virtual void setFrameRate(uInt32 framerate) = 0;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Drops queued writes when the state changes; the device keeps running.
+    virtual void mute(bool state) = 0;
+    // Forgets queued writes (the synthesiser keeps its registers).
+    virtual void reset() = 0;
+    // One write to AUDC0..AUDV1 (0x15..0x1A) at the given CPU cycle.
+    virtual void registerWrite(uInt16 addr, uInt8 value, Int32 cycle) = 0;
+    // Percent 0..100; larger values are ignored.
+    virtual void setVolume(uInt32 percent) = 0;
+    // The "TIASound" record inside the TIA's state.
+    virtual bool load(Deserializer& in) = 0;
+    virtual bool save(Serializer& out) = 0;
+
+  protected:
+    OSystem* myOSystem;
+};
+
+#endif
