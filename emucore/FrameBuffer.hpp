@@ -1,0 +1,148 @@
+#ifndef FRAMEBUFFER_HPP
+#define FRAMEBUFFER_HPP
+
+#include "bspf.hpp"
+
+class MediaSource;
+class OSystem;
+struct SDL_Surface;  // only passed through; the core never looks inside
+
+// The host side of the picture. Once per pass of the main loop `update` lets the
+// frontend read its input, lets the console's media source emulate one frame and,
+// unless the frame is skipped, scales it onto the 800 x 480 16-bit screen, paces the
+// speed, draws the overlays and shows the screen. It also owns the colour table
+// (palette index -> screen pixel) and the phosphor blend table.
+class FrameBuffer
+{
+  public:
+    struct Rect
+    {
+      Int16 x, y;
+      uInt16 w, h;
+    };
+
+    // Everything the frame driver needs from the program around it: the per-frame input
+    // step, the frontend's picture options, a clock, the screen and the overlays. The
+    // frontend installs one at start-up (setHost); tests install their own.
+    class Host
+    {
+      public:
+        virtual ~Host() = default;
+        // Reads input for this frame; may run the frontend's menus before returning.
+        virtual void inputFrame() = 0;
+        // 800 x 480, 16 bits per pixel; null when there is no screen.
+        virtual SDL_Surface* screen() = 0;
+        // Microseconds from an arbitrary start, wrapping at 2^32: compare differences only.
+        virtual uInt32 ticks() = 0;
+        virtual void sleep(uInt32 usec) = 0;
+
+        virtual Int32 renderMode() = 0;       // 0 normal (4 x 2), 1 enlarged (5 x 2)
+        virtual Int32 flickerMode() = 0;      // 0 none, 1 simple, 2 average, 3 phosphor
+        virtual Int32 speedLimiter() = 0;     // frames per second, 0 = no limit
+        virtual Int32 skipMaxFrame() = 0;     // frames skipped between two drawn frames
+        virtual Int32 viewFps() = 0;          // non-zero: draw the frame-rate counter
+        virtual Int32& skipCountdown() = 0;   // frames still to skip
+        virtual void setMeasuredFps(Int32 fps) = 0;
+        virtual Int32& screenshotCountdown() = 0;
+
+        virtual bool keyboardShown() = 0;
+        virtual void drawKeyboard() = 0;      // the virtual keyboard at its play position
+        virtual void drawFrameRate(Int32 fps) = 0;
+        virtual void flip() = 0;
+        virtual void takeScreenshot() = 0;
+    };
+
+    static constexpr int kScreenWidth = 800;
+    static constexpr int kScreenHeight = 480;
+    static constexpr int kColorCount = 263;   // 256 palette entries + 7 interface colours
+
+    explicit FrameBuffer(OSystem& osystem);
+    virtual ~FrameBuffer();
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    static void setHost(Host* host) { ourHost = host; }
+    static Host* host() { return ourHost; }
+
+    virtual uInt32 maxZoom();
+    // Fills the colour table (entries 0..255) and the phosphor table from 256 colours
+    // 0x00RRGGBB.
+    virtual void setPalette(const uInt32* palette);
+    virtual bool openVideo() = 0;
+    virtual int videoType() = 0;
+    virtual void applyAspectRatio() = 0;
+    virtual bool attachScreen() = 0;
+    // The picture at 2 pixels per TIA pixel, 1 row per line (thumbnails); pitch in pixels.
+    virtual void drawScaled2x1(uInt32 pitch, uInt16* dest) = 0;
+    virtual void renderNormal() = 0;
+    virtual void renderEnlarged() = 0;
+    virtual void drawScaled4x2(uInt32 pitch, uInt16* dest) = 0;
+    virtual void drawScaled5x2(uInt32 pitch, uInt16* dest) = 0;
+    virtual uInt32 mapRGB(uInt8 r, uInt8 g, uInt8 b) = 0;
+    virtual void enablePhosphor(bool enable) = 0;
+    virtual void cls() = 0;
+
+    // Console set-up: base size width x height (the console passes twice the TIA width).
+    void initialize(const string& title, uInt32 width, uInt32 height, bool useAspect = true);
+    // One host frame: input, emulation, drawing, pacing, overlays, flip, screenshot.
+    void update();
+    void refreshPalette();
+    // Console messages are not displayed in this system.
+    void showMessage(const string& message, int position = 0, int color = 0);
+
+    // Frames come from the console's media source unless a source is set here (tools
+    // and tests draw frames without a whole machine).
+    void setMediaSource(MediaSource* source) { mySource = source; }
+    MediaSource* mediaSource() const;
+
+    const uInt32* colorTable() const { return myColorTable; }
+    uInt32 phosphorColor(uInt8 a, uInt8 b) const { return myPhosphorTable[a * 256 + b]; }
+    uInt32 zoom() const { return myZoom; }
+    uInt32 videoFlags() const { return myVideoFlags; }
+    const Rect& baseDimensions() const { return myBaseDim; }
+    const Rect& screenDimensions() const { return myScreenDim; }
+    SDL_Surface* screen() const { return myScreen; }
+
+    // The speed limiter and frame-rate meter, exposed so their arithmetic can be
+    // checked with a made-up clock. `paceFrame` is called once per drawn frame.
+    void paceFrame();
+
+  protected:
+    // Host video system: brought up by initialize when needed (false: no video), and
+    // told to translate keys to characters at the end of initialize.
+    virtual bool startVideoSystem() { return true; }
+    virtual void enableKeyTranslation() {}
+
+    OSystem& myOSystem;
+    Rect myBaseDim;
+    Rect myImageDim;
+    Rect myScreenDim;
+    Rect myHostDim;
+    SDL_Surface* myScreen;
+    uInt32 myVideoFlags;
+    uInt32 myColorTable[kColorCount];
+    uInt32* myPhosphorTable;   // 256 x 256, owned
+    uInt32 myZoom;
+    uInt32 myMaxZoom;
+    float myAspectRatio;
+    bool myUseDirtyRects;
+    Int32 myBlendPercentage;
+
+  private:
+    MediaSource* mySource;
+
+    // Pacing: next frame time in microseconds (wrapping), and the part of a
+    // microsecond carried from frame to frame so that the average period is exact.
+    bool myPacingStarted;
+    uInt32 myNextFrameTime;
+    uInt32 myPeriodRemainder;
+    Int32 myPacedRate;
+    // Frame-rate meter.
+    bool myMeterStarted;
+    uInt32 myMeterDeadline;
+    Int32 myMeterCount;
+
+    static Host* ourHost;
+};
+
+#endif

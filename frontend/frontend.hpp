@@ -1,0 +1,123 @@
+#ifndef FRONTEND_HPP
+#define FRONTEND_HPP
+
+// The frontend's settings record, start-up and exit, the screen surfaces and the
+// drawing primitives every menu uses. Colours are 16-bit screen pixel values (5-6-5),
+// made with map_color.
+#include <cstdint>
+#include <SDL.h>
+
+#define FRONTEND_VERSION "1.1.0"
+
+// Size of the fixed text fields below, terminator included.
+#define FRONTEND_PATH_MAX 256
+
+struct SaveSlot
+{
+  SDL_Surface* thumbnail;   // 280 x 200, screen format; created at start-up, never freed
+  uint8_t used;             // the slot's state file exists
+  uint8_t has_thumbnail;    // thumbnail holds the slot's picture
+  int32_t saved_time;       // modification time of the state file, seconds since the epoch
+};
+
+struct CheatEntry
+{
+  uint8_t state;            // 0 = empty entry
+  uint16_t address;
+  uint8_t value;
+  char comment[26];         // at most 25 characters
+};
+
+struct FrontendSettings
+{
+  SaveSlot slots[5];
+  CheatEntry cheats[10];
+  int32_t comment_present;
+  char game_name[FRONTEND_PATH_MAX];
+  char home_dir[FRONTEND_PATH_MAX];
+  int32_t screenshot_number;
+  int32_t psp_reverse_analog;
+  int32_t atari_view_fps;
+  int32_t measured_fps;
+  int32_t active_player;
+  int32_t atari_flicker_mode;
+  int32_t atari_snd_enable;
+  int32_t atari_render_mode;
+  int32_t atari_speed_limiter;
+  int32_t psp_skip_max_frame;
+  int32_t skip_countdown;
+  int32_t atari_paddle_enable;
+  int32_t atari_paddle_speed;
+  int32_t auto_fire_mode;
+  int32_t auto_fire_pressed;
+  int32_t atari_auto_fire_period;
+  char font_filename[FRONTEND_PATH_MAX];
+  char rom_directory[FRONTEND_PATH_MAX];
+  int32_t font_size;
+};
+
+extern FrontendSettings frontend_settings;
+
+// Sound volume 0..100 (initially 50); read by the sound output's callback.
+extern int frontend_volume;
+
+// Frames until the pending screenshot is written (0 = none); see take_screenshot.
+extern int screenshot_countdown;
+
+// Font cell: the rendered size of "W" in the TrueType font (8 x 8 before it is opened).
+extern int cell_width;
+extern int cell_height;
+
+// ---- start-up and exit ----
+void frontend_init();
+// SDL, video mode, font, surfaces, splash, virtual keyboard. 1 on success, 0 when SDL,
+// the video mode or the font cannot be opened (a line on stderr says which).
+int screen_init();
+// Writes "global.cfg", closes font, audio and SDL, waits one second, exits with status.
+[[noreturn]] void frontend_exit(int status);
+// Sets the defaults of the record (step 1 and 2 of start-up); no SDL involved.
+void frontend_defaults();
+// Joystick options back to their defaults (also the joystick menu's reset).
+void joystick_defaults();
+
+// Clock used by the frontend and the frame driver: microseconds, wrapping at 2^32, so
+// only differences (uint32_t(now - then)) are meaningful. Tests may install their own.
+uint32_t frontend_ticks();
+void frontend_sleep(uint32_t usec);
+void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t));
+
+// ---- surfaces ----
+SDL_Surface* screen_surface();       // 800 x 480 x 16, null before screen_init
+SDL_Surface* backbuffer_surface();   // 320 x 300, screen format
+SDL_Surface* browser_thumbnail();    // 280 x 200, screen format
+SDL_Surface* empty_thumb_image();    // "./thumb.png", null when missing
+uint16_t* screen_pixel(int x, int y);
+uint16_t* backbuffer_pixel(int x, int y);
+int backbuffer_pitch();              // in pixels: 320
+
+uint16_t map_color(uint8_t r, uint8_t g, uint8_t b);
+
+// ---- drawing (nothing is shown until flip) ----
+void flip();
+void screen_fill(uint16_t colour);
+void backbuffer_fill(uint16_t colour);
+void clear_screen_twice();
+void draw_text(int x, int y, const char* text, uint16_t colour);
+void draw_char_cursor(int x, int y, uint16_t fg, uint16_t bg, int ch, int cursor);
+int draw_label(int x, int y, const char* label, uint16_t colour);
+// Makes text exactly n characters long (blank-padded or cut); text must hold n + 1 bytes.
+void pad_spaces(char* text, int n);
+void blit(int x, int y, SDL_Surface* surface);
+void draw_background();
+void show_help_image();
+void show_splash_image();
+// Boxes cover x..x+w and y..y+h inclusive, clipped to the screen.
+void restore_background_box(int x, int y, int w, int h);
+void fill_box(int x, int y, int w, int h, uint16_t colour);
+void invert_box(int x, int y, int w, int h, uint16_t colour);
+void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg);
+
+// Copies at most size - 1 bytes and terminates; returns false when src had to be cut.
+bool copy_field(char* dest, const char* src, int size = FRONTEND_PATH_MAX);
+
+#endif
