@@ -1,0 +1,107 @@
+#ifndef INPUT_HPP
+#define INPUT_HPP
+
+// Pad input: the pad reader every menu uses, the typed-character queue, the three
+// key-mapping sets, the per-frame input step, auto-fire, paddle emulation and hotkeys.
+#include <cstdint>
+
+// Button bits of PadState::buttons.
+enum
+{
+  PAD_UP = 0x001, PAD_RIGHT = 0x002, PAD_DOWN = 0x004, PAD_LEFT = 0x008,
+  PAD_Y = 0x010, PAD_B = 0x020, PAD_X = 0x040, PAD_A = 0x080,
+  PAD_SELECT = 0x100, PAD_START = 0x200, PAD_LTRIGGER = 0x400, PAD_RTRIGGER = 0x800,
+  PAD_JOY_FIRE = 0x1000
+};
+
+// Button indices of the mapping sets (bit = 1 << index for 0..12).
+enum
+{
+  BTN_UP, BTN_RIGHT, BTN_DOWN, BTN_LEFT, BTN_Y, BTN_B, BTN_X, BTN_A,
+  BTN_SELECT, BTN_START, BTN_LTRIGGER, BTN_RTRIGGER, BTN_JOY_FIRE,
+  BTN_JOY_UP, BTN_JOY_RIGHT, BTN_JOY_DOWN, BTN_JOY_LEFT,
+  BTN_COUNT
+};
+
+struct PadState
+{
+  uint32_t buttons;
+  uint32_t time;      // microseconds (frontend_ticks)
+  int16_t analog_x;
+  int16_t analog_y;
+};
+
+// Values of the mapping sets. 0..28 are the core's event identifiers, 29..38 commands.
+enum AtariKey
+{
+  AK_NONE, AK_ON, AK_OFF, AK_COLOR, AK_BW, AK_LDIFFA, AK_LDIFFB, AK_RDIFFA, AK_RDIFFB,
+  AK_SELECT, AK_RESET,
+  AK_J0_UP, AK_J0_DOWN, AK_J0_LEFT, AK_J0_RIGHT, AK_J0_FIRE,
+  AK_J1_UP, AK_J1_DOWN, AK_J1_LEFT, AK_J1_RIGHT, AK_J1_FIRE,
+  AK_P0_RESISTANCE, AK_P0_FIRE, AK_P1_RESISTANCE, AK_P1_FIRE,
+  AK_P2_RESISTANCE, AK_P2_FIRE, AK_P3_RESISTANCE, AK_P3_FIRE,
+  AK_C_FPS, AK_C_JOY, AK_C_RENDER, AK_C_LOAD, AK_C_SAVE, AK_C_RESET,
+  AK_C_AUTOFIRE, AK_C_INCFIRE, AK_C_DECFIRE, AK_C_SCREEN,
+  AK_COUNT,
+  // Special values of the normal set.
+  AK_UNASSIGNED = -1, AK_L_MAPPING = -2, AK_R_MAPPING = -3
+};
+
+enum { MAP_NORMAL, MAP_L, MAP_R, MAP_COUNT };
+
+extern const char* const atari_key_names[AK_COUNT];   // "None" .. "C_SCREEN"
+extern const char* const pad_button_names[BTN_COUNT]; // "UP" .. "JOY_LEFT"
+extern const int32_t default_key_map[MAP_COUNT][BTN_COUNT];
+extern int32_t key_map[MAP_COUNT][BTN_COUNT];
+extern int key_map_l_active;
+extern int key_map_r_active;
+
+// Scan codes of the handheld's twelve buttons (index 0..11).
+extern const int pad_scan_codes[12];
+
+// Copies the built-in default sets into the current sets.
+void key_map_defaults();
+
+// ---- the pad reader ----
+// Non-blocking; true when any button is held.
+bool pad_poll(PadState* pad);
+void pad_wait_any(PadState* pad);
+void pad_wait_release();
+
+// Typed characters; -1 when the queue is empty.
+int text_queue_pop();
+void text_queue_push(int code);
+void text_queue_clear();
+
+// ---- play-time input ----
+// Per-frame step called by the frame update; may run the menus before returning.
+int input_frame();
+bool vkbd_shown();
+// Releases every Atari key still held, clears edge and L/R flags, paddles to 500000.
+void key_state_reset();
+void run_hotkey(int key);
+void set_auto_fire(int mode);
+void send_atari_key(int key, int state);
+void apply_pad_button(int index, int state);
+// The Atari key a typed or virtual-keyboard character presses, or -1.
+int console_key_for_code(int code);
+int paddle_resistance(int paddle);
+// Input state back to how it is at program start (first-frame flag set); for tests.
+void input_restart();
+
+// The calls input makes into the core and the menus. They point at the real functions;
+// tests replace them with recorders.
+struct InputCalls
+{
+  void (*set_event)(int event, int value);
+  void (*set_paddle_event)(int event, int value);
+  void (*reset)();
+  int (*main_menu)();
+  int (*slot_load_current)();
+  int (*slot_save_current)();
+  void (*derive_game_name)(const char* name);
+  void (*apply_cheats)();
+};
+extern InputCalls input_calls;
+
+#endif
