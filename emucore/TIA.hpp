@@ -1,11 +1,197 @@
 #ifndef TIA_HPP
 #define TIA_HPP
 
-// Placeholder: the TIA implementation replaces this file.
+#include "bspf.hpp"
 #include "Device.hpp"
+#include "MediaSource.hpp"
 
-class TIA : public Device
+class Console;
+class Settings;
+class Sound;
+class System;
+class Serializer;
+class Deserializer;
+
+// The television interface adaptor: video, collision latches, input ports, and the
+// forwarding of sound register writes. Also the console's frame source.
+//
+// Clocks are colour clocks (3 per CPU cycle) on the same origin as the System cycle
+// counter. They are kept in 64 bits so that no arithmetic on them can overflow; the
+// values stored in a state record always fit 32 bits (see adjustForCycleReset).
+//
+// Drawing is lazy: the picture is completed up to the clock of an access only when a
+// register write or read needs it (renderUpTo), in whole spans.
+class TIA : public Device, public MediaSource
 {
+  public:
+    // Bits of the object set used by the priority and collision tables.
+    enum ObjectBit
+    {
+      P0Bit       = 0x01,
+      M0Bit       = 0x02,
+      P1Bit       = 0x04,
+      M1Bit       = 0x08,
+      BLBit       = 0x10,
+      PFBit       = 0x20,
+      ScoreBit    = 0x40,
+      PriorityBit = 0x80
+    };
+
+    // Frame buffers: at most 300 lines of 160 pixels.
+    static constexpr uInt32 kMaxWidth = 160;
+    static constexpr uInt32 kMaxLines = 300;
+    static constexpr uInt32 kFrameBytes = kMaxWidth * kMaxLines;
+
+    TIA(Console& console, Settings& settings);
+    ~TIA() override;
+
+    // Device
+    const char* name() const override { return "TIA"; }
+    void reset() override;
+    void adjustForCycleReset() override;
+    void install(System& system) override;
+    bool save(Serializer& out) override;
+    bool load(Deserializer& in) override;
+    uInt8 peek(uInt16 address) override;
+    void poke(uInt16 address, uInt8 value) override;
+
+    // MediaSource
+    void emulateFrame() override;
+    const uInt8* currentFrame() const override { return myCurrentFrame; }
+    const uInt8* previousFrame() const override { return myPreviousFrame; }
+    const uInt32* palette() const override;
+    uInt32 height() const override { return myHeight; }
+    uInt32 width() const override { return myWidth; }
+    uInt32 scanlines() const override;
+    void setSound(Sound& sound) override { mySound = &sound; }
+
+    // Inspection (tests, debugging tools). None of these change anything.
+    Int32 frameCount() const { return myFrameCount; }
+    bool frameInProgress() const { return myFrameInProgress; }
+    uInt16 collisions() const { return myCollision; }
+    uInt32 xStart() const { return myXStart; }
+    uInt32 drawYStart() const { return myDrawYStart; }
+    uInt32 drawHeight() const { return myDrawHeight; }
+    Int32 lineLimit() const { return myLineLimit; }
+    Int32 lastFrameLines() const { return myLastFrameLines; }
+    Int32 scanlineAtStop() const { return myScanline; }
+    Int16 playerPosition(int n) const { return n == 0 ? myPOSP0 : myPOSP1; }
+    Int16 missilePosition(int n) const { return n == 0 ? myPOSM0 : myPOSM1; }
+    Int16 ballPosition() const { return myPOSBL; }
+    uInt8 objectBits() const { return myObjectBits; }
+    uInt32 colorRegister(int i) const { return myColors[i & 3]; }
+
+  private:
+    struct StateRecord;
+    template<class Visitor> static void visitRecord(StateRecord& r, Visitor& v);
+
+    void beginFrame();
+    void finishFrame();
+    void dimFrame();
+    void renderUpTo(Int64 clock);
+    void endOfLine();
+    void renderSpan(uInt32 n, uInt32 x);
+    template<uInt32 Objects> void renderObjects(uInt8* out, uInt32 n, uInt32 x, const uInt8* priority);
+
+    // Row selection in the shared mask tables for the current registers.
+    void updateBallRow();
+    void updateMissile0Row();
+    void updateMissile1Row();
+    void updatePlayer0Row(bool skipFirst);
+    void updatePlayer1Row(bool skipFirst);
+    void updateAllRows();
+    void updateShownGraphics();
+    void updateObjectBits();
+    void playerReset(Int64 clock, uInt32 hpos, int player);
+    uInt8 paddleInput(int jack, bool pin9, uInt8 undriven) const;
+    void stopCpu();
+    void readDisplayProperties();
+    void computeWritePointer();
+
+    Console& myConsole;
+    Settings& mySettings;
+    Sound* mySound;
+
+    bool myColorLoss;
+    bool myFrameInProgress;
+    Int32 myFrameCount;
+
+    uInt8* myCurrentFrame;
+    uInt8* myPreviousFrame;
+    uInt8* myWritePointer;
+
+    uInt32 myXStart;
+    uInt32 myWidth;
+    uInt32 myHeight;
+    uInt32 myDrawYStart;
+    uInt32 myDrawHeight;
+    uInt32 myDrawStartOffset;
+    uInt32 myDrawStopOffset;
+
+    Int64 myFrameStartClock;
+    Int64 myDisplayStartClock;
+    Int64 myDisplayStopClock;
+    Int64 myLastUpdateClock;
+    Int32 myClocksLeftOnLine;
+    Int32 myLastFrameLines;
+    Int32 myScanline;
+    Int32 myLineLimit;
+    Int64 myVsyncEndClock;
+
+    uInt8 myObjectBits;
+    uInt8 myVSYNC;
+    uInt8 myVBLANK;
+    uInt8 myNUSIZ0;
+    uInt8 myNUSIZ1;
+    uInt8 myPriorityBits;
+    uInt32 myColors[4];   // COLUBK, COLUPF, COLUP0, COLUP1, each byte replicated
+    uInt8 myPriorityTable[2][256];
+    uInt8 myCTRLPF;
+    bool myREFP0;
+    bool myREFP1;
+    uInt32 myPF;
+    uInt8 myGRP0;
+    uInt8 myGRP1;
+    uInt8 myDGRP0;
+    uInt8 myDGRP1;
+    bool myENAM0;
+    bool myENAM1;
+    bool myENABL;
+    bool myDENABL;
+    Int8 myHMP0;
+    Int8 myHMP1;
+    Int8 myHMM0;
+    Int8 myHMM1;
+    Int8 myHMBL;
+    bool myVDELP0;
+    bool myVDELP1;
+    bool myVDELBL;
+    bool myRESMP0;
+    bool myRESMP1;
+    uInt16 myCollision;
+    Int16 myPOSP0;
+    Int16 myPOSP1;
+    Int16 myPOSM0;
+    Int16 myPOSM1;
+    Int16 myPOSBL;
+    uInt8 myShownGRP0;
+    uInt8 myShownGRP1;
+
+    const uInt8* myBallMask;
+    const uInt8* myMissile0Mask;
+    const uInt8* myMissile1Mask;
+    const uInt8* myPlayer0Mask;
+    const uInt8* myPlayer1Mask;
+    const uInt32* myPlayfieldMask;
+
+    Int64 myDumpReleaseCycle;
+    bool myDumpActive;
+    Int64 myHmoveClock;
+    bool myHmoveBlankActive;
+    bool myHmoveBlanksAllowed;
+    bool myM0DriftActive;
+    uInt32 myM0DriftStep;
+    bool myFrameDimmed;
 };
 
 #endif
