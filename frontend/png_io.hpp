@@ -1,0 +1,22 @@
+#ifndef PNG_IO_HPP
+#define PNG_IO_HPP
+
+// PNG screenshots and slot thumbnails through libpng.
+#include <SDL.h>
+
+enum { THUMB_WIDTH = 280, THUMB_HEIGHT = 200 };
+
+// Writes the surface as an 8-bit RGB PNG (through a temporary file renamed into place).
+// 1 on success, 0 when the file cannot be written or libpng fails (old file kept).
+int png_write_surface(SDL_Surface* surface, const char* path);
+// Reads a PNG into the surface's top-left corner. 1 on success; 0 when the file is not a
+// readable PNG or is larger than the surface, and the surface is then left unchanged.
+int png_read_into_surface(SDL_Surface* surface, const char* path);
+// Draws the current emulated frame into the back buffer, copies its top-left 280 x 200
+// pixels into `surface` and writes that: the result of png_write_surface.
+int capture_thumbnail(SDL_Surface* surface, const char* path);
+// Writes the whole screen to "<home>/scr/screenshot_<n>.png" with n = screenshot_number,
+// then advances the number (9 -> 0). 1 on success, 0 on failure.
+int take_screenshot();
+
+#endif
