@@ -52,6 +52,12 @@ class OSystem
     // database does not know. On success *image is a new[] buffer the caller deletes.
     bool openROM(const string& file, string& md5, uInt8** image, int* size);
 
+    // Machine state of the current console, keyed by its "Cartridge.MD5". A save goes
+    // to a temporary file that replaces the old one only when complete; a refused or
+    // failed load leaves the machine as it was. False without a console.
+    bool saveState(const string& file);
+    bool loadState(const string& file);
+
     void setBaseDir(const string& dir);
     void setStateDir(const string& dir);
 
