@@ -106,6 +106,7 @@ class FrameBuffer
     // The speed limiter and frame-rate meter, exposed so their arithmetic can be
     // checked with a made-up clock. `paceFrame` is called once per drawn frame.
     void paceFrame();
+    Int32 measuredFps() const { return myMeasuredFps; }
 
   protected:
     // Host video system: brought up by initialize when needed (false: no video), and
@@ -141,6 +142,7 @@ class FrameBuffer
     bool myMeterStarted;
     uInt32 myMeterDeadline;
     Int32 myMeterCount;
+    Int32 myMeasuredFps;
 
     static Host* ourHost;
 };

@@ -1,0 +1,287 @@
+#include "FrameBufferSoft.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "MediaSource.hpp"
+
+// ---- rectangle list ----
+
+FrameBufferSoft::RectList::RectList(uInt32 capacity)
+  : myCapacity(capacity ? capacity : 1),
+    myCount(0),
+    myRects(new Rect[myCapacity])
+{
+}
+
+FrameBufferSoft::RectList::~RectList()
+{
+  delete[] myRects;
+}
+
+void FrameBufferSoft::RectList::add(const Rect& rect)
+{
+  if(myCount == myCapacity)
+  {
+    Rect* grown = new Rect[myCapacity * 2];
+    std::memcpy(grown, myRects, myCount * sizeof(Rect));
+    delete[] myRects;
+    myRects = grown;
+    myCapacity *= 2;
+  }
+  myRects[myCount++] = rect;
+}
+
+// ---- pixel sources of the four flicker modes ----
+
+namespace {
+struct PixelNone
+{
+  const uInt32* table;
+  uInt16 operator()(const uInt8* cur, const uInt8*, uInt32 i) const
+  {
+    return uInt16(table[cur[i]]);
+  }
+};
+
+// A black pixel shows the previous frame's pixel.
+struct PixelSimple
+{
+  const uInt32* table;
+  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  {
+    uInt8 c = cur[i];
+    return uInt16(table[c != 0 ? c : prev[i]]);
+  }
+};
+
+// Each 5-6-5 channel averaged, rounding down: the low bit of every channel is masked
+// off before the halving so no channel borrows from its neighbour.
+struct PixelAverage
+{
+  const uInt32* table;
+  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  {
+    uInt16 a = uInt16(table[cur[i]]), b = uInt16(table[prev[i]]);
+    return uInt16((a & b) + (((a ^ b) & 0xF7DE) >> 1));
+  }
+};
+
+struct PixelPhosphor
+{
+  const FrameBuffer* fb;
+  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  {
+    return uInt16(fb->phosphorColor(cur[i], prev[i]));
+  }
+};
+}
+
+// ---- frame buffer ----
+
+FrameBufferSoft::FrameBufferSoft(OSystem& osystem)
+  : FrameBuffer(osystem),
+    myRectList(nullptr),
+    myOverlayRectList(nullptr),
+    myPitch(0)
+{
+}
+
+FrameBufferSoft::~FrameBufferSoft()
+{
+  delete myRectList;
+  delete myOverlayRectList;
+}
+
+bool FrameBufferSoft::startVideoSystem()
+{
+  if(SDL_WasInit(SDL_INIT_VIDEO))
+    return true;
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+}
+
+void FrameBufferSoft::enableKeyTranslation()
+{
+  SDL_EnableUNICODE(1);
+}
+
+bool FrameBufferSoft::openVideo()
+{
+  delete myRectList;
+  delete myOverlayRectList;
+  myRectList = new(std::nothrow) RectList(512);
+  myOverlayRectList = new(std::nothrow) RectList(512);
+  if(!myRectList || !myOverlayRectList)
+  {
+    std::cerr << "ERROR: Unable to get memory for SDL rects" << std::endl;
+    return false;
+  }
+  return attachScreen();
+}
+
+bool FrameBufferSoft::attachScreen()
+{
+  Host* h = host();
+  myScreen = h ? h->screen() : nullptr;
+
+  myScreenDim.x = myScreenDim.y = 0;
+  myScreenDim.w = uInt16(myZoom * myBaseDim.w);
+  myScreenDim.h = uInt16(myZoom * myBaseDim.h);
+  myImageDim = myScreenDim;
+  myVideoFlags = 1;
+  myScreenDim.w = myScreenDim.h = myHostDim.w;
+
+  myPitch = 0;
+  if(myScreen)
+    myPitch = myScreen->format->BytesPerPixel == 2 ? myScreen->pitch / 2 : myScreen->pitch / 4;
+  return true;
+}
+
+uInt32 FrameBufferSoft::mapRGB(uInt8 r, uInt8 g, uInt8 b)
+{
+  if(myScreen)
+    return SDL_MapRGB(myScreen->format, r, g, b);
+  return (uInt32(r >> 3) << 11) | (uInt32(g >> 2) << 5) | uInt32(b >> 3);
+}
+
+void FrameBufferSoft::cls()
+{
+  if(!myScreen)
+    return;
+  SDL_FillRect(myScreen, nullptr, 0);
+  SDL_UpdateRect(myScreen, 0, 0, 0, 0);
+}
+
+FrameBufferSoft::Placement FrameBufferSoft::place(uInt32 width, uInt32 height, uInt32 scale,
+                                                  uInt32 screenWidth, uInt32 screenHeight)
+{
+  // Two screen rows per line. A picture that does not fit (a 250-line PAL frame on 480
+  // rows, a wide frame at 5 x 2) loses equal numbers of lines/columns on both sides.
+  Placement p;
+  p.rows = std::min(height, screenHeight / 2);
+  p.firstRow = (height - p.rows) / 2;
+  p.y = (screenHeight - 2 * p.rows) / 2;
+  p.columns = scale ? std::min(width, screenWidth / scale) : 0;
+  p.firstColumn = (width - p.columns) / 2;
+  p.x = (screenWidth - scale * p.columns) / 2;
+  return p;
+}
+
+template<int K, int M, class Pixel>
+void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, uInt16* dest,
+                               uInt32 firstRow, uInt32 rows, uInt32 firstColumn, uInt32 columns)
+{
+  MediaSource* source = mediaSource();
+  const uInt8* current = source->currentFrame();
+  const uInt8* previous = source->previousFrame();
+  if(!previous)
+    previous = current;
+
+  for(uInt32 r = 0; r < rows; ++r)
+  {
+    uInt32 offset = (firstRow + r) * width + firstColumn;
+    const uInt8* cur = current + offset;
+    const uInt8* prev = previous + offset;
+    uInt16* out = dest + uInt32(M) * r * pitch;
+    uInt16* o = out;
+    for(uInt32 i = 0; i < columns; ++i, o += K)
+    {
+      uInt16 v = pixel(cur, prev, i);
+      for(int k = 0; k < K; ++k)
+        o[k] = v;
+    }
+    // The further rows of the line are copies of the first.
+    for(int m = 1; m < M; ++m)
+      std::memcpy(out + uInt32(m) * pitch, out, columns * K * sizeof(uInt16));
+  }
+}
+
+template<int K, int M>
+void FrameBufferSoft::drawPicture(uInt32 pitch, uInt16* dest, uInt32 firstRow, uInt32 rows,
+                                  uInt32 firstColumn, uInt32 columns)
+{
+  MediaSource* source = mediaSource();
+  if(!source || !dest || !source->currentFrame())
+    return;
+  uInt32 width = source->width();
+  Host* h = host();
+  int mode = h ? h->flickerMode() : 0;
+  if(!source->previousFrame())
+    mode = 0;
+
+  switch(mode)
+  {
+    case 1:
+      drawRows<K, M>(PixelSimple{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      break;
+    case 2:
+      drawRows<K, M>(PixelAverage{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      break;
+    case 3:
+      drawRows<K, M>(PixelPhosphor{this}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      break;
+    default:
+      drawRows<K, M>(PixelNone{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      break;
+  }
+}
+
+void FrameBufferSoft::drawScaled2x1(uInt32 pitch, uInt16* dest)
+{
+  MediaSource* source = mediaSource();
+  if(!source)
+    return;
+  // Never wider than the destination's rows.
+  uInt32 columns = std::min(source->width(), pitch / 2);
+  drawPicture<2, 1>(pitch, dest, 0, source->height(), 0, columns);
+}
+
+void FrameBufferSoft::drawScaled4x2(uInt32 pitch, uInt16* dest)
+{
+  MediaSource* source = mediaSource();
+  if(!source)
+    return;
+  uInt32 columns = std::min(source->width(), pitch / 4);
+  drawPicture<4, 2>(pitch, dest, 0, source->height(), 0, columns);
+}
+
+void FrameBufferSoft::drawScaled5x2(uInt32 pitch, uInt16* dest)
+{
+  MediaSource* source = mediaSource();
+  if(!source)
+    return;
+  uInt32 columns = std::min(source->width(), pitch / 5);
+  drawPicture<5, 2>(pitch, dest, 0, source->height(), 0, columns);
+}
+
+void FrameBufferSoft::render(uInt32 scale)
+{
+  MediaSource* source = mediaSource();
+  if(!source || !myScreen || myScreen->format->BytesPerPixel != 2 || !myPitch)
+    return;
+
+  Placement p = place(source->width(), source->height(), scale,
+                      uInt32(myScreen->w), uInt32(myScreen->h));
+  if(SDL_MUSTLOCK(myScreen) && SDL_LockSurface(myScreen) < 0)
+    return;
+  uInt16* dest = static_cast<uInt16*>(myScreen->pixels) + p.y * myPitch + p.x;
+  if(scale == 4)
+    drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  else
+    drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  if(SDL_MUSTLOCK(myScreen))
+    SDL_UnlockSurface(myScreen);
+}
+
+void FrameBufferSoft::renderNormal()
+{
+  render(4);
+}
+
+void FrameBufferSoft::renderEnlarged()
+{
+  render(5);
+}
