@@ -84,7 +84,7 @@ inline void stepToggle(uInt8& p4) { p4 = uInt8((p4 << 1) | (~p4 & 1)); }
 inline void stepDiv6(uInt8& p4)
 {
   const uInt8 in = ((p4 & 4) == 0 && (p4 & 7) != 0) ? 1 : 0;
-  p4 = uInt8((~p4 << 1) | in);
+  p4 = uInt8((uInt8(~p4) << 1) | in);
 }
 
 // P5 and P4 chained into one 9-bit register, x^9 + x^5 + 1 (period 511).
