@@ -1,0 +1,48 @@
+#ifndef CONTROLLER_HPP
+#define CONTROLLER_HPP
+
+#include "bspf.hpp"
+
+class Event;
+
+// A device plugged into one of the console's two joystick ports. It turns the values
+// of the Event table into pin levels (read by the RIOT's port A and the TIA's input
+// ports) and resistances (read by the TIA's paddle inputs).
+class Controller
+{
+  public:
+    enum Jack { Left = 0, Right = 1 };
+
+    // Kind codes. Inside a derived class name these as Controller::Joystick etc.,
+    // since the bare names there would mean these enumerators, not the classes.
+    enum Type { BoosterGrip = 0, Driving = 1, Keyboard = 2, Paddles = 3, Joystick = 4 };
+
+    // A digital pin reads true for a high level, false for low (pressed).
+    enum DigitalPin { Pin1 = 0, Pin2 = 1, Pin3 = 2, Pin4 = 3, Pin6 = 4 };
+    enum AnalogPin { Pin5 = 0, Pin9 = 1 };
+
+    static constexpr Int32 maximumResistance = 0x7FFFFFFF;
+    static constexpr Int32 minimumResistance = 0;
+
+    Controller(Jack jack, const Event& event, Type type = Joystick);
+    virtual ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    virtual bool readDigital(DigitalPin pin) = 0;
+    virtual Int32 readAnalog(AnalogPin pin) = 0;
+    virtual void writeDigital(DigitalPin pin, bool value) = 0;
+
+    Jack jack() const { return myJack; }
+    Type type() const { return myType; }
+
+  protected:
+    // True when the event is non-zero.
+    bool pressed(int type) const;
+
+    const Jack myJack;
+    const Event& myEvent;
+    Type myType;
+};
+
+#endif

@@ -1,0 +1,47 @@
+#ifndef EVENT_HPP
+#define EVENT_HPP
+
+#include "bspf.hpp"
+
+// The table of input values through which all player input reaches the machine.
+// The frontend and the event handler write it; the switches and controllers read it.
+// Buttons, switches and keys: non-zero means pressed. Resistance events carry the
+// paddle's resistance; the driving Code events carry a gray-code position (low 2 bits).
+class Event
+{
+  public:
+    // Identifiers are table indexes; 0..28 double as the frontend's key-map numbers.
+    enum Type
+    {
+      None = 0, On, Off,
+      Color, BW, LDiffA, LDiffB, RDiffA, RDiffB, Select, Reset,
+      J0_Up, J0_Down, J0_Left, J0_Right, J0_Fire,
+      J1_Up, J1_Down, J1_Left, J1_Right, J1_Fire,
+      P0_Resistance, P0_Fire, P1_Resistance, P1_Fire,
+      P2_Resistance, P2_Fire, P3_Resistance, P3_Fire,
+      G0_Pin9, G0_Pin5, G1_Pin9, G1_Pin5,
+      K0_1, K0_2, K0_3, K0_4, K0_5, K0_6, K0_7, K0_8, K0_9, K0_Star, K0_0, K0_Pound,
+      K1_1, K1_2, K1_3, K1_4, K1_5, K1_6, K1_7, K1_8, K1_9, K1_Star, K1_0, K1_Pound,
+      D0_TurnB, D0_TurnA, D0_Code, D0_Fire,
+      D1_TurnB, D1_TurnA, D1_Code, D1_Fire,
+      // 65..74 are reserved: stored and mappable, read by nothing.
+      LastType = 75
+    };
+    static constexpr int kNumTypes = LastType;
+
+    Event();
+    virtual ~Event();
+
+    // Identifiers outside 0..74 (they arrive from key-map files) read 0 and are
+    // not stored.
+    virtual Int32 eventValue(int type) const;
+    virtual void setEventValue(int type, Int32 value);
+    virtual void clearAll();
+
+    static bool isValid(int type) { return type >= 0 && type < kNumTypes; }
+
+  private:
+    Int32 myValues[kNumTypes];
+};
+
+#endif
