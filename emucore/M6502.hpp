@@ -1,30 +1,143 @@
 #ifndef M6502_HPP
 #define M6502_HPP
 
-// Placeholder interface: the CPU implementation replaces this file.
 #include "bspf.hpp"
 
 class System;
 class Serializer;
 class Deserializer;
 
+// The console's NMOS 6502 (a 6507: same instruction set, 13 address lines).
+// Two interpreters derive from it: M6502High performs every bus cycle of the chip and
+// times each one; M6502Low performs the data accesses and adds whole instruction times.
+//
+// Registers and flags are plain fields; the flags are unpacked (zero kept inverted in
+// notZ) so instructions set them without bit work, and PS is composed only when pushed,
+// read or saved.
 class M6502
 {
   public:
-    explicit M6502(uInt32 systemCyclesPerProcessorCycle) : mySystemCyclesPerProcessorCycle(systemCyclesPerProcessorCycle) {}
-    virtual ~M6502() = default;
-    virtual void install(System& system) { mySystem = &system; }
-    virtual void reset() = 0;
-    virtual void requestMaskableInterrupt() {}
-    virtual void requestNonMaskableInterrupt() {}
+    // Bits of myExecutionStatus.
+    enum
+    {
+      StopExecutionBit = 0x01,
+      FatalErrorBit = 0x02,
+      MaskableInterruptBit = 0x04,
+      NonmaskableInterruptBit = 0x08
+    };
+
+    // Addressing modes, numbered as the mode table uses them.
+    enum AddressingMode
+    {
+      Absolute, AbsoluteX, AbsoluteY, Immediate, Implied, Indirect, IndirectX,
+      IndirectY, Invalid, Relative, Zero, ZeroX, ZeroY
+    };
+
+    explicit M6502(uInt32 systemCyclesPerProcessorCycle);
+    virtual ~M6502();
+    M6502(const M6502&) = delete;
+    M6502& operator=(const M6502&) = delete;
+
+    virtual void install(System& system);
+    virtual void reset();
+    virtual void requestMaskableInterrupt();
+    virtual void requestNonMaskableInterrupt();
     virtual bool save(Serializer& out) = 0;
     virtual bool load(Deserializer& in) = 0;
     virtual const char* name() const = 0;
+    // Runs at most `number` instructions. False when a fatal error (halting opcode in
+    // M6502Low) stopped the CPU; true otherwise, also when stop() ended it early.
     virtual bool execute(uInt32 number) = 0;
 
+    // Ends execute at the next instruction boundary (callable from inside a bus access).
+    void stop() { myExecutionStatus |= StopExecutionBit; }
+
+    // Status byte: N V 1 B D I Z C. Bit 5 always reads 1 and is ignored when set.
+    uInt8 PS() const
+    {
+      return uInt8((N ? 0x80 : 0) | (V ? 0x40 : 0) | 0x20 | (B ? 0x10 : 0) |
+                   (D ? 0x08 : 0) | (I ? 0x04 : 0) | (notZ ? 0 : 0x02) | (C ? 0x01 : 0));
+    }
+    void PS(uInt8 ps)
+    {
+      N = ps & 0x80; V = ps & 0x40; B = ps & 0x10; D = ps & 0x08; I = ps & 0x04;
+      notZ = !(ps & 0x02); C = ps & 0x01;
+    }
+
+    // Number of bus accesses whose address differed from the previous one. Only
+    // M6502High counts them; M6502Low answers 0.
+    uInt32 distinctAccesses() const { return myDistinctAccessCounter ? *myDistinctAccessCounter : 0; }
+
+    // Register access for tests, tools and debuggers (not used by the emulation).
+    uInt8 a() const { return A; }
+    uInt8 x() const { return X; }
+    uInt8 y() const { return Y; }
+    uInt8 sp() const { return SP; }
+    uInt8 ir() const { return IR; }
+    uInt16 pc() const { return PC; }
+    void setA(uInt8 value) { A = value; }
+    void setX(uInt8 value) { X = value; }
+    void setY(uInt8 value) { Y = value; }
+    void setSP(uInt8 value) { SP = value; }
+    void setPC(uInt16 value) { PC = value; }
+    uInt8 executionStatus() const { return myExecutionStatus; }
+
+    // BCD to number in entries 0-255 ((i & 0x0F) + (i >> 4) * 10, so invalid BCD maps
+    // above 99), number to BCD in entries 256-511.
+    static uInt8 ourBcdTable[512];
+    // Base processor cycles per opcode (M6502Low adds them at fetch).
+    static const uInt32 ourInstructionCycleTable[256];
+    // Mnemonic per opcode: upper case documented, lower case undocumented, "n/a" halts.
+    static const char* const ourInstructionMnemonicTable[256];
+    static const AddressingMode ourAddressingModeTable[256];
+    // Seven-character operand notation per addressing mode ("$nnnn,X" ...).
+    static const char* const ourAddressingModeNotation[13];
+
   protected:
-    System* mySystem = nullptr;
+    // The fields of the state record after the name, in record order. save and load
+    // of both interpreters walk this one list (forEachField) so they cannot drift.
+    struct StateRecord
+    {
+      int a, x, y, sp, ir, pc;
+      bool n, v, b, d, i, notZ, c;
+      int executionStatus;
+    };
+    template<class Visitor> static void forEachField(StateRecord& r, Visitor& visit)
+    {
+      visit(r.a); visit(r.x); visit(r.y); visit(r.sp); visit(r.ir); visit(r.pc);
+      visit(r.n); visit(r.v); visit(r.b); visit(r.d); visit(r.i); visit(r.notZ); visit(r.c);
+      visit(r.executionStatus);
+    }
+    StateRecord captureState() const;
+    static bool validState(const StateRecord& r);
+    void applyState(const StateRecord& r);
+
+    // Writes name, the record and `extras` further ints. False (with the standard
+    // message) when the stream fails.
+    bool saveRecord(Serializer& out, StateRecord& record, int* extra, int extras);
+    // Reads a record into `record` and `extra` without changing the CPU. False with no
+    // message for another CPU's record; false with the standard message for a truncated
+    // or corrupt record (out-of-range values included).
+    bool loadRecord(Deserializer& in, StateRecord& record, int* extra, int extras);
+    // Reports a corrupt record; returns false.
+    bool badRecord() const;
+
+    // The shared interpreter loop (M6502Execute.hpp), instantiated by each interpreter
+    // with its bus-access policy.
+    template<class Bus> bool run(uInt32 number, Bus& bus);
+
+    uInt8 A, X, Y;
+    uInt8 SP;
+    uInt8 IR;
+    uInt16 PC;
+    bool N, V, B, D, I, notZ, C;
+    uInt8 myExecutionStatus;
+    System* mySystem;
     uInt32 mySystemCyclesPerProcessorCycle;
+    uInt32 myInstructionSystemCycleTable[256];
+
+    // Points at M6502High's counter so distinctAccesses works through an M6502&.
+    const uInt32* myDistinctAccessCounter = nullptr;
 };
 
 #endif

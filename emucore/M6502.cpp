@@ -1,0 +1,211 @@
+#include "M6502.hpp"
+
+#include "Deserializer.hpp"
+#include "Serializer.hpp"
+#include "System.hpp"
+
+#include <iostream>
+
+uInt8 M6502::ourBcdTable[512];
+
+const uInt32 M6502::ourInstructionCycleTable[256] = {
+//  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
+    7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 1
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 2
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 3
+    6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,  // 4
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 5
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 7
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8
+    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9
+    2, 6, 2, 6, 3, 3, 3, 4, 2, 2, 2, 2, 4, 4, 4, 4,  // A  (A7 lax zp: 4 here, 3 on the chip)
+    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // B
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // C
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // D
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // E
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7   // F
+};
+
+const char* const M6502::ourInstructionMnemonicTable[256] = {
+  "BRK", "ORA", "n/a", "slo", "nop", "ORA", "ASL", "slo", "PHP", "ORA", "ASLA", "anc", "nop", "ORA", "ASL", "slo",
+  "BPL", "ORA", "n/a", "slo", "nop", "ORA", "ASL", "slo", "CLC", "ORA", "nop",  "slo", "nop", "ORA", "ASL", "slo",
+  "JSR", "AND", "n/a", "rla", "BIT", "AND", "ROL", "rla", "PLP", "AND", "ROLA", "anc", "BIT", "AND", "ROL", "rla",
+  "BMI", "AND", "n/a", "rla", "nop", "AND", "ROL", "rla", "SEC", "AND", "nop",  "rla", "nop", "AND", "ROL", "rla",
+  "RTI", "EOR", "n/a", "sre", "nop", "EOR", "LSR", "sre", "PHA", "EOR", "LSRA", "asr", "JMP", "EOR", "LSR", "sre",
+  "BVC", "EOR", "n/a", "sre", "nop", "EOR", "LSR", "sre", "CLI", "EOR", "nop",  "sre", "nop", "EOR", "LSR", "sre",
+  "RTS", "ADC", "n/a", "rra", "nop", "ADC", "ROR", "rra", "PLA", "ADC", "RORA", "arr", "JMP", "ADC", "ROR", "rra",
+  "BVS", "ADC", "n/a", "rra", "nop", "ADC", "ROR", "rra", "SEI", "ADC", "nop",  "rra", "nop", "ADC", "ROR", "rra",
+  "nop", "STA", "nop", "sax", "STY", "STA", "STX", "sax", "DEY", "nop", "TXA",  "ane", "STY", "STA", "STX", "sax",
+  "BCC", "STA", "n/a", "sha", "STY", "STA", "STX", "sax", "TYA", "STA", "TXS",  "shs", "shy", "STA", "shx", "sha",
+  "LDY", "LDA", "LDX", "lax", "LDY", "LDA", "LDX", "lax", "TAY", "LDA", "TAX",  "lxa", "LDY", "LDA", "LDX", "lax",
+  "BCS", "LDA", "n/a", "lax", "LDY", "LDA", "LDX", "lax", "CLV", "LDA", "TSX",  "las", "LDY", "LDA", "LDX", "lax",
+  "CPY", "CMP", "nop", "dcp", "CPY", "CMP", "DEC", "dcp", "INY", "CMP", "DEX",  "sbx", "CPY", "CMP", "DEC", "dcp",
+  "BNE", "CMP", "n/a", "dcp", "nop", "CMP", "DEC", "dcp", "CLD", "CMP", "nop",  "dcp", "nop", "CMP", "DEC", "dcp",
+  "CPX", "SBC", "nop", "isb", "CPX", "SBC", "INC", "isb", "INX", "SBC", "NOP",  "sbc", "CPX", "SBC", "INC", "isb",
+  "BEQ", "SBC", "n/a", "isb", "nop", "SBC", "INC", "isb", "SED", "SBC", "nop",  "isb", "nop", "SBC", "INC", "isb"
+};
+
+#define M6502_MODE_ROW(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, mA, mB, mC, mD, mE, mF) \
+  m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, mA, mB, mC, mD, mE, mF
+namespace {
+constexpr M6502::AddressingMode Abs = M6502::Absolute, AbsX = M6502::AbsoluteX,
+  AbsY = M6502::AbsoluteY, Imm = M6502::Immediate, Impl = M6502::Implied,
+  Ind = M6502::Indirect, IndX = M6502::IndirectX, IndY = M6502::IndirectY,
+  Inv = M6502::Invalid, Rel = M6502::Relative, Zp = M6502::Zero, ZpX = M6502::ZeroX,
+  ZpY = M6502::ZeroY;
+}
+const M6502::AddressingMode M6502::ourAddressingModeTable[256] = {
+  M6502_MODE_ROW(Impl, IndX, Inv, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // 0
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX),  // 1
+  M6502_MODE_ROW(Abs,  IndX, Inv, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // 2
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX),  // 3
+  M6502_MODE_ROW(Impl, IndX, Inv, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // 4
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX),  // 5
+  M6502_MODE_ROW(Impl, IndX, Inv, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Ind,  Abs,  Abs,  Abs),   // 6
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX),  // 7
+  M6502_MODE_ROW(Imm,  IndX, Imm, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // 8
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpY, ZpY, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsY, AbsY),  // 9
+  M6502_MODE_ROW(Imm,  IndX, Imm, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // A
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpY, ZpY, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsY, AbsY),  // B
+  M6502_MODE_ROW(Imm,  IndX, Imm, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // C
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX),  // D
+  M6502_MODE_ROW(Imm,  IndX, Imm, IndX, Zp,  Zp,  Zp,  Zp,  Impl, Imm,  Impl, Imm,  Abs,  Abs,  Abs,  Abs),   // E
+  M6502_MODE_ROW(Rel,  IndY, Inv, IndY, ZpX, ZpX, ZpX, ZpX, Impl, AbsY, Impl, AbsY, AbsX, AbsX, AbsX, AbsX)   // F
+};
+#undef M6502_MODE_ROW
+
+const char* const M6502::ourAddressingModeNotation[13] = {
+  "$nnnn  ", "$nnnn,X", "$nnnn,Y", "#$nn   ", "implied", "($nnnn)", "($nn,X)",
+  "($nn),Y", "invalid", "$nn    ", "$nn    ", "$nn,X  ", "$nn,Y  "
+};
+
+M6502::M6502(uInt32 systemCyclesPerProcessorCycle)
+  : A(0), X(0), Y(0), SP(0xFF), IR(0), PC(0),
+    N(false), V(false), B(false), D(false), I(false), notZ(true), C(false),
+    myExecutionStatus(0),
+    mySystem(nullptr),
+    mySystemCyclesPerProcessorCycle(systemCyclesPerProcessorCycle)
+{
+  for(int i = 0; i < 256; ++i)
+  {
+    ourBcdTable[i] = uInt8((i & 0x0F) + (i >> 4) * 10);
+    ourBcdTable[256 + i] = uInt8((i % 10) | (((i % 100) / 10) << 4));
+  }
+  for(int i = 0; i < 256; ++i)
+    myInstructionSystemCycleTable[i] = ourInstructionCycleTable[i] * mySystemCyclesPerProcessorCycle;
+}
+
+M6502::~M6502() = default;
+
+void M6502::install(System& system)
+{
+  mySystem = &system;
+}
+
+void M6502::reset()
+{
+  A = 0;
+  SP = 0xFF;
+  myExecutionStatus = 0;
+  Y = 0;
+  X = 0;
+  PS(0x20);
+  // The vector is read through the bus directly: no clock advance, no access counting.
+  PC = uInt16(mySystem->peek(0xFFFC) | (mySystem->peek(0xFFFD) << 8));
+}
+
+void M6502::requestMaskableInterrupt()
+{
+  myExecutionStatus |= MaskableInterruptBit;
+}
+
+void M6502::requestNonMaskableInterrupt()
+{
+  myExecutionStatus |= NonmaskableInterruptBit;
+}
+
+M6502::StateRecord M6502::captureState() const
+{
+  StateRecord r;
+  r.a = A; r.x = X; r.y = Y; r.sp = SP; r.ir = IR; r.pc = PC;
+  r.n = N; r.v = V; r.b = B; r.d = D; r.i = I; r.notZ = notZ; r.c = C;
+  r.executionStatus = myExecutionStatus;
+  return r;
+}
+
+bool M6502::validState(const StateRecord& r)
+{
+  auto isByte = [](int value) { return value >= 0 && value <= 0xFF; };
+  return isByte(r.a) && isByte(r.x) && isByte(r.y) && isByte(r.sp) && isByte(r.ir) &&
+         r.pc >= 0 && r.pc <= 0xFFFF &&
+         r.executionStatus >= 0 && r.executionStatus <= 0x0F;
+}
+
+void M6502::applyState(const StateRecord& r)
+{
+  A = uInt8(r.a); X = uInt8(r.x); Y = uInt8(r.y); SP = uInt8(r.sp); IR = uInt8(r.ir);
+  PC = uInt16(r.pc);
+  N = r.n; V = r.v; B = r.b; D = r.d; I = r.i; notZ = r.notZ; C = r.c;
+  myExecutionStatus = uInt8(r.executionStatus);
+}
+
+namespace {
+struct FieldWriter
+{
+  Serializer& out;
+  void operator()(int& value) { out.putInt(value); }
+  void operator()(bool& value) { out.putBool(value); }
+};
+struct FieldReader
+{
+  Deserializer& in;
+  void operator()(int& value) { value = in.getInt(); }
+  void operator()(bool& value) { value = in.getBool(); }
+};
+}  // namespace
+
+bool M6502::saveRecord(Serializer& out, StateRecord& record, int* extra, int extras)
+{
+  try
+  {
+    out.putString(name());
+    FieldWriter writer{out};
+    forEachField(record, writer);
+    for(int i = 0; i < extras; ++i)
+      out.putInt(extra[i]);
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool M6502::loadRecord(Deserializer& in, StateRecord& record, int* extra, int extras)
+{
+  try
+  {
+    if(in.getString() != name())
+      return false;
+    FieldReader reader{in};
+    forEachField(record, reader);
+    for(int i = 0; i < extras; ++i)
+      extra[i] = in.getInt();
+  }
+  catch(...)
+  {
+    return badRecord();
+  }
+  if(!validState(record))
+    return badRecord();
+  return true;
+}
+
+bool M6502::badRecord() const
+{
+  std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
+  return false;
+}

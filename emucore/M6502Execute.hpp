@@ -1,0 +1,575 @@
+#ifndef M6502_EXECUTE_HPP
+#define M6502_EXECUTE_HPP
+
+// The instruction set, written once for both interpreters. Only M6502High.cpp and
+// M6502Low.cpp include this file; each instantiates M6502::run with its bus policy:
+//
+//   uInt8 read(uInt16 address)            an access both interpreters perform
+//   void  write(uInt16 address, uInt8 v)
+//   void  dummyRead(uInt16 address)       a chip cycle whose value is ignored
+//                                         (M6502High only; M6502Low skips it)
+//   void  dummyWrite(uInt16 address, uInt8 v)  the unchanged write-back of a
+//                                         read-modify-write (M6502High only)
+//   uInt8 readIndexed(uInt16 uncarried, uInt16 effective)  the read of an indexed
+//                                         absolute or (indirect),Y read instruction
+//   void  branch(uInt16 pc, uInt16 target)  a taken branch's extra cycles
+//   void  fetched(uInt8 opcode)           right after the opcode fetch
+//   void  halt()                          one of the twelve halting opcodes
+//
+// The registers live in locals for the whole call: a byte stored through a page's
+// direct pointer may alias any member, so member registers would be reloaded after
+// every write. They are copied back before returning.
+
+#include "M6502.hpp"
+#include "System.hpp"
+
+#define M6502_INLINE inline __attribute__((always_inline))
+
+namespace m6502detail {
+
+// Decimal ADC: the result and carry follow the chip's digit arithmetic for every
+// operand (for valid BCD it equals the BCD-table sum); N and Z come from the result
+// and V from the result's sign against both operands.
+M6502_INLINE void adcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+{
+  uInt32 low = (a & 0x0F) + (m & 0x0F) + (c ? 1 : 0);
+  if(low > 0x09)
+    low = ((low + 0x06) & 0x0F) + 0x10;
+  uInt32 sum = (a & 0xF0) + (m & 0xF0) + low;
+  if(sum > 0x9F)
+    sum += 0x60;
+  const uInt8 r = uInt8(sum);
+  c = sum > 0xFF;
+  v = ((a ^ r) & 0x80) && ((m ^ r) & 0x80);
+  a = r;
+  n = r & 0x80;
+  notZ = r != 0;
+}
+
+// Decimal SBC: digit arithmetic as the chip; carry is "no borrow" of the binary
+// difference; N, Z, V from the result as for ADC.
+M6502_INLINE void sbcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+{
+  const int borrow = c ? 0 : 1;
+  int low = (a & 0x0F) - (m & 0x0F) - borrow;
+  if(low < 0)
+    low = ((low - 0x06) & 0x0F) - 0x10;
+  int diff = (a & 0xF0) - (m & 0xF0) + low;
+  if(diff < 0)
+    diff -= 0x60;
+  const uInt8 r = uInt8(diff);
+  c = int(a) >= int(m) + borrow;
+  v = ((a ^ r) & 0x80) && ((m ^ r) & 0x80);
+  a = r;
+  n = r & 0x80;
+  notZ = r != 0;
+}
+
+M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+{
+  const uInt32 sum = a + m + (c ? 1 : 0);
+  v = (~(a ^ m) & (a ^ sum) & 0x80) != 0;
+  c = sum > 0xFF;
+  a = uInt8(sum);
+  n = a & 0x80;
+  notZ = a != 0;
+}
+
+}  // namespace m6502detail
+
+// ---- addressing modes ------------------------------------------------------------
+// A_xxx computes `address` for a write or read-modify-write; R_xxx reads `operand`.
+#define A_ZP   const uInt16 address = bus.read(rPC++)
+#define A_ZPI(index) \
+  uInt16 address; \
+  { const uInt8 base_ = bus.read(rPC++); bus.dummyRead(base_); address = uInt8(base_ + (index)); }
+#define A_ABS \
+  uInt16 address; \
+  { const uInt16 low_ = bus.read(rPC++); address = uInt16(low_ | (bus.read(rPC++) << 8)); }
+#define A_INDX \
+  uInt16 address; \
+  { uInt8 ptr_ = bus.read(rPC++); bus.dummyRead(ptr_); ptr_ = uInt8(ptr_ + rX); \
+    const uInt16 low_ = bus.read(ptr_); address = uInt16(low_ | (bus.read(uInt8(ptr_ + 1)) << 8)); }
+// Indexed writes and read-modify-writes always read the uncarried address first.
+#define A_ABSI(index) \
+  uInt16 address; \
+  { const uInt16 low_ = bus.read(rPC++); const uInt16 high_ = uInt16(bus.read(rPC++) << 8); \
+    const uInt16 sum_ = uInt16(low_ + (index)); \
+    bus.dummyRead(uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+#define A_INDY \
+  uInt16 address; \
+  { const uInt8 ptr_ = bus.read(rPC++); const uInt16 low_ = bus.read(ptr_); \
+    const uInt16 high_ = uInt16(bus.read(uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+    bus.dummyRead(uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+
+#define R_IMM  const uInt8 operand = bus.read(rPC++)
+#define R_ZP   A_ZP; const uInt8 operand = bus.read(address)
+#define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(address)
+#define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(address)
+#define R_ABS  A_ABS; const uInt8 operand = bus.read(address)
+#define R_INDX A_INDX; const uInt8 operand = bus.read(address)
+#define R_ABSI(index) \
+  uInt8 operand; \
+  { const uInt16 low_ = bus.read(rPC++); const uInt16 high_ = uInt16(bus.read(rPC++) << 8); \
+    const uInt16 sum_ = uInt16(low_ + (index)); \
+    operand = bus.readIndexed(uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+#define R_ABSX R_ABSI(rX)
+#define R_ABSY R_ABSI(rY)
+#define R_INDY \
+  uInt8 operand; \
+  { const uInt8 ptr_ = bus.read(rPC++); const uInt16 low_ = bus.read(ptr_); \
+    const uInt16 high_ = uInt16(bus.read(uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+    operand = bus.readIndexed(uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+
+// Read-modify-write: read, write the value back unchanged, write the result.
+#define RMW(OP) \
+  { uInt8 value = bus.read(address); bus.dummyWrite(address, value); OP(value); bus.write(address, value); }
+
+// ---- operations --------------------------------------------------------------------
+#define SET_NZ(v)   fN = ((v) & 0x80) != 0; fNotZ = (v) != 0
+#define LOCAL_PS()  uInt8((fN ? 0x80 : 0) | (fV ? 0x40 : 0) | 0x20 | (fB ? 0x10 : 0) | \
+                          (fD ? 0x08 : 0) | (fI ? 0x04 : 0) | (fNotZ ? 0 : 0x02) | (fC ? 0x01 : 0))
+#define SET_LOCAL_PS(ps) \
+  { const uInt8 ps_ = (ps); fN = ps_ & 0x80; fV = ps_ & 0x40; fB = ps_ & 0x10; fD = ps_ & 0x08; \
+    fI = ps_ & 0x04; fNotZ = !(ps_ & 0x02); fC = ps_ & 0x01; }
+#define PUSH(v)     { bus.write(uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
+#define PULL()      (rSP = uInt8(rSP + 1), bus.read(uInt16(0x0100 | rSP)))
+#define STACK_DUMMY bus.read(uInt16(0x0100 | rSP))
+
+#define DO_ORA(m) { rA |= (m); SET_NZ(rA); }
+#define DO_AND(m) { rA &= (m); SET_NZ(rA); }
+#define DO_EOR(m) { rA ^= (m); SET_NZ(rA); }
+#define DO_LDA(m) { rA = (m); SET_NZ(rA); }
+#define DO_LDX(m) { rX = (m); SET_NZ(rX); }
+#define DO_LDY(m) { rY = (m); SET_NZ(rY); }
+#define DO_LAX(m) { rA = rX = (m); SET_NZ(rA); }
+#define DO_ADC(m) \
+  { if(fD) m6502detail::adcDecimal(rA, (m), fN, fV, fNotZ, fC); \
+    else m6502detail::adcBinary(rA, (m), fN, fV, fNotZ, fC); }
+#define DO_SBC(m) \
+  { if(fD) m6502detail::sbcDecimal(rA, (m), fN, fV, fNotZ, fC); \
+    else m6502detail::adcBinary(rA, uInt8(~(m)), fN, fV, fNotZ, fC); }
+#define DO_COMPARE(reg, m) \
+  { const uInt8 m_ = (m); const uInt8 t_ = uInt8((reg) - m_); fC = (reg) >= m_; SET_NZ(t_); }
+#define DO_CMP(m) DO_COMPARE(rA, m)
+#define DO_CPX(m) DO_COMPARE(rX, m)
+#define DO_CPY(m) DO_COMPARE(rY, m)
+#define DO_BIT(m) { const uInt8 m_ = (m); fNotZ = (rA & m_) != 0; fN = m_ & 0x80; fV = m_ & 0x40; }
+#define DO_NOP(m) { (void)(m); }
+
+#define DO_ASL(v) { fC = (v) & 0x80; v = uInt8((v) << 1); SET_NZ(v); }
+#define DO_LSR(v) { fC = (v) & 0x01; v = uInt8((v) >> 1); SET_NZ(v); }
+#define DO_ROL(v) { const bool c_ = (v) & 0x80; v = uInt8(((v) << 1) | (fC ? 1 : 0)); fC = c_; SET_NZ(v); }
+#define DO_ROR(v) { const bool c_ = (v) & 0x01; v = uInt8(((v) >> 1) | (fC ? 0x80 : 0)); fC = c_; SET_NZ(v); }
+#define DO_INC(v) { v = uInt8((v) + 1); SET_NZ(v); }
+#define DO_DEC(v) { v = uInt8((v) - 1); SET_NZ(v); }
+
+// Undocumented read-modify-writes: a shift or step of memory, then an ALU operation.
+#define DO_SLO(v) { DO_ASL(v); DO_ORA(v); }
+#define DO_RLA(v) { DO_ROL(v); DO_AND(v); }
+#define DO_SRE(v) { DO_LSR(v); DO_EOR(v); }
+#define DO_RRA(v) { DO_ROR(v); DO_ADC(v); }
+#define DO_DCP(v) { v = uInt8((v) - 1); DO_CMP(v); }
+#define DO_ISB(v) { v = uInt8((v) + 1); DO_SBC(v); }
+
+#define BRANCH(cond) \
+  { const uInt8 offset_ = bus.read(rPC++); \
+    if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
+               bus.branch(rPC, target_); rPC = target_; } }
+
+// The eight modes of the ALU column (opcodes base+01, 05, 09, 0D, 11, 15, 19, 1D).
+#define CASES_ALU(base, DO) \
+  case base + 0x01: { R_INDX; DO(operand); } break; \
+  case base + 0x05: { R_ZP;   DO(operand); } break; \
+  case base + 0x09: { R_IMM;  DO(operand); } break; \
+  case base + 0x0D: { R_ABS;  DO(operand); } break; \
+  case base + 0x11: { R_INDY; DO(operand); } break; \
+  case base + 0x15: { R_ZPX;  DO(operand); } break; \
+  case base + 0x19: { R_ABSY; DO(operand); } break; \
+  case base + 0x1D: { R_ABSX; DO(operand); } break;
+// Shifts and steps of memory (base+06, 0E, 16, 1E).
+#define CASES_RMW(base, DO) \
+  case base + 0x06: { A_ZP;       RMW(DO); } break; \
+  case base + 0x0E: { A_ABS;      RMW(DO); } break; \
+  case base + 0x16: { A_ZPI(rX);  RMW(DO); } break; \
+  case base + 0x1E: { A_ABSI(rX); RMW(DO); } break;
+// The undocumented read-modify-write column (base+03, 07, 0F, 13, 17, 1B, 1F).
+#define CASES_UNDOC_RMW(base, DO) \
+  case base + 0x03: { A_INDX;     RMW(DO); } break; \
+  case base + 0x07: { A_ZP;       RMW(DO); } break; \
+  case base + 0x0F: { A_ABS;      RMW(DO); } break; \
+  case base + 0x13: { A_INDY;     RMW(DO); } break; \
+  case base + 0x17: { A_ZPI(rX);  RMW(DO); } break; \
+  case base + 0x1B: { A_ABSI(rY); RMW(DO); } break; \
+  case base + 0x1F: { A_ABSI(rX); RMW(DO); } break;
+#define IMPLIED(body) { bus.dummyRead(rPC); body; } break
+
+template<class Bus>
+bool M6502::run(uInt32 number, Bus& bus)
+{
+  uInt8 rA = A, rX = X, rY = Y, rSP = SP, opcode = IR;
+  uInt16 rPC = PC;
+  bool fN = N, fV = V, fB = B, fD = D, fI = I, fNotZ = notZ, fC = C;
+  bool result;
+
+  // A stop request ends only the execute it was made in; a fatal error and pending
+  // interrupt requests persist.
+  myExecutionStatus &= uInt8(~StopExecutionBit);
+
+  for(;;)
+  {
+    if(myExecutionStatus != 0 || number == 0)
+    {
+      // Interrupt service at the instruction boundary, through the bus directly.
+      // A non-maskable request goes first; a maskable one waits for the next boundary
+      // then, and is dropped when I is set.
+      uInt16 vector = 0;
+      if(myExecutionStatus & NonmaskableInterruptBit)
+      {
+        myExecutionStatus &= uInt8(~NonmaskableInterruptBit);
+        vector = 0xFFFA;
+      }
+      else if(myExecutionStatus & MaskableInterruptBit)
+      {
+        myExecutionStatus &= uInt8(~MaskableInterruptBit);
+        if(!fI)
+          vector = 0xFFFE;
+      }
+      if(vector != 0)
+      {
+        mySystem->incrementCycles(7 * mySystemCyclesPerProcessorCycle);
+        mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
+        mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC));      rSP = uInt8(rSP - 1);
+        mySystem->poke(uInt16(0x0100 | rSP), uInt8(LOCAL_PS() & ~0x10)); rSP = uInt8(rSP - 1);
+        fD = false;
+        if(vector == 0xFFFE)
+          fI = true;
+        rPC = uInt16(mySystem->peek(vector) | (mySystem->peek(uInt16(vector + 1)) << 8));
+      }
+
+      if(myExecutionStatus & StopExecutionBit) { result = true; break; }
+      if(myExecutionStatus & FatalErrorBit)    { result = false; break; }
+      if(number == 0)                          { result = true; break; }
+    }
+
+    opcode = bus.read(rPC++);
+    bus.fetched(opcode);
+
+    switch(opcode)
+    {
+      CASES_ALU(0x00, DO_ORA)
+      CASES_ALU(0x20, DO_AND)
+      CASES_ALU(0x40, DO_EOR)
+      CASES_ALU(0x60, DO_ADC)
+      CASES_ALU(0xA0, DO_LDA)
+      CASES_ALU(0xC0, DO_CMP)
+      CASES_ALU(0xE0, DO_SBC)
+      case 0xEB: { R_IMM; DO_SBC(operand); } break;
+
+      // STA
+      case 0x81: { A_INDX;     bus.write(address, rA); } break;
+      case 0x85: { A_ZP;       bus.write(address, rA); } break;
+      case 0x8D: { A_ABS;      bus.write(address, rA); } break;
+      case 0x91: { A_INDY;     bus.write(address, rA); } break;
+      case 0x95: { A_ZPI(rX);  bus.write(address, rA); } break;
+      case 0x99: { A_ABSI(rY); bus.write(address, rA); } break;
+      case 0x9D: { A_ABSI(rX); bus.write(address, rA); } break;
+      // STX, STY
+      case 0x86: { A_ZP;       bus.write(address, rX); } break;
+      case 0x8E: { A_ABS;      bus.write(address, rX); } break;
+      case 0x96: { A_ZPI(rY);  bus.write(address, rX); } break;
+      case 0x84: { A_ZP;       bus.write(address, rY); } break;
+      case 0x8C: { A_ABS;      bus.write(address, rY); } break;
+      case 0x94: { A_ZPI(rX);  bus.write(address, rY); } break;
+
+      // LDX, LDY
+      case 0xA2: { R_IMM;  DO_LDX(operand); } break;
+      case 0xA6: { R_ZP;   DO_LDX(operand); } break;
+      case 0xAE: { R_ABS;  DO_LDX(operand); } break;
+      case 0xB6: { R_ZPY;  DO_LDX(operand); } break;
+      case 0xBE: { R_ABSY; DO_LDX(operand); } break;
+      case 0xA0: { R_IMM;  DO_LDY(operand); } break;
+      case 0xA4: { R_ZP;   DO_LDY(operand); } break;
+      case 0xAC: { R_ABS;  DO_LDY(operand); } break;
+      case 0xB4: { R_ZPX;  DO_LDY(operand); } break;
+      case 0xBC: { R_ABSX; DO_LDY(operand); } break;
+
+      // CPX, CPY, BIT
+      case 0xE0: { R_IMM; DO_CPX(operand); } break;
+      case 0xE4: { R_ZP;  DO_CPX(operand); } break;
+      case 0xEC: { R_ABS; DO_CPX(operand); } break;
+      case 0xC0: { R_IMM; DO_CPY(operand); } break;
+      case 0xC4: { R_ZP;  DO_CPY(operand); } break;
+      case 0xCC: { R_ABS; DO_CPY(operand); } break;
+      case 0x24: { R_ZP;  DO_BIT(operand); } break;
+      case 0x2C: { R_ABS; DO_BIT(operand); } break;
+
+      // Shifts and steps of memory, then their accumulator and register forms
+      CASES_RMW(0x00, DO_ASL)
+      CASES_RMW(0x20, DO_ROL)
+      CASES_RMW(0x40, DO_LSR)
+      CASES_RMW(0x60, DO_ROR)
+      CASES_RMW(0xC0, DO_DEC)
+      CASES_RMW(0xE0, DO_INC)
+      case 0x0A: IMPLIED(DO_ASL(rA));
+      case 0x2A: IMPLIED(DO_ROL(rA));
+      case 0x4A: IMPLIED(DO_LSR(rA));
+      case 0x6A: IMPLIED(DO_ROR(rA));
+      case 0xE8: IMPLIED(DO_INC(rX));
+      case 0xC8: IMPLIED(DO_INC(rY));
+      case 0xCA: IMPLIED(DO_DEC(rX));
+      case 0x88: IMPLIED(DO_DEC(rY));
+
+      // Transfers and flags
+      case 0xAA: IMPLIED(rX = rA; SET_NZ(rX));
+      case 0x8A: IMPLIED(rA = rX; SET_NZ(rA));
+      case 0xA8: IMPLIED(rY = rA; SET_NZ(rY));
+      case 0x98: IMPLIED(rA = rY; SET_NZ(rA));
+      case 0xBA: IMPLIED(rX = rSP; SET_NZ(rX));
+      case 0x9A: IMPLIED(rSP = rX);
+      case 0x18: IMPLIED(fC = false);
+      case 0x38: IMPLIED(fC = true);
+      case 0x58: IMPLIED(fI = false);
+      case 0x78: IMPLIED(fI = true);
+      case 0xB8: IMPLIED(fV = false);
+      case 0xD8: IMPLIED(fD = false);
+      case 0xF8: IMPLIED(fD = true);
+      case 0xEA: IMPLIED((void)0);
+
+      // Branches
+      case 0x10: BRANCH(!fN);    break;
+      case 0x30: BRANCH(fN);     break;
+      case 0x50: BRANCH(!fV);    break;
+      case 0x70: BRANCH(fV);     break;
+      case 0x90: BRANCH(!fC);    break;
+      case 0xB0: BRANCH(fC);     break;
+      case 0xD0: BRANCH(fNotZ);  break;
+      case 0xF0: BRANCH(!fNotZ); break;
+
+      // Jumps and the stack
+      case 0x4C:
+      {
+        const uInt16 low = bus.read(rPC++);
+        rPC = uInt16(low | (bus.read(rPC) << 8));
+      }
+      break;
+      case 0x6C:
+      {
+        A_ABS;
+        const uInt16 low = bus.read(address);
+        // The pointer's high byte is read without carrying into the next page.
+        rPC = uInt16(low | (bus.read(uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
+      }
+      break;
+      case 0x20:
+      {
+        const uInt16 low = bus.read(rPC++);
+        STACK_DUMMY;
+        PUSH(uInt8(rPC >> 8));
+        PUSH(uInt8(rPC));
+        rPC = uInt16(low | (bus.read(rPC) << 8));
+      }
+      break;
+      case 0x60:
+      {
+        bus.dummyRead(rPC);
+        STACK_DUMMY;
+        const uInt16 low = PULL();
+        rPC = uInt16(low | (PULL() << 8));
+        bus.read(rPC++);
+      }
+      break;
+      case 0x40:
+      {
+        bus.dummyRead(rPC);
+        STACK_DUMMY;
+        SET_LOCAL_PS(PULL());
+        const uInt16 low = PULL();
+        rPC = uInt16(low | (PULL() << 8));
+      }
+      break;
+      case 0x00:
+      {
+        bus.read(rPC++);
+        fB = true;
+        PUSH(uInt8(rPC >> 8));
+        PUSH(uInt8(rPC));
+        PUSH(LOCAL_PS());
+        fI = true;
+        const uInt16 low = bus.read(0xFFFE);
+        rPC = uInt16(low | (bus.read(0xFFFF) << 8));
+      }
+      break;
+      case 0x48: IMPLIED(PUSH(rA));
+      // The byte pushed by PHP always has bit 4 set, as the chip pushes it.
+      case 0x08: IMPLIED(PUSH(uInt8(LOCAL_PS() | 0x10)));
+      case 0x68: IMPLIED(STACK_DUMMY; rA = PULL(); SET_NZ(rA));
+      case 0x28: IMPLIED(STACK_DUMMY; SET_LOCAL_PS(PULL()));
+
+      // ---- undocumented ----
+      CASES_UNDOC_RMW(0x00, DO_SLO)
+      CASES_UNDOC_RMW(0x20, DO_RLA)
+      CASES_UNDOC_RMW(0x40, DO_SRE)
+      CASES_UNDOC_RMW(0x60, DO_RRA)
+      CASES_UNDOC_RMW(0xC0, DO_DCP)
+      CASES_UNDOC_RMW(0xE0, DO_ISB)
+
+      // sax: store A & X
+      case 0x83: { A_INDX;    bus.write(address, uInt8(rA & rX)); } break;
+      case 0x87: { A_ZP;      bus.write(address, uInt8(rA & rX)); } break;
+      case 0x8F: { A_ABS;     bus.write(address, uInt8(rA & rX)); } break;
+      case 0x97: { A_ZPI(rY); bus.write(address, uInt8(rA & rX)); } break;
+      // lax: A = X = M
+      case 0xA3: { R_INDX; DO_LAX(operand); } break;
+      case 0xA7: { R_ZP;   DO_LAX(operand); } break;
+      case 0xAF: { R_ABS;  DO_LAX(operand); } break;
+      case 0xB3: { R_INDY; DO_LAX(operand); } break;
+      case 0xB7: { R_ZPY;  DO_LAX(operand); } break;
+      case 0xBF: { R_ABSY; DO_LAX(operand); } break;
+
+      case 0x0B: case 0x2B:  // anc
+      { R_IMM; DO_AND(operand); fC = fN; }
+      break;
+      case 0x4B:  // asr
+      {
+        R_IMM;
+        const uInt8 t = uInt8(rA & operand);
+        fC = t & 0x01;
+        rA = uInt8(t >> 1);
+        SET_NZ(rA);
+      }
+      break;
+      case 0x6B:  // arr
+      {
+        R_IMM;
+        const uInt8 t = uInt8(rA & operand);
+        rA = uInt8((fC ? 0x80 : 0) | (t >> 1));
+        fN = fC;
+        fNotZ = rA != 0;
+        fV = (rA ^ t) & 0x40;
+        if(!fD)
+          fC = t & 0x80;
+        else
+        {
+          if((t & 0x0F) + (t & 0x01) > 5)
+            rA = uInt8(((rA + 6) & 0x0F) | (rA & 0xF0));
+          if((t & 0xF0) + (t & 0x10) > 0x50)
+          {
+            fC = true;
+            rA = uInt8(rA + 0x60);
+          }
+          else
+            fC = false;
+        }
+      }
+      break;
+      case 0x8B: { R_IMM; DO_LDA(uInt8((rA | 0xEE) & rX & operand)); } break;  // ane
+      case 0xAB: { R_IMM; DO_LAX(uInt8((rA | 0xEE) & operand)); } break;       // lxa
+      case 0xCB:  // sbx
+      {
+        R_IMM;
+        const uInt8 ax = uInt8(rA & rX);
+        fC = ax >= operand;
+        rX = uInt8(ax - operand);
+        SET_NZ(rX);
+      }
+      break;
+      // sha, shs, shx, shy: store a register & (high byte of the effective address + 1)
+      case 0x93: { A_INDY;     bus.write(address, uInt8(rA & rX & ((address >> 8) + 1))); } break;
+      case 0x9F: { A_ABSI(rY); bus.write(address, uInt8(rA & rX & ((address >> 8) + 1))); } break;
+      case 0x9B:
+      {
+        A_ABSI(rY);
+        rSP = uInt8(rA & rX);
+        bus.write(address, uInt8(rSP & ((address >> 8) + 1)));
+      }
+      break;
+      case 0x9E: { A_ABSI(rY); bus.write(address, uInt8(rX & ((address >> 8) + 1))); } break;
+      case 0x9C: { A_ABSI(rX); bus.write(address, uInt8(rY & ((address >> 8) + 1))); } break;
+      case 0xBB:  // las
+      {
+        R_ABSY;
+        rA = rX = rSP = uInt8(operand & rSP);
+        SET_NZ(rA);
+      }
+      break;
+
+      // nop: reads its operand and, in memory modes, the addressed byte
+      case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2: { R_IMM; DO_NOP(operand); } break;
+      case 0x04: case 0x44: case 0x64: { R_ZP; DO_NOP(operand); } break;
+      case 0x14: case 0x34: case 0x54: case 0x74: case 0xD4: case 0xF4: { R_ZPX; DO_NOP(operand); } break;
+      case 0x0C: { R_ABS; DO_NOP(operand); } break;
+      case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC: { R_ABSX; DO_NOP(operand); } break;
+      case 0x1A: case 0x3A: case 0x5A: case 0x7A: case 0xDA: case 0xFA: IMPLIED((void)0);
+
+      // The halting opcodes
+      case 0x02: case 0x12: case 0x22: case 0x32: case 0x42: case 0x52:
+      case 0x62: case 0x72: case 0x92: case 0xB2: case 0xD2: case 0xF2:
+        bus.halt();
+        break;
+    }
+    --number;
+  }
+
+  A = rA; X = rX; Y = rY; SP = rSP; IR = opcode; PC = rPC;
+  N = fN; V = fV; B = fB; D = fD; I = fI; notZ = fNotZ; C = fC;
+  return result;
+}
+
+#undef A_ZP
+#undef A_ZPI
+#undef A_ABS
+#undef A_INDX
+#undef A_ABSI
+#undef A_INDY
+#undef R_IMM
+#undef R_ZP
+#undef R_ZPX
+#undef R_ZPY
+#undef R_ABS
+#undef R_INDX
+#undef R_ABSI
+#undef R_ABSX
+#undef R_ABSY
+#undef R_INDY
+#undef RMW
+#undef SET_NZ
+#undef LOCAL_PS
+#undef SET_LOCAL_PS
+#undef PUSH
+#undef PULL
+#undef STACK_DUMMY
+#undef DO_ORA
+#undef DO_AND
+#undef DO_EOR
+#undef DO_LDA
+#undef DO_LDX
+#undef DO_LDY
+#undef DO_LAX
+#undef DO_ADC
+#undef DO_SBC
+#undef DO_COMPARE
+#undef DO_CMP
+#undef DO_CPX
+#undef DO_CPY
+#undef DO_BIT
+#undef DO_NOP
+#undef DO_ASL
+#undef DO_LSR
+#undef DO_ROL
+#undef DO_ROR
+#undef DO_INC
+#undef DO_DEC
+#undef DO_SLO
+#undef DO_RLA
+#undef DO_SRE
+#undef DO_RRA
+#undef DO_DCP
+#undef DO_ISB
+#undef BRANCH
+#undef CASES_ALU
+#undef CASES_RMW
+#undef CASES_UNDOC_RMW
+#undef IMPLIED
+
+#endif

@@ -1,0 +1,89 @@
+#include "M6502High.hpp"
+
+#include "M6502Execute.hpp"
+
+// Bus policy of the cycle-exact interpreter: every access, dummy ones included, is
+// counted, timed (clock first) and performed.
+struct M6502HighBus
+{
+  M6502High& cpu;
+  System& system;
+  const uInt32 cyclesPerAccess;
+
+  M6502_INLINE void access(uInt16 address)
+  {
+    if(address != cpu.myLastAccessAddress)
+    {
+      ++cpu.myDistinctAccesses;
+      cpu.myLastAccessAddress = address;
+    }
+    system.incrementCycles(cyclesPerAccess);
+  }
+  M6502_INLINE uInt8 read(uInt16 address)
+  {
+    access(address);
+    return system.peek(address);
+  }
+  M6502_INLINE void write(uInt16 address, uInt8 value)
+  {
+    access(address);
+    system.poke(address, value);
+  }
+  M6502_INLINE void dummyRead(uInt16 address) { read(address); }
+  M6502_INLINE void dummyWrite(uInt16 address, uInt8 value) { write(address, value); }
+  // The uncarried address is read first; a page crossing reads again at the sum.
+  M6502_INLINE uInt8 readIndexed(uInt16 uncarried, uInt16 effective)
+  {
+    uInt8 value = read(uncarried);
+    if(uncarried != effective)
+      value = read(effective);
+    return value;
+  }
+  M6502_INLINE void branch(uInt16 pc, uInt16 target)
+  {
+    read(pc);
+    if((pc ^ target) & 0xFF00)
+      read(uInt16((pc & 0xFF00) | (target & 0x00FF)));
+  }
+  M6502_INLINE void fetched(uInt8) {}
+  // A halting opcode costs its fetch and nothing else.
+  M6502_INLINE void halt() {}
+};
+
+M6502High::M6502High(uInt32 systemCyclesPerProcessorCycle)
+  : M6502(systemCyclesPerProcessorCycle),
+    myDistinctAccesses(0),
+    myLastAccessAddress(0)
+{
+  myDistinctAccessCounter = &myDistinctAccesses;
+}
+
+M6502High::~M6502High() = default;
+
+bool M6502High::execute(uInt32 number)
+{
+  VCS_ASSERT(mySystem != nullptr);
+  M6502HighBus bus{*this, *mySystem, mySystemCyclesPerProcessorCycle};
+  return run(number, bus);
+}
+
+bool M6502High::save(Serializer& out)
+{
+  StateRecord record = captureState();
+  int extra[2] = { int(myDistinctAccesses), int(myLastAccessAddress) };
+  return saveRecord(out, record, extra, 2);
+}
+
+bool M6502High::load(Deserializer& in)
+{
+  StateRecord record;
+  int extra[2];
+  if(!loadRecord(in, record, extra, 2))
+    return false;
+  if(extra[1] < 0 || extra[1] > 0xFFFF)
+    return badRecord();
+  applyState(record);
+  myDistinctAccesses = uInt32(extra[0]);
+  myLastAccessAddress = uInt16(extra[1]);
+  return true;
+}
