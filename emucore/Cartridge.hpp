@@ -1,0 +1,76 @@
+#ifndef CARTRIDGE_HPP
+#define CARTRIDGE_HPP
+
+#include "bspf.hpp"
+#include "Device.hpp"
+
+class Properties;
+class Serializer;
+class Deserializer;
+
+// The bus device answering for the cartridge window $1000-$1FFF (and, for a few
+// schemes, some pages outside it). Each bank-switching scheme is one subclass that owns
+// a private copy of the ROM image, its bank register(s) and any extra RAM.
+//
+// Conventions every scheme follows:
+// - name() is the class name ("CartridgeF8SC") and the tag of its state record;
+// - install() maps its pages with System::setPageAccess: ROM pages with a direct-read
+//   pointer, RAM ports with one direct pointer, hot-spot pages with none (so peek/poke
+//   run), then selects the start bank;
+// - a bank switch re-points only the pages of the window that change.
+class Cartridge : public Device
+{
+  public:
+    // Builds the scheme named by the "Cartridge.Type" property ("AUTO-DETECT" asks
+    // autodetectType). An unknown type prints "ERROR: Invalid cartridge type <type> ..."
+    // and yields null. The properties are not modified.
+    static Cartridge* build(const uInt8* image, uInt32 size, const Properties& properties);
+
+    // The type name the image most likely needs, judged by its size and contents.
+    static string autodetectType(const uInt8* image, uInt32 size);
+
+    // Number of positions i (0 <= i <= size-2) holding $85 followed by `second`: zero-page
+    // stores to $3F / $3E, the marks of the 3F and 3E schemes. 0 for images under 2 bytes.
+    static uInt32 countStores(const uInt8* image, uInt32 size, uInt8 second);
+
+    Cartridge() = default;
+    ~Cartridge() override = default;
+
+    // Switch the mapped bank and re-point the affected pages. A bank not below
+    // numberOfBanks() is ignored.
+    virtual void selectBank(uInt16 bank) { (void)bank; }
+    virtual uInt16 currentBank() const { return 0; }
+    virtual uInt16 numberOfBanks() const { return 1; }
+
+    // Overwrites one byte of the ROM image as currently mapped at `address`.
+    virtual bool patchByte(uInt16 address, uInt8 value) { (void)address; (void)value; return false; }
+
+    // The ROM image and its length in bytes.
+    virtual const uInt8* imageData(int& size) { size = 0; return nullptr; }
+
+  protected:
+    // Copies `size` bytes of `image` into `dest` of `destSize` bytes. A longer image is
+    // cut; a shorter one (or none) is padded with zeros, never read past its end.
+    static void copyImage(uInt8* dest, uInt32 destSize, const uInt8* image, uInt32 size);
+
+    // Maps the bus pages from (start & ~m) up to, not including, (end & ~m) to this
+    // cartridge (m = the System's page mask). A page at address a gets
+    // the direct-read base peekBase + (a & offsetMask) when peekBase is non-null, and
+    // likewise the direct-write base; with both null every access reaches peek/poke.
+    // Does nothing before install().
+    void mapPages(uInt16 start, uInt16 end, uInt8* peekBase, uInt8* pokeBase,
+                  uInt16 offsetMask);
+
+    // The state record shared by the 4 KB bank family: the name, then the current bank
+    // (when numBanks > 0), then the RAM length and its bytes (when ramSize > 0).
+    // Errors of the state primitives print "Unknown error in save/load state for
+    // '<name>'" and return false. loadBankRecord checks the whole record first (tag,
+    // bank below numBanks, RAM count equal to ramSize) and changes nothing unless it is
+    // sound; on success the RAM is stored and the bank returned for the caller to select.
+    bool saveBankRecord(Serializer& out, uInt16 numBanks, uInt16 bank,
+                        const uInt8* ram, uInt32 ramSize);
+    bool loadBankRecord(Deserializer& in, uInt16 numBanks, uInt16& bank,
+                        uInt8* ram, uInt32 ramSize);
+};
+
+#endif
