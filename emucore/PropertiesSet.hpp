@@ -1,0 +1,62 @@
+#ifndef PROPERTIESSET_HPP
+#define PROPERTIESSET_HPP
+
+#include "bspf.hpp"
+#include "Properties.hpp"
+
+class OSystem;
+
+// The game database: user records (read from a user file at start-up, plus the records
+// the ROM loader adds for unknown games) in an unbalanced binary search tree keyed by
+// MD5, over the built-in table compiled into the program (data/DefProps).
+class PropertiesSet
+{
+  public:
+    // The host-system object gives the settings ("tiadefaults"); it may be null, which
+    // reads as "tiadefaults" false.
+    explicit PropertiesSet(OSystem* osystem);
+    ~PropertiesSet();
+    PropertiesSet(const PropertiesSet&) = delete;
+    PropertiesSet& operator=(const PropertiesSet&) = delete;
+
+    // Inserts every complete record of a user database file; a file that cannot be
+    // opened adds nothing, silently.
+    void readFile(const string& path, bool save);
+    void load(const string& path, bool save) { readFile(path, save); }
+
+    // Inserts a copy keyed by its "Cartridge.MD5"; a record with the same MD5 is
+    // replaced and takes the new save flag.
+    void insertRecord(const Properties& properties, bool save);
+
+    // The record for a game: defaults, then the user record (all 21 values), then every
+    // non-empty field of the built-in row, then the "tiadefaults" window if that is set.
+    void findByMd5(const string& md5, Properties& properties) const;
+
+    // The user record alone (no built-in row); false when there is none.
+    bool findUserRecord(const string& md5, Properties* properties = nullptr,
+                        bool* save = nullptr) const;
+    // Fills the non-empty fields of the built-in row into properties; false when the
+    // table has no row for md5.
+    static bool findBuiltIn(const string& md5, Properties& properties);
+
+    // Writes the user records whose save flag is set, in MD5 order, in the user file
+    // format; false when the file cannot be written.
+    bool writeFile(const string& path) const;
+
+    uInt32 size() const { return mySize; }
+
+  private:
+    struct TreeNode
+    {
+      Properties* props;
+      TreeNode* left;
+      TreeNode* right;
+      bool save;
+    };
+
+    OSystem* myOSystem;
+    TreeNode* myRoot;
+    uInt32 mySize;
+};
+
+#endif
