@@ -1,5 +1,9 @@
 #include "zipload.hpp"
 
+#include "bridge.hpp"
+#include "frontend.hpp"
+#include "gamefiles.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -332,4 +336,45 @@ int zip_extract(const char* archive, const ZipMember& member, const char* dir, s
   }
   temp_path = name;
   return ZIP_OK;
+}
+
+ZipLoadCalls zipload_calls = { vcs_load_rom, vcs_reset };
+
+int load_rom(const char* path, bool zip)
+{
+  if(!path || !*path)
+    return 1;
+  std::string name;
+  bool loaded = false;
+  if(zip)
+  {
+    if(zip_list_roms(path) != ZIP_OK || zip_members().empty())
+      return 1;
+    const ZipMember member = zip_members().front();
+    std::string temp;
+    if(zip_extract(path, member, frontend_settings.home_dir, temp) != ZIP_OK)
+      return 1;
+    loaded = zipload_calls.load_rom(temp.c_str());
+    ::unlink(temp.c_str());
+    name = member.name;
+  }
+  else
+  {
+    loaded = zipload_calls.load_rom(path);
+    name = path;
+  }
+  if(!loaded)
+    return 1;
+
+  // The name changes only once the game is running.
+  std::size_t slash = name.rfind('/');
+  if(slash != std::string::npos)
+    name.erase(0, slash + 1);
+  std::size_t dot = name.rfind('.');
+  if(dot != std::string::npos)
+    name.erase(dot);
+  derive_game_name(name.c_str());
+  zipload_calls.reset();
+  load_game_files_after_rom();
+  return 0;
 }

@@ -1,0 +1,759 @@
+#include "gamefiles.hpp"
+
+#include "frontend.hpp"
+#include "input.hpp"
+#include "png_io.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kHomeDirs[] = { "set", "joy", "kbd", "cht", "txt", "save", "scr" };
+
+std::vector<NamedFile> gCommentNames;
+std::vector<NamedFile> gPictureNames;
+
+bool starts_with_nocase(const char* text, const char* prefix)
+{
+  for(; *prefix; ++text, ++prefix)
+    if(std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
+      return false;
+  return true;
+}
+
+bool ends_with_nocase(const std::string& text, const char* suffix)
+{
+  std::size_t n = std::strlen(suffix);
+  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+int clamp(int v, int lo, int hi)
+{
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The name after the last "/" without its extension (from the last ".").
+std::string rom_stem(const char* rom_path)
+{
+  const char* base = std::strrchr(rom_path, '/');
+  std::string name = base ? base + 1 : rom_path;
+  std::size_t dot = name.rfind('.');
+  if(dot != std::string::npos)
+    name.erase(dot);
+  return name;
+}
+
+// Reads one line, cut at LF then CR, at most `limit` characters kept (the rest of a longer
+// line is dropped). false at the end of the file.
+bool read_line(FILE* fp, std::string& line, std::size_t limit)
+{
+  line.clear();
+  int c;
+  bool any = false;
+  while((c = std::fgetc(fp)) != EOF)
+  {
+    any = true;
+    if(c == '\n')
+      break;
+    if(line.size() < limit)
+      line.push_back(char(c));
+  }
+  if(!any)
+    return false;
+  std::size_t cr = line.find('\r');
+  if(cr != std::string::npos)
+    line.erase(cr);
+  return true;
+}
+
+std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_line(const char* format, ...)
+{
+  char buffer[600];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buffer, sizeof(buffer), format, ap);
+  va_end(ap);
+  if(n < 0)
+    return std::string();
+  if(std::size_t(n) < sizeof(buffer))
+    return std::string(buffer, std::size_t(n));
+  std::string big(std::size_t(n) + 1, '\0');
+  va_start(ap, format);
+  std::vsnprintf(&big[0], big.size(), format, ap);
+  va_end(ap);
+  big.resize(std::size_t(n));
+  return big;
+}
+
+// Saves the current game's file <home>/<dir>/<game>.<ext>.
+int save_game_file(const char* dir, const char* ext, const std::string& bytes)
+{
+  char path[GAME_PATH_MAX];
+  ensure_home_dirs();
+  if(!game_file_path(path, sizeof(path), dir, ext))
+    return 1;
+  return write_file_replacing(path, bytes);
+}
+
+// Lists <home>/<dir> entries accepted by `pick`, sorted by file name.
+void scan_names(const char* dir, bool (*pick)(const std::string& file, std::string& name),
+                std::vector<NamedFile>& out)
+{
+  out.clear();
+  char path[GAME_PATH_MAX];
+  if(!build_path(path, sizeof(path), "%s/%s", frontend_settings.home_dir, dir))
+    return;
+  DIR* d = opendir(path);
+  if(!d)
+    return;
+  while(struct dirent* e = readdir(d))
+  {
+    std::string file = e->d_name;
+    if(file.empty() || file[0] == '.')
+      continue;
+    std::string full = std::string(path) + "/" + file;
+    struct stat st;
+    if(stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      continue;
+    std::string name;
+    if(pick(file, name))
+      out.push_back(NamedFile{ name, file });
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(), [](const NamedFile& a, const NamedFile& b) { return a.file < b.file; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Safe replacement
+
+bool replace_file_open(ReplaceFile& rf, const char* path)
+{
+  rf.fp = nullptr;
+  rf.path.clear();
+  rf.temp.clear();
+  if(!path || !*path)
+    return false;
+  std::string temp = std::string(path) + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if(fd < 0)
+    return false;
+  // mkstemp creates the file for its owner only; the frontend's files are ordinary ones.
+  fchmod(fd, 0644);
+  FILE* fp = fdopen(fd, "wb");
+  if(!fp)
+  {
+    close(fd);
+    unlink(name.data());
+    return false;
+  }
+  rf.fp = fp;
+  rf.path = path;
+  rf.temp = name.data();
+  return true;
+}
+
+int replace_file_commit(ReplaceFile& rf)
+{
+  if(!rf.fp)
+    return 1;
+  bool ok = std::fflush(rf.fp) == 0 && !std::ferror(rf.fp);
+  ok = fsync(fileno(rf.fp)) == 0 && ok;
+  ok = std::fclose(rf.fp) == 0 && ok;
+  rf.fp = nullptr;
+  if(ok)
+    ok = std::rename(rf.temp.c_str(), rf.path.c_str()) == 0;
+  if(!ok)
+    unlink(rf.temp.c_str());
+  rf.temp.clear();
+  return ok ? 0 : 1;
+}
+
+void replace_file_abandon(ReplaceFile& rf)
+{
+  if(rf.fp)
+  {
+    std::fclose(rf.fp);
+    rf.fp = nullptr;
+  }
+  if(!rf.temp.empty())
+    unlink(rf.temp.c_str());
+  rf.temp.clear();
+}
+
+int write_file_replacing(const char* path, const std::string& bytes)
+{
+  ReplaceFile rf;
+  if(!replace_file_open(rf, path))
+    return 1;
+  if(!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), rf.fp) != bytes.size())
+  {
+    replace_file_abandon(rf);
+    return 1;
+  }
+  return replace_file_commit(rf);
+}
+
+// ---------------------------------------------------------------------------------------
+// Paths
+
+bool build_path(char* out, std::size_t size, const char* format, ...)
+{
+  if(!out || size == 0)
+    return false;
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(out, size, format, ap);
+  va_end(ap);
+  if(n < 0 || std::size_t(n) >= size)
+  {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool game_file_path(char* out, std::size_t size, const char* dir, const char* ext)
+{
+  return build_path(out, size, "%s/%s/%s.%s", frontend_settings.home_dir, dir,
+                    frontend_settings.game_name, ext);
+}
+
+bool slot_state_path(char* out, std::size_t size, int slot)
+{
+  return build_path(out, size, "%s/save/sav_%s_%d.sta", frontend_settings.home_dir,
+                    frontend_settings.game_name, slot);
+}
+
+bool slot_picture_path(char* out, std::size_t size, int slot)
+{
+  return build_path(out, size, "%s/save/sav_%s_%d.png", frontend_settings.home_dir,
+                    frontend_settings.game_name, slot);
+}
+
+bool ensure_home_dirs()
+{
+  bool all = true;
+  for(const char* sub : kHomeDirs)
+  {
+    char path[GAME_PATH_MAX];
+    if(!build_path(path, sizeof(path), "%s/%s", frontend_settings.home_dir, sub))
+    {
+      all = false;
+      continue;
+    }
+    struct stat st;
+    if(stat(path, &st) == 0)
+    {
+      all = all && S_ISDIR(st.st_mode);
+      continue;
+    }
+    if(mkdir(path, 0755) != 0 && errno != EEXIST)
+      all = false;
+  }
+  return all;
+}
+
+// ---------------------------------------------------------------------------------------
+// Game name and slots
+
+std::string game_name_for(const char* file_name)
+{
+  const char* base = file_name ? std::strrchr(file_name, '/') : nullptr;
+  std::string part = base ? base + 1 : (file_name ? file_name : "");
+  std::string name = part;
+  if(part.size() > 4 && starts_with_nocase(part.c_str(), "sav_"))
+  {
+    std::size_t last = part.rfind('_');
+    // The "_" of "sav_" is at 3: a later one is needed.
+    if(last != std::string::npos && last >= 4 && last + 1 < part.size() &&
+       part[last + 1] >= '0' && part[last + 1] <= '5')
+      name = part.substr(4, last - 4);
+  }
+  if(name.size() > FRONTEND_PATH_MAX - 1)
+    name.resize(FRONTEND_PATH_MAX - 1);
+  if(name.empty())
+    name = "default";
+  return name;
+}
+
+void scan_slots()
+{
+  for(int n = 0; n < 5; ++n)
+  {
+    SaveSlot& slot = frontend_settings.slots[n];
+    slot.used = 0;
+    slot.has_thumbnail = 0;
+    slot.saved_time = 0;
+    char path[GAME_PATH_MAX];
+    struct stat st;
+    if(!slot_state_path(path, sizeof(path), n) || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    slot.used = 1;
+    slot.saved_time = int32_t(st.st_mtime);
+    if(slot.thumbnail && slot_picture_path(path, sizeof(path), n) &&
+       png_read_into_surface(slot.thumbnail, path))
+      slot.has_thumbnail = 1;
+  }
+}
+
+void derive_game_name(const char* file_name)
+{
+  std::string name = game_name_for(file_name);
+  copy_field(frontend_settings.game_name, name.c_str());
+  scan_slots();
+  char path[GAME_PATH_MAX];
+  struct stat st;
+  frontend_settings.comment_present =
+    game_file_path(path, sizeof(path), "txt", "txt") && stat(path, &st) == 0 ? 1 : 0;
+}
+
+int slot_delete_files(int slot)
+{
+  if(slot < 0 || slot > 4)
+    return 1;
+  char path[GAME_PATH_MAX];
+  if(!slot_state_path(path, sizeof(path), slot) || std::remove(path) != 0)
+    return 1;
+  SaveSlot& s = frontend_settings.slots[slot];
+  s.used = 0;
+  s.has_thumbnail = 0;
+  s.saved_time = 0;
+  if(slot_picture_path(path, sizeof(path), slot))
+    std::remove(path);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Key=value files
+
+int parse_decimal(const char* text)
+{
+  while(*text == ' ' || *text == '\t')
+    ++text;
+  bool negative = false;
+  if(*text == '-' || *text == '+')
+    negative = *text++ == '-';
+  long long v = 0;
+  for(; *text >= '0' && *text <= '9'; ++text)
+  {
+    v = v * 10 + (*text - '0');
+    if(v > (long long)INT_MAX + 1)
+      v = (long long)INT_MAX + 1;
+  }
+  if(negative)
+    v = -v;
+  return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
+}
+
+bool read_key_values(const char* path, void (*fn)(const char* key, const char* value, void* ctx),
+                     void* ctx)
+{
+  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  if(!fp)
+    return false;
+  std::string line;
+  while(read_line(fp, line, 511))
+  {
+    if(line.empty() || line[0] == '#')
+      continue;
+    std::size_t eq = line.find('=');
+    if(eq == std::string::npos)
+      continue;
+    std::string key = line.substr(0, eq);
+    fn(key.c_str(), line.c_str() + eq + 1, ctx);
+  }
+  std::fclose(fp);
+  return true;
+}
+
+namespace {
+
+struct IntKey
+{
+  const char* name;
+  int32_t FrontendSettings::*field;
+  int lo, hi;
+};
+
+// Ranges are those the settings and joystick menus can set.
+const IntKey kSettingsKeys[] = {
+  { "psp_skip_max_frame", &FrontendSettings::psp_skip_max_frame, 0, 25 },
+  { "atari_view_fps", &FrontendSettings::atari_view_fps, 0, 1 },
+  { "atari_snd_enable", &FrontendSettings::atari_snd_enable, 0, 1 },
+  { "atari_render_mode", &FrontendSettings::atari_render_mode, 0, 1 },
+  { "atari_flicker_mode", &FrontendSettings::atari_flicker_mode, 0, 3 },
+  { "atari_speed_limiter", &FrontendSettings::atari_speed_limiter, 0, 60 },
+};
+
+const IntKey kJoystickKeys[] = {
+  { "psp_reverse_analog", &FrontendSettings::psp_reverse_analog, 0, 1 },
+  { "atari_auto_fire_period", &FrontendSettings::atari_auto_fire_period, 0, 19 },
+  { "atari_paddle_speed", &FrontendSettings::atari_paddle_speed, 1, 3 },
+  { "atari_paddle_enable", &FrontendSettings::atari_paddle_enable, 0, 1 },
+};
+
+struct IntKeyTable
+{
+  const IntKey* keys;
+  std::size_t count;
+};
+
+void set_int_key(const char* key, const char* value, void* ctx)
+{
+  const IntKeyTable* table = static_cast<const IntKeyTable*>(ctx);
+  for(std::size_t i = 0; i < table->count; ++i)
+    if(strcasecmp(key, table->keys[i].name) == 0)
+      frontend_settings.*(table->keys[i].field) =
+        clamp(parse_decimal(value), table->keys[i].lo, table->keys[i].hi);
+}
+
+std::string format_int_keys(const IntKey* keys, std::size_t count)
+{
+  std::string out;
+  for(std::size_t i = 0; i < count; ++i)
+    out += format_line("%s=%d\n", keys[i].name, int(frontend_settings.*(keys[i].field)));
+  return out;
+}
+
+// Font sizes the TrueType renderer and the menus' layout cope with.
+const int kFontSizeMin = 6, kFontSizeMax = 72;
+
+void set_global_key(const char* key, const char* value, void*)
+{
+  // Strings are stored whole: one too long for its field is refused, not cut.
+  if(strcasecmp(key, "rom_directory") == 0)
+  {
+    if(std::strlen(value) < FRONTEND_PATH_MAX)
+      copy_field(frontend_settings.rom_directory, value);
+  }
+  else if(strcasecmp(key, "font_filename") == 0)
+  {
+    if(std::strlen(value) < FRONTEND_PATH_MAX)
+      copy_field(frontend_settings.font_filename, value);
+  }
+  else if(strcasecmp(key, "font_size") == 0)
+    frontend_settings.font_size = clamp(parse_decimal(value), kFontSizeMin, kFontSizeMax);
+}
+
+void set_keyboard_key(const char* key, const char* value, void* ctx)
+{
+  int32_t (*sets)[BTN_COUNT] = static_cast<int32_t (*)[BTN_COUNT]>(ctx);
+  // No pad button name starts with "L_" or "R_", so the prefix alone picks the set.
+  int set = MAP_NORMAL;
+  if(starts_with_nocase(key, "L_"))
+    set = MAP_L;
+  else if(starts_with_nocase(key, "R_"))
+    set = MAP_R;
+  const char* name = set == MAP_NORMAL ? key : key + 2;
+  for(int i = 0; i < BTN_COUNT; ++i)
+    if(strcasecmp(name, pad_button_names[i]) == 0)
+    {
+      int v = parse_decimal(value);
+      // Values outside what the keyboard menu can choose leave the default entry.
+      if(v >= AK_R_MAPPING && v < AK_COUNT)
+        sets[set][i] = v;
+      return;
+    }
+}
+
+}  // namespace
+
+std::string format_settings_file()
+{
+  return format_int_keys(kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]));
+}
+
+std::string format_joystick_file()
+{
+  return format_int_keys(kJoystickKeys, sizeof(kJoystickKeys) / sizeof(kJoystickKeys[0]));
+}
+
+std::string format_keyboard_file()
+{
+  static const char* const kPrefixes[MAP_COUNT] = { "", "L_", "R_" };
+  std::string out;
+  for(int s = 0; s < MAP_COUNT; ++s)
+    for(int i = 0; i < BTN_COUNT; ++i)
+      out += format_line("%s%s=%d\n", kPrefixes[s], pad_button_names[i], int(key_map[s][i]));
+  return out;
+}
+
+std::string format_cheat_file()
+{
+  std::string out;
+  for(const CheatEntry& c : frontend_settings.cheats)
+  {
+    if(c.state == 0)
+      continue;
+    // The format is one line per entry: a line break inside a comment would split it.
+    std::string comment(c.comment, strnlen(c.comment, sizeof(c.comment)));
+    std::replace(comment.begin(), comment.end(), '\n', ' ');
+    std::replace(comment.begin(), comment.end(), '\r', ' ');
+    out += format_line("%d,%x,%x,%s\n", int(c.state), unsigned(c.address), unsigned(c.value), comment.c_str());
+  }
+  return out;
+}
+
+std::string format_global_config()
+{
+  return format_line("rom_directory=%s\n", frontend_settings.rom_directory) +
+         format_line("font_filename=%s\n", frontend_settings.font_filename) +
+         format_line("font_size=%d\n", int(frontend_settings.font_size));
+}
+
+int load_settings_file(const char* path)
+{
+  IntKeyTable table{ kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]) };
+  read_key_values(path, set_int_key, &table);
+  return 0;
+}
+
+int load_joystick_file(const char* path)
+{
+  IntKeyTable table{ kJoystickKeys, sizeof(kJoystickKeys) / sizeof(kJoystickKeys[0]) };
+  return read_key_values(path, set_int_key, &table) ? 0 : 1;
+}
+
+int load_keyboard_file(const char* path)
+{
+  int32_t sets[MAP_COUNT][BTN_COUNT];
+  std::memcpy(sets, default_key_map, sizeof(sets));
+  if(!read_key_values(path, set_keyboard_key, sets))
+    return 1;
+  std::memcpy(key_map, sets, sizeof(sets));
+  key_map_l_active = 0;
+  key_map_r_active = 0;
+  return 0;
+}
+
+int load_cheat_file(const char* path)
+{
+  for(CheatEntry& c : frontend_settings.cheats)
+    std::memset(&c, 0, sizeof(c));
+  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  if(!fp)
+    return 0;
+  std::string line;
+  int count = 0;
+  while(count < 10 && read_line(fp, line, 511))
+  {
+    if(line.empty() || line[0] == '#')
+      continue;
+    std::size_t c1 = line.find(',');
+    std::size_t c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);
+    std::size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
+    if(c3 == std::string::npos)
+      continue;
+    std::string f1 = line.substr(0, c1), f2 = line.substr(c1 + 1, c2 - c1 - 1),
+                f3 = line.substr(c2 + 1, c3 - c2 - 1);
+    char* end;
+    long state = std::strtol(f1.c_str(), &end, 10);
+    if(end == f1.c_str())
+      continue;
+    unsigned long address = std::strtoul(f2.c_str(), &end, 16);
+    if(end == f2.c_str())
+      continue;
+    unsigned long value = std::strtoul(f3.c_str(), &end, 16);
+    if(end == f3.c_str())
+      continue;
+    // 1 enabled, 2 disabled; 0 and anything else are no cheat.
+    if(state != 1 && state != 2)
+      continue;
+    CheatEntry& c = frontend_settings.cheats[count++];
+    c.state = uint8_t(state);
+    c.address = uint16_t(address);
+    c.value = uint8_t(value);
+    copy_field(c.comment, line.c_str() + c3 + 1, sizeof(c.comment));
+  }
+  std::fclose(fp);
+  return 0;
+}
+
+int save_settings_file() { return save_game_file("set", "set", format_settings_file()); }
+int save_joystick_file() { return save_game_file("joy", "joy", format_joystick_file()); }
+int save_keyboard_file() { return save_game_file("kbd", "kbd", format_keyboard_file()); }
+int save_cheat_file() { return save_game_file("cht", "cht", format_cheat_file()); }
+
+void load_game_files()
+{
+  char path[GAME_PATH_MAX];
+  if(game_file_path(path, sizeof(path), "set", "set")) load_settings_file(path);
+  if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
+  if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
+  if(game_file_path(path, sizeof(path), "cht", "cht")) load_cheat_file(path);
+}
+
+void load_game_files_after_rom()
+{
+  char path[GAME_PATH_MAX];
+  if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
+  if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
+  if(game_file_path(path, sizeof(path), "cht", "cht")) load_cheat_file(path);
+  if(game_file_path(path, sizeof(path), "set", "set")) load_settings_file(path);
+}
+
+int read_global_config()
+{
+  return read_key_values("global.cfg", set_global_key, nullptr) ? 0 : 1;
+}
+
+int write_global_config()
+{
+  return write_file_replacing("global.cfg", format_global_config());
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared cheat list
+
+std::vector<std::string> read_cheat_list(const char* path)
+{
+  std::vector<std::string> lines;
+  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  if(!fp)
+  {
+    lines.push_back("no cheat file found !");
+    return lines;
+  }
+  std::string line;
+  while(lines.size() < 8192 && read_line(fp, line, 2047))
+    if(line.find_first_not_of(" \t") != std::string::npos)
+      lines.push_back(line);
+  std::fclose(fp);
+  return lines;
+}
+
+bool parse_cheat_list_line(const char* line, unsigned& address, unsigned& value, std::string& comment)
+{
+  char* end;
+  const char* p = line;
+  if(!std::isxdigit(static_cast<unsigned char>(*p)))
+    return false;
+  unsigned long a = std::strtoul(p, &end, 16);
+  if(end == p || *end != '-')
+    return false;
+  const char* hyphen = end;
+  p = end + 1;
+  if(!std::isxdigit(static_cast<unsigned char>(*p)))
+    return false;
+  unsigned long v = std::strtoul(p, &end, 16);
+  if(end == p)
+    return false;
+  address = unsigned(a & 0xFFFF);
+  value = unsigned(v & 0xFF);
+  comment.clear();
+  const char* blank = std::strchr(hyphen, ' ');
+  if(blank)
+  {
+    while(*blank == ' ')
+      ++blank;
+    comment.assign(blank, strnlen(blank, 25));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Browser look-ups
+
+namespace {
+
+bool pick_comment(const std::string& file, std::string& name)
+{
+  if(!ends_with_nocase(file, ".txt"))
+    return false;
+  name = file.substr(0, file.size() - 4);
+  return true;
+}
+
+bool pick_picture(const std::string& file, std::string& name)
+{
+  if(!ends_with_nocase(file, ".png") || !starts_with_nocase(file.c_str(), "sav_"))
+    return false;
+  std::size_t last = file.rfind('_');
+  if(last == std::string::npos || last < 4)
+    return false;
+  name = file.substr(4, last - 4);
+  return true;
+}
+
+}  // namespace
+
+void build_comment_list()
+{
+  std::vector<NamedFile> all;
+  scan_names("txt", pick_comment, all);
+  // A name present in several cases is listed once.
+  gCommentNames.clear();
+  for(const NamedFile& f : all)
+  {
+    bool seen = std::any_of(gCommentNames.begin(), gCommentNames.end(),
+                            [&](const NamedFile& g) { return strcasecmp(g.name.c_str(), f.name.c_str()) == 0; });
+    if(!seen)
+      gCommentNames.push_back(f);
+  }
+}
+
+void build_saved_picture_list()
+{
+  scan_names("save", pick_picture, gPictureNames);
+}
+
+const std::vector<NamedFile>& comment_names() { return gCommentNames; }
+const std::vector<NamedFile>& saved_picture_names() { return gPictureNames; }
+
+bool comment_first_line(const char* rom_path, std::string& line)
+{
+  line.clear();
+  if(!rom_path)
+    return false;
+  std::string stem = rom_stem(rom_path);
+  if(stem.empty())
+    return false;
+  for(const NamedFile& f : gCommentNames)
+  {
+    if(strcasecmp(f.name.c_str(), stem.c_str()) != 0)
+      continue;
+    char path[GAME_PATH_MAX];
+    if(!build_path(path, sizeof(path), "%s/txt/%s", frontend_settings.home_dir, f.file.c_str()))
+      return false;
+    FILE* fp = std::fopen(path, "rb");
+    if(!fp)
+      return false;
+    bool ok = read_line(fp, line, 59);
+    std::fclose(fp);
+    return ok;
+  }
+  return false;
+}
+
+bool saved_picture_for(const char* rom_path)
+{
+  if(!rom_path || !browser_thumbnail())
+    return false;
+  std::string stem = rom_stem(rom_path);
+  if(stem.empty())
+    return false;
+  for(const NamedFile& f : gPictureNames)
+  {
+    if(strcasecmp(f.name.c_str(), stem.c_str()) != 0)
+      continue;
+    char path[GAME_PATH_MAX];
+    if(build_path(path, sizeof(path), "%s/save/%s", frontend_settings.home_dir, f.file.c_str()) &&
+       png_read_into_surface(browser_thumbnail(), path))
+      return true;
+  }
+  return false;
+}
