@@ -1,0 +1,146 @@
+#include "Console.hpp"
+
+#include "Cartridge.hpp"
+#include "EventHandler.hpp"
+#include "FrameBuffer.hpp"
+#include "M6502High.hpp"
+#include "M6502Low.hpp"
+#include "M6532.hpp"
+#include "MediaSource.hpp"
+#include "OSystem.hpp"
+#include "PropertiesSet.hpp"
+#include "Settings.hpp"
+#include "Sound.hpp"
+#include "TIA.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Leading-digits decimal read: "250" -> 250, "12px" -> 12, "abc" -> 0.
+long long decimalValue(const string& text)
+{
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return v;
+}
+
+// Command settings that override a property when they are not empty, in the order
+// they are applied ("bc" therefore wins over "lc" and "rc").
+const struct { const char* setting; Properties::PropertyType key; } ourOverrides[] = {
+  { "type",   Properties::Cartridge_Type },
+  { "ld",     Properties::Console_LeftDifficulty },
+  { "rd",     Properties::Console_RightDifficulty },
+  { "tv",     Properties::Console_TelevisionType },
+  { "sp",     Properties::Console_SwapPorts },
+  { "lc",     Properties::Controller_Left },
+  { "rc",     Properties::Controller_Right },
+  { "bc",     Properties::Controller_Left },
+  { "bc",     Properties::Controller_Right },
+  { "format", Properties::Display_Format },
+  { "xstart", Properties::Display_XStart },
+  { "ystart", Properties::Display_YStart },
+  { "width",  Properties::Display_Width },
+  { "height", Properties::Display_Height },
+  { "pp",     Properties::Display_Phosphor },
+  { "hmove",  Properties::Emulation_HmoveBlanks },
+};
+
+}  // namespace
+
+Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& osystem)
+  : myOSystem(&osystem),
+    myEvent(osystem.eventHandler().event())
+{
+  if(osystem.propSetPtr())
+    osystem.propSet().findByMd5(md5, myProperties);
+  // State files are keyed by this value: a game no source knows still carries its digest.
+  if(myProperties.get(Properties::Cartridge_MD5).empty())
+    myProperties.set(Properties::Cartridge_MD5, md5);
+
+  applyOverrides();
+
+  if(myProperties.get(Properties::Display_Format) == "PAL" &&
+     myProperties.get(Properties::Display_Height) == "210")
+    myProperties.set(Properties::Display_Height, "250");
+
+  int screenWidth = 0, screenHeight = 0;
+  osystem.getScreenDimensions(screenWidth, screenHeight);
+  if(2 * decimalValue(myProperties.get(Properties::Display_Width)) > screenWidth ||
+     decimalValue(myProperties.get(Properties::Display_Height)) > screenHeight)
+  {
+    if(osystem.frameBufferPtr())
+      osystem.frameBuffer().showMessage("PAL ROMS not supported, screen too small");
+    return;
+  }
+
+  createControllers();
+  mySwitches = new Switches(myEvent, myProperties);
+
+  Settings& settings = osystem.settings();
+  mySystem = new System(13, 6);
+
+  // Owned here until attached: a cartridge that cannot be built frees them again.
+  std::unique_ptr<M6502> cpu;
+  if(settings.getString("cpu") == "low")
+    cpu.reset(new M6502Low(1));
+  else
+    cpu.reset(new M6502High(1));
+  std::unique_ptr<M6532> riot(new M6532(*this));
+  std::unique_ptr<TIA> tia(new TIA(*this, settings));
+  if(osystem.soundPtr())
+    tia->setSound(osystem.sound());
+
+  Cartridge* cart = Cartridge::build(image, size, myProperties);
+  if(!cart)
+    return;  // the factory reported the type
+
+  myRiot = riot.get();
+  myMediaSource = tia.get();
+  myCart = cart;
+  mySystem->attach(cpu.release());
+  mySystem->attach(riot.release());
+  mySystem->attach(tia.release());
+  mySystem->attach(cart);
+
+  mySystem->reset();
+
+  uInt32 framerate = uInt32(settings.getInt("framerate"));
+  if(framerate == 0)
+    framerate = (myProperties.get(Properties::Display_Format) == "PAL") ? 50 : 60;
+  osystem.setFramerate(framerate);
+
+  setUpVideo();
+
+  if(osystem.soundPtr())
+  {
+    Sound& sound = osystem.sound();
+    sound.close();
+    sound.setChannels(myProperties.get(Properties::Cartridge_Sound) == "STEREO" ? 2 : 1);
+    sound.setFrameRate(framerate);
+    sound.open();
+  }
+
+  myIsAssembled = true;
+}
+
+void Console::applyOverrides()
+{
+  Settings& settings = myOSystem->settings();
+  for(const auto& o : ourOverrides)
+  {
+    const string& value = settings.getString(o.setting);
+    if(!value.empty())
+      myProperties.set(o.key, value);
+  }
+}
+
+void Console::setUpVideo()
+{
+  if(!myOSystem || !myOSystem->frameBufferPtr() || !myMediaSource)
+    return;
+  FrameBuffer& fb = myOSystem->frameBuffer();
+  fb.initialize("", 2 * myMediaSource->width(), myMediaSource->height(), true);
+  fb.enablePhosphor(myProperties.get(Properties::Display_Phosphor) == "YES");
+  fb.setPalette(myMediaSource->palette());
+}

@@ -1,0 +1,289 @@
+#include "OSystem.hpp"
+
+#include "Console.hpp"
+#include "Deserializer.hpp"
+#include "EventHandler.hpp"
+#include "FrameBuffer.hpp"
+#include "MD5.hpp"
+#include "PropertiesSet.hpp"
+#include "Serializer.hpp"
+#include "Settings.hpp"
+#include "Sound.hpp"
+
+#include <unzip.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+bool hasRomExtension(const char* name)
+{
+  std::size_t n = std::strlen(name);
+  if(n <= 3)
+    return false;
+  const char* ext = name + n - 4;
+  auto lower = [](const char* s) {
+    string out;
+    for(; *s; ++s)
+      out += char(std::tolower(static_cast<unsigned char>(*s)));
+    return out;
+  };
+  string e = lower(ext);
+  return e == ".bin" || e == ".a26";
+}
+
+// Reads the member chosen the way the loader documents it: the first ".bin"/".a26"
+// entry, or the last entry when none has such a name. An empty or oversized member, a
+// short read or a CRC mismatch fails: a half-read image is never returned.
+// Returns -1 when the file is not a ZIP archive, 0 on failure, 1 on success.
+int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size)
+{
+  unzFile zip = unzOpen(file.c_str());
+  if(!zip)
+    return -1;
+
+  int result = 0;
+  if(unzGoToFirstFile(zip) == UNZ_OK)
+  {
+    unz_file_info info;
+    bool haveInfo = false;
+    for(;;)
+    {
+      char name[1024];
+      if(unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+      {
+        haveInfo = false;
+        break;
+      }
+      name[sizeof(name) - 1] = '\0';
+      haveInfo = true;
+      if(hasRomExtension(name))
+        break;
+      if(unzGoToNextFile(zip) != UNZ_OK)
+        break;  // no such entry: the last one examined is taken
+    }
+
+    if(haveInfo && info.uncompressed_size > 0 && info.uncompressed_size <= OSystem::kMaxRomSize &&
+       unzOpenCurrentFile(zip) == UNZ_OK)
+    {
+      const uInt32 want = uInt32(info.uncompressed_size);
+      // Never smaller than the largest plain image, so a scheme that copies a fixed
+      // size from a short image reads zeros rather than past the buffer.
+      std::unique_ptr<uInt8[]> buffer(new uInt8[OSystem::kMaxRomSize]());
+      uInt32 got = 0;
+      while(got < want)
+      {
+        int n = unzReadCurrentFile(zip, buffer.get() + got, want - got);
+        if(n <= 0)
+          break;
+        got += uInt32(n);
+      }
+      // Closing the member checks its CRC once all of it was read.
+      int closed = unzCloseCurrentFile(zip);
+      if(got == want && closed == UNZ_OK)
+      {
+        image = std::move(buffer);
+        size = want;
+        result = 1;
+      }
+    }
+  }
+  unzClose(zip);
+  return result;
+}
+
+bool readPlainFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size)
+{
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if(!f)
+    return false;
+  std::unique_ptr<uInt8[]> buffer(new uInt8[OSystem::kMaxRomSize]());
+  std::size_t got = std::fread(buffer.get(), 1, OSystem::kMaxRomSize, f);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if(failed)
+    return false;
+  image = std::move(buffer);
+  size = uInt32(got);
+  return true;
+}
+
+}  // namespace
+
+OSystem::OSystem()
+  : myEventHandler(nullptr),
+    myFrameBuffer(nullptr),
+    mySound(nullptr),
+    mySettings(nullptr),
+    myPropSet(nullptr),
+    myConsole(nullptr),
+    myFrameRate(0)
+{
+}
+
+OSystem::~OSystem()
+{
+  delete myConsole;
+  myConsole = nullptr;
+  delete myFrameBuffer;
+  myFrameBuffer = nullptr;
+  delete mySound;
+  mySound = nullptr;
+}
+
+bool OSystem::create()
+{
+  myFeatures += "Sound ";
+  return true;
+}
+
+void OSystem::setDefaultJoyButtonMap()
+{
+  // A desktop host would map the first two joysticks' fire buttons here; the hosts of
+  // this system feed all input through the frontend's key mapping instead.
+}
+
+void OSystem::setDefaultJoyAxisMap()
+{
+}
+
+bool OSystem::createFrameBuffer()
+{
+  delete myFrameBuffer;
+  myFrameBuffer = nullptr;
+  myFrameBuffer = makeFrameBuffer();
+  if(!myFrameBuffer)
+    return false;
+  if(mySettings)
+    mySettings->setString("video", "soft");
+  return true;
+}
+
+void OSystem::createSound()
+{
+  delete mySound;
+  mySound = nullptr;
+  mySound = makeSound();
+}
+
+bool OSystem::createConsole(const string& romfile)
+{
+  if(!romfile.empty())
+    myRomFile = romfile;
+  else if(myRomFile.empty())
+  {
+    std::cerr << "ERROR: Rom file not specified ..." << std::endl;
+    return false;
+  }
+
+  string md5;
+  uInt8* image = nullptr;
+  int size = -1;
+  if(!openROM(myRomFile, md5, &image, &size))
+  {
+    std::cerr << "ERROR: Couldn't open " << myRomFile << " ..." << std::endl;
+    return false;
+  }
+  std::unique_ptr<uInt8[]> imageOwner(image);  // the console keeps its own copy
+
+  // The running console is replaced only by one that assembled, so a game that cannot
+  // be built never takes the current one down with it.
+  std::unique_ptr<Console> console(new Console(image, uInt32(size), md5, *this));
+  if(!console->isAssembled())
+  {
+    std::cerr << "ERROR: Couldn't create console for " << myRomFile << " ..." << std::endl;
+    return false;
+  }
+  delete myConsole;
+  myConsole = console.release();
+  if(myEventHandler)
+    myEventHandler->reset();
+  return true;
+}
+
+bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
+{
+  std::unique_ptr<uInt8[]> buffer;
+  uInt32 length = 0;
+  int zip = readZipMember(file, buffer, length);
+  if(zip == 0)
+    return false;
+  if(zip < 0 && !readPlainFile(file, buffer, length))
+    return false;
+
+  md5 = md5Hex(buffer.get(), length);
+
+  if(myPropSet)
+  {
+    Properties props;
+    myPropSet->findByMd5(md5, props);
+    if(props.get(Properties::Cartridge_Name) == "Untitled")
+    {
+      string::size_type slash = file.rfind('/');
+      string name = (slash == string::npos) ? file : file.substr(slash + 1);
+      props.set(Properties::Cartridge_MD5, md5);
+      props.set(Properties::Cartridge_Name, name);
+      myPropSet->insertRecord(props, true);
+    }
+  }
+
+  *image = buffer.release();
+  *size = int(length);
+  return true;
+}
+
+void OSystem::setBaseDir(const string& dir)
+{
+  myBaseDir = dir;
+  if(!directoryExists(myBaseDir))
+    makeDirectory(myBaseDir);
+}
+
+void OSystem::setStateDir(const string& dir)
+{
+  myStateDir = dir;
+  if(!directoryExists(myStateDir))
+    makeDirectory(myStateDir);
+}
+
+bool OSystem::directoryExists(const string& dir) const
+{
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool OSystem::makeDirectory(const string& dir) const
+{
+  return ::mkdir(dir.c_str(), 0777) == 0;
+}
+
+bool OSystem::saveState(const string& file)
+{
+  if(!myConsole || !myConsole->isAssembled())
+    return false;
+  Serializer out;
+  if(!out.open(file))
+    return false;
+  const string& md5 = myConsole->properties().get(Properties::Cartridge_MD5);
+  if(!myConsole->system().saveState(md5, out))
+    return false;  // the temporary file is discarded; the old state file stays
+  return out.commit();
+}
+
+bool OSystem::loadState(const string& file)
+{
+  if(!myConsole || !myConsole->isAssembled())
+    return false;
+  Deserializer in;
+  if(!in.open(file))
+    return false;
+  const string& md5 = myConsole->properties().get(Properties::Cartridge_MD5);
+  return myConsole->system().loadState(md5, in);
+}
