@@ -1,0 +1,65 @@
+#include "OSystemPSP.hpp"
+
+#include "EventHandler.hpp"
+#include "FrameBuffer.hpp"
+#include "FrameBufferSoft.hpp"
+#include "SoundSDL.hpp"
+#include "frontend.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+OSystemPSP::OSystemPSP()
+{
+  const string cwd = currentDirectory();
+  setBaseDir(cwd);
+  setStateDir(cwd + "/state");
+}
+
+OSystemPSP::~OSystemPSP()
+{
+}
+
+string OSystemPSP::currentDirectory()
+{
+  // getcwd with a null buffer allocates one of the needed size (no length limit).
+  char* cwd = ::getcwd(nullptr, 0);
+  if(!cwd)
+    return ".";
+  string dir(cwd);
+  std::free(cwd);
+  return dir;
+}
+
+void OSystemPSP::mainLoop()
+{
+  clear_screen_twice();
+  while(!myEventHandler->doQuit())
+  {
+    myEventHandler->poll(getTicks());
+    myFrameBuffer->update();
+  }
+}
+
+uInt32 OSystemPSP::getTicks()
+{
+  return uInt32(SDL_GetTicks()) * 1000u;
+}
+
+void OSystemPSP::getScreenDimensions(int& width, int& height)
+{
+  width = 480;
+  height = 272;
+}
+
+FrameBuffer* OSystemPSP::makeFrameBuffer()
+{
+  return new FrameBufferSoft(*this);
+}
+
+Sound* OSystemPSP::makeSound()
+{
+  return new SoundSDL(this);
+}

@@ -1,0 +1,135 @@
+#include "bridge.hpp"
+
+#include "Console.hpp"
+#include "Event.hpp"
+#include "EventHandler.hpp"
+#include "FrameBuffer.hpp"
+#include "OSystemPSP.hpp"
+#include "PropertiesSet.hpp"
+#include "SettingsPSP.hpp"
+#include "System.hpp"
+#include "frontend.hpp"
+
+#include <SDL.h>
+
+#include <iostream>
+
+OSystemPSP* gOSystem = nullptr;
+
+namespace {
+
+// The console the bridge may work on: present and assembled.
+Console* currentConsole()
+{
+  if(!gOSystem || !gOSystem->hasConsole())
+    return nullptr;
+  Console& console = gOSystem->console();
+  return console.isAssembled() ? &console : nullptr;
+}
+
+bool validEvent(int event)
+{
+  return Event::isValid(event);
+}
+
+}  // namespace
+
+int core_main(int argc, char* argv[])
+{
+  (void)argc;
+  (void)argv;
+
+  gOSystem = new OSystemPSP();
+  SettingsPSP settings(gOSystem);
+  gOSystem->create();
+  EventHandler eventHandler(*gOSystem);
+  PropertiesSet propertiesSet(gOSystem);
+
+  const string pro = settings.getString("pro");
+  if(pro.empty())
+  {
+    std::cerr << "User game properties: '" << gOSystem->propertiesFile() << "'\n";
+    propertiesSet.readFile(gOSystem->propertiesFile(), true);
+  }
+  else
+  {
+    std::cerr << "User game properties: '" << pro << "'\n";
+    propertiesSet.readFile(pro, false);
+  }
+  gOSystem->attach(&propertiesSet);
+
+  if(gOSystem->createFrameBuffer())
+  {
+    gOSystem->createSound();
+    gOSystem->createConsole("./default.bin");
+    gOSystem->mainLoop();
+  }
+  else
+    std::cerr << "ERROR: Couldn't set up display.\n";
+
+  vcs_shutdown();
+  return 0;
+}
+
+void vcs_shutdown()
+{
+  delete gOSystem;
+  gOSystem = nullptr;
+  if(SDL_WasInit(SDL_INIT_VIDEO))
+    SDL_Quit();
+}
+
+void vcs_render_to_surface()
+{
+  if(!currentConsole() || !gOSystem->frameBufferPtr() || !backbuffer_surface())
+    return;
+  gOSystem->frameBuffer().drawScaled2x1(uInt32(backbuffer_pitch()), backbuffer_pixel(0, 0));
+}
+
+void vcs_reset()
+{
+  if(Console* console = currentConsole())
+    console->system().reset();
+}
+
+void vcs_set_paddle_event(int event, int value)
+{
+  vcs_set_event(event, value);
+}
+
+void vcs_set_event(int event, int value)
+{
+  if(!gOSystem || !gOSystem->eventHandlerPtr() || !validEvent(event))
+    return;
+  gOSystem->eventHandler().event().setEventValue(event, value);
+}
+
+bool vcs_peek(uint16_t address, uint8_t* value)
+{
+  if(!value)
+    return false;
+  *value = 0;
+  Console* console = currentConsole();
+  return console && console->system().rawPeek(address, *value);
+}
+
+bool vcs_poke(uint16_t address, uint8_t value)
+{
+  Console* console = currentConsole();
+  return console && console->system().rawPoke(address, value);
+}
+
+bool vcs_load_rom(const char* path)
+{
+  return gOSystem && path && gOSystem->createConsole(path);
+}
+
+int vcs_load_state(const char* file)
+{
+  return (gOSystem && file && gOSystem->loadState(file)) ? 0 : 1;
+}
+
+int vcs_save_state(const char* file)
+{
+  return (gOSystem && file && gOSystem->saveState(file)) ? 0 : 1;
+}
