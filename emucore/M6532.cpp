@@ -1,0 +1,297 @@
+#include "M6532.hpp"
+
+#include "Console.hpp"
+#include "Deserializer.hpp"
+#include "RandomSource.hpp"
+#include "Serializer.hpp"
+#include "System.hpp"
+
+#include <iostream>
+
+namespace {
+
+// The saved registers after the RAM, in record order. save and load both go through
+// visitFields, so the two directions cannot drift apart.
+struct TimerState
+{
+  int timer;
+  int intervalShift;
+  int cyclesWhenTimerSet;
+  int cyclesWhenInterruptReset;
+  bool timerReadAfterInterrupt;
+  int ddra;
+  int ddrb;
+};
+
+template <class Visitor>
+void visitFields(TimerState& s, Visitor&& v)
+{
+  v(s.timer);
+  v(s.intervalShift);
+  v(s.cyclesWhenTimerSet);
+  v(s.cyclesWhenInterruptReset);
+  v(s.timerReadAfterInterrupt);
+  v(s.ddra);
+  v(s.ddrb);
+}
+
+struct Writer
+{
+  Serializer& out;
+  void operator()(int& value) { out.putInt(value); }
+  void operator()(bool& value) { out.putBool(value); }
+};
+
+struct Reader
+{
+  Deserializer& in;
+  void operator()(int& value) { value = in.getInt(); }
+  void operator()(bool& value) { value = in.getBool(); }
+};
+
+bool validShift(int shift)
+{
+  return shift == 0 || shift == 3 || shift == 6 || shift == 10;
+}
+
+bool validByte(int value)
+{
+  return value >= 0 && value <= 0xFF;
+}
+
+// Floor division of a cycle count by 2^shift (delta is -1 for a read in the write's cycle).
+inline Int64 intervals(Int64 delta, uInt32 shift)
+{
+  return delta < 0 ? -((-delta + (Int64(1) << shift) - 1) >> shift) : delta >> shift;
+}
+
+}  // namespace
+
+M6532::M6532(Console& console)
+  : myConsole(console)
+{
+  RandomSource random;
+  for(int i = 0; i < kRamSize; ++i)
+    myRAM[i] = uInt8(random.next());
+  reset();
+}
+
+M6532::~M6532() = default;
+
+void M6532::reset()
+{
+  RandomSource random;
+  myTimer = (random.next() % 75) + 25;
+  myIntervalShift = 6;
+  myCyclesWhenTimerSet = 0;
+  myCyclesWhenInterruptReset = 0;
+  myTimerReadAfterInterrupt = false;
+  myDDRA = 0;
+  myDDRB = 0;
+}
+
+void M6532::adjustForCycleReset()
+{
+  uInt32 cycles = mySystem ? mySystem->cycles() : 0;
+
+  // Stamps are kept modulo 2^32. A timer left alone for more than 2^31 cycles (half an
+  // hour) is long expired; move both stamps forward by a multiple of 256 intervals of
+  // the longest kind, which changes neither the low byte read back nor the flag, so
+  // that the elapsed count can never wrap.
+  const uInt32 kStep = 256u << 10;
+  uInt32 elapsed = cycles - myCyclesWhenTimerSet;
+  if(elapsed >= 0x80000000u)
+  {
+    uInt32 move = ((elapsed - 0x40000000u) / kStep) * kStep;
+    myCyclesWhenTimerSet += move;
+    myCyclesWhenInterruptReset += move;
+  }
+
+  myCyclesWhenTimerSet -= cycles;
+  myCyclesWhenInterruptReset -= cycles;
+}
+
+void M6532::install(System& system)
+{
+  mySystem = &system;
+
+  uInt16 shift = system.pageShift();
+  uInt16 mask = system.pageMask();
+  VCS_ASSERT_TEXT((0x1080 & mask) == 0, "(0x1080 & mask) == 0");
+
+  for(uInt32 base = 0; base < 0x2000; base += (1u << shift))
+  {
+    if((base & 0x1080) != 0x0080)
+      continue;
+    PageAccess access;
+    access.device = this;
+    if((base & 0x0200) == 0)
+    {
+      access.directPeekBase = &myRAM[base & 0x7F];
+      access.directPokeBase = &myRAM[base & 0x7F];
+    }
+    system.setPageAccess(uInt16(base >> shift), access);
+  }
+}
+
+// The timer value with c = current bus cycles. All differences are taken in 64 bits
+// from the 32-bit stamps (elapsed cycles modulo 2^32), so neither a read long after
+// expiry nor stamps rebased by adjustForCycleReset can overflow.
+uInt8 M6532::timerValue()
+{
+  uInt32 c = mySystem->cycles();
+  Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
+  Int64 timer = myTimer;
+
+  Int64 t = timer - intervals(delta, myIntervalShift) - 1;
+  if(t >= 0)
+    return uInt8(t);
+
+  // Expired: one count per cycle from 0xFF until a read anchors the count.
+  Int64 t2 = (timer << myIntervalShift) - delta - 1;
+  if(t2 <= -2 && !myTimerReadAfterInterrupt)
+  {
+    myTimerReadAfterInterrupt = true;
+    myCyclesWhenInterruptReset = c;
+  }
+
+  if(myTimerReadAfterInterrupt)
+  {
+    Int64 anchor = Int64(uInt32(myCyclesWhenInterruptReset - myCyclesWhenTimerSet));
+    Int64 offset = anchor - (timer << myIntervalShift);
+    return uInt8(timer - intervals(delta, myIntervalShift) - offset);
+  }
+  return uInt8(t2);
+}
+
+uInt8 M6532::interruptFlag() const
+{
+  uInt32 c = mySystem->cycles();
+  Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
+  Int64 t = Int64(myTimer) - intervals(delta, myIntervalShift) - 1;
+  return (t < 0 && !myTimerReadAfterInterrupt) ? 0x80 : 0x00;
+}
+
+uInt8 M6532::peek(uInt16 address)
+{
+  switch(address & 0x07)
+  {
+    case 0x00:  // SWCHA: left controller in the high nibble, pin 1 lowest
+    {
+      Controller& left = myConsole.controller(Controller::Left);
+      Controller& right = myConsole.controller(Controller::Right);
+      uInt8 value = 0;
+      const Controller::DigitalPin pins[4] = {
+        Controller::Pin1, Controller::Pin2, Controller::Pin3, Controller::Pin4 };
+      for(int i = 0; i < 4; ++i)
+      {
+        if(left.readDigital(pins[i]))  value |= uInt8(0x10 << i);
+        if(right.readDigital(pins[i])) value |= uInt8(0x01 << i);
+      }
+      return value;
+    }
+    case 0x01: return myDDRA;
+    case 0x02: return myConsole.switches().readState();
+    case 0x03: return myDDRB;
+    case 0x04:
+    case 0x06: return timerValue();
+    default:   return interruptFlag();  // 5, 7
+  }
+}
+
+void M6532::poke(uInt16 address, uInt8 value)
+{
+  if((address & 0x07) == 0x00)  // SWCHA: only pins set as outputs are driven high
+  {
+    uInt8 v = value & myDDRA;
+    Controller& left = myConsole.controller(Controller::Left);
+    Controller& right = myConsole.controller(Controller::Right);
+    const Controller::DigitalPin pins[4] = {
+      Controller::Pin1, Controller::Pin2, Controller::Pin3, Controller::Pin4 };
+    for(int i = 0; i < 4; ++i)
+    {
+      left.writeDigital(pins[i], (v & (0x10 << i)) != 0);
+      right.writeDigital(pins[i], (v & (0x01 << i)) != 0);
+    }
+  }
+  else if((address & 0x07) == 0x01)
+  {
+    myDDRA = value;
+  }
+  else if((address & 0x14) == 0x14)  // TIM1T, TIM8T, TIM64T, T1024T
+  {
+    static const uInt32 shifts[4] = { 0, 3, 6, 10 };
+    myTimer = value;
+    myIntervalShift = shifts[address & 0x03];
+    myCyclesWhenTimerSet = mySystem->cycles();
+    myTimerReadAfterInterrupt = false;
+  }
+  // SWCHB, SWBCNT and the other addresses with bit 2 set are not writable.
+}
+
+bool M6532::save(Serializer& out)
+{
+  try
+  {
+    out.putString(name());
+    out.putInt(kRamSize);
+    for(int i = 0; i < kRamSize; ++i)
+      out.putInt(myRAM[i]);
+
+    TimerState s;
+    s.timer = int(myTimer);
+    s.intervalShift = int(myIntervalShift);
+    s.cyclesWhenTimerSet = int(myCyclesWhenTimerSet);
+    s.cyclesWhenInterruptReset = int(myCyclesWhenInterruptReset);
+    s.timerReadAfterInterrupt = myTimerReadAfterInterrupt;
+    s.ddra = myDDRA;
+    s.ddrb = myDDRB;
+    visitFields(s, Writer{out});
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Everything is read and checked before anything changes: a refused or truncated
+// record leaves the chip as it was.
+bool M6532::load(Deserializer& in)
+{
+  try
+  {
+    if(in.getString() != name())
+      return false;
+
+    if(in.getInt() != kRamSize)
+      return false;
+    uInt8 ram[kRamSize];
+    for(int i = 0; i < kRamSize; ++i)
+      ram[i] = uInt8(in.getInt());  // stored as ints, kept as bytes
+
+    TimerState s;
+    visitFields(s, Reader{in});
+    // The timer and the direction registers are written from bytes.
+    if(!validByte(s.timer) || !validShift(s.intervalShift) ||
+       !validByte(s.ddra) || !validByte(s.ddrb))
+      return false;
+
+    for(int i = 0; i < kRamSize; ++i)
+      myRAM[i] = ram[i];
+    myTimer = uInt32(s.timer);
+    myIntervalShift = uInt32(s.intervalShift);
+    myCyclesWhenTimerSet = uInt32(s.cyclesWhenTimerSet);
+    myCyclesWhenInterruptReset = uInt32(s.cyclesWhenInterruptReset);
+    myTimerReadAfterInterrupt = s.timerReadAfterInterrupt;
+    myDDRA = uInt8(s.ddra);
+    myDDRB = uInt8(s.ddrb);
+  }
+  catch(...)
+  {
+    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
+    return false;
+  }
+  return true;
+}
