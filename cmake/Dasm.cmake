@@ -11,7 +11,7 @@ function(vcs_dasm name source)
   get_filename_component(srcdir "${src}" DIRECTORY)
   set(out "${VCS_ROM_DIR}/${name}.bin")
   add_custom_command(OUTPUT "${out}"
-    COMMAND "${DASM_EXECUTABLE}" "${src}" -f3 "-o${out}" "-I${srcdir}" "-l${VCS_ROM_DIR}/${name}.lst" > "${VCS_ROM_DIR}/${name}.log" || (cat "${VCS_ROM_DIR}/${name}.log" && false)
+    COMMAND sh -c "\"${DASM_EXECUTABLE}\" \"${src}\" -f3 \"-o${out}\" \"-I${srcdir}\" \"-l${VCS_ROM_DIR}/${name}.lst\" > \"${VCS_ROM_DIR}/${name}.log\" || { cat \"${VCS_ROM_DIR}/${name}.log\"; exit 1; }"
     DEPENDS "${src}"
     WORKING_DIRECTORY "${srcdir}"
     COMMENT "dasm ${name}"
