@@ -1,0 +1,46 @@
+#include "OSystemHeadless.hpp"
+
+#include "Console.hpp"
+#include "MediaSource.hpp"
+#include "NullFrameBuffer.hpp"
+#include "NullSound.hpp"
+
+#include <chrono>
+
+OSystemHeadless::OSystemHeadless()
+{
+}
+
+OSystemHeadless::~OSystemHeadless()
+{
+}
+
+void OSystemHeadless::mainLoop()
+{
+  // One frame per call: the runner decides how many frames to run and what input
+  // to apply in between.
+  if(myConsole)
+    myConsole->mediaSource().emulateFrame();
+}
+
+uInt32 OSystemHeadless::getTicks()
+{
+  using namespace std::chrono;
+  return uInt32(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void OSystemHeadless::getScreenDimensions(int& width, int& height)
+{
+  width = 480;
+  height = 272;
+}
+
+FrameBuffer* OSystemHeadless::makeFrameBuffer()
+{
+  return new NullFrameBuffer(*this);
+}
+
+Sound* OSystemHeadless::makeSound()
+{
+  return new NullSound(this);
+}

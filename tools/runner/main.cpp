@@ -1,0 +1,265 @@
+// vcsplay-run: loads a ROM (plain or ZIP) into the same console the program builds,
+// runs it for a number of frames without a window and reports what it saw.
+//
+//   vcsplay-run [--frames N] [--cpu high|low] [--seed N] [--png FILE]
+//               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
+//               [--bench] ROM
+//
+// Prints "type:", "md5:", "frames:" and "frame-md5:" lines (and "fps:" with --bench).
+// FRAME counts from 0: an event for frame F is applied before frame F is emulated.
+#include "Cartridge.hpp"
+#include "Console.hpp"
+#include "Event.hpp"
+#include "EventHandler.hpp"
+#include "EventStreamer.hpp"
+#include "MD5.hpp"
+#include "MediaSource.hpp"
+#include "OSystemHeadless.hpp"
+#include "PropertiesSet.hpp"
+#include "RandomSource.hpp"
+#include "Settings.hpp"
+#include "PngWriter.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// Fixed by default so two runs of the same ROM are identical.
+constexpr uInt32 kDefaultSeed = 0x2600;
+
+struct Options
+{
+  uInt32 frames = 60;
+  string cpu = "high";
+  uInt32 seed = kDefaultSeed;
+  string png;
+  string saveState;
+  string loadState;
+  std::vector<EventStreamer::Entry> events;
+  bool bench = false;
+  string rom;
+};
+
+void usage(std::ostream& out)
+{
+  out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--seed N] [--png FILE]\n"
+         "                   [--save-state FILE] [--load-state FILE]\n"
+         "                   [--event FRAME:ID:VALUE]... [--bench] ROM\n";
+}
+
+bool parseUnsigned(const char* text, uInt32& value)
+{
+  if(!text || !*text || *text == '-' || *text == '+')
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text, &end, 0);
+  if(*end != '\0' || errno != 0 || v > UINT32_MAX)
+    return false;
+  value = uInt32(v);
+  return true;
+}
+
+// Returns 0 on success, the exit status otherwise (after printing one line).
+int parseOptions(int argc, char* argv[], Options& opt)
+{
+  for(int i = 1; i < argc; ++i)
+  {
+    const string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if(i + 1 >= argc)
+      {
+        std::cerr << "ERROR: " << name << " needs a value" << std::endl;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if(arg == "--frames")
+    {
+      const char* v = value("--frames");
+      if(!v || !parseUnsigned(v, opt.frames))
+      {
+        if(v) std::cerr << "ERROR: bad frame count '" << v << "'" << std::endl;
+        return 2;
+      }
+    }
+    else if(arg == "--cpu")
+    {
+      const char* v = value("--cpu");
+      if(!v) return 2;
+      opt.cpu = v;
+      if(opt.cpu != "high" && opt.cpu != "low")
+      {
+        std::cerr << "ERROR: --cpu must be high or low, not '" << v << "'" << std::endl;
+        return 2;
+      }
+    }
+    else if(arg == "--seed")
+    {
+      const char* v = value("--seed");
+      if(!v || !parseUnsigned(v, opt.seed))
+      {
+        if(v) std::cerr << "ERROR: bad seed '" << v << "'" << std::endl;
+        return 2;
+      }
+    }
+    else if(arg == "--png")
+    {
+      const char* v = value("--png");
+      if(!v) return 2;
+      opt.png = v;
+    }
+    else if(arg == "--save-state")
+    {
+      const char* v = value("--save-state");
+      if(!v) return 2;
+      opt.saveState = v;
+    }
+    else if(arg == "--load-state")
+    {
+      const char* v = value("--load-state");
+      if(!v) return 2;
+      opt.loadState = v;
+    }
+    else if(arg == "--event")
+    {
+      const char* v = value("--event");
+      if(!v) return 2;
+      EventStreamer::Entry e;
+      if(!EventStreamer::parseEntry(v, e))
+      {
+        std::cerr << "ERROR: bad event '" << v << "' (want FRAME:ID:VALUE, ID 0.."
+                  << Event::kNumTypes - 1 << ")" << std::endl;
+        return 2;
+      }
+      opt.events.push_back(e);
+    }
+    else if(arg == "--bench")
+      opt.bench = true;
+    else if(arg == "--help" || arg == "-h")
+    {
+      usage(std::cout);
+      return -1;
+    }
+    else if(!arg.empty() && arg[0] == '-' && arg != "-")
+    {
+      std::cerr << "ERROR: unknown option '" << arg << "'" << std::endl;
+      return 2;
+    }
+    else if(opt.rom.empty())
+      opt.rom = arg;
+    else
+    {
+      std::cerr << "ERROR: more than one ROM given ('" << opt.rom << "', '" << arg << "')" << std::endl;
+      return 2;
+    }
+  }
+  if(opt.rom.empty())
+  {
+    std::cerr << "ERROR: no ROM given" << std::endl;
+    usage(std::cerr);
+    return 2;
+  }
+  return 0;
+}
+
+// "CartridgeF8SC" -> "F8SC".
+string typeName(Cartridge& cart)
+{
+  string name = cart.name();
+  const string prefix = "Cartridge";
+  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+}
+
+int run(const Options& opt)
+{
+  RandomSource::setSeed(opt.seed);
+
+  OSystemHeadless osystem;
+  Settings settings(&osystem);
+  osystem.create();
+  EventHandler eventHandler(osystem);
+  PropertiesSet propertiesSet(&osystem);
+  osystem.attach(&propertiesSet);
+  settings.setString("cpu", opt.cpu);
+
+  if(!osystem.createFrameBuffer())
+  {
+    std::cerr << "ERROR: Couldn't set up display." << std::endl;
+    return 1;
+  }
+  osystem.createSound();
+
+  // createConsole reports why it failed (unreadable file, unknown type...).
+  if(!osystem.createConsole(opt.rom))
+    return 1;
+  Console& console = osystem.console();
+
+  if(!opt.loadState.empty() && !osystem.loadState(opt.loadState))
+  {
+    std::cerr << "ERROR: state file '" << opt.loadState << "' could not be loaded "
+                 "(missing, of another game, or corrupt)" << std::endl;
+    return 1;
+  }
+
+  EventStreamer& streamer = eventHandler.eventStreamer();
+  for(const EventStreamer::Entry& e : opt.events)
+    streamer.addPlayback(e);
+
+  MediaSource& media = console.mediaSource();
+  Event& event = eventHandler.event();
+  auto start = std::chrono::steady_clock::now();
+  for(uInt32 f = 0; f < opt.frames; ++f)
+  {
+    streamer.frame(event);
+    media.emulateFrame();
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  const uInt32 width = media.width(), height = media.height();
+  std::cout << "type: " << typeName(console.cartridge()) << "\n"
+            << "md5: " << console.properties().get(Properties::Cartridge_MD5) << "\n"
+            << "frames: " << opt.frames << "\n"
+            << "frame-md5: " << md5Hex(media.currentFrame(), std::size_t(width) * height) << "\n";
+  if(opt.bench)
+  {
+    char fps[64];
+    std::snprintf(fps, sizeof(fps), "%.0f", seconds > 0 ? opt.frames / seconds : 0.0);
+    std::cout << "fps: " << fps << "\n";
+  }
+  std::cout.flush();
+
+  if(!opt.png.empty())
+  {
+    string error;
+    if(!writeFramePng(opt.png, media.currentFrame(), width, height, media.palette(), error))
+    {
+      std::cerr << "ERROR: couldn't write '" << opt.png << "': " << error << std::endl;
+      return 1;
+    }
+  }
+  if(!opt.saveState.empty() && !osystem.saveState(opt.saveState))
+  {
+    std::cerr << "ERROR: couldn't save state to '" << opt.saveState << "'" << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+  Options opt;
+  int status = parseOptions(argc, argv, opt);
+  if(status != 0)
+    return status < 0 ? 0 : status;
+  return run(opt);
+}
