@@ -69,7 +69,10 @@ extern int cell_width;
 extern int cell_height;
 
 // ---- start-up and exit ----
-void frontend_init();
+// Defaults, SDL, screen, font, splash, virtual keyboard, the files of the game "default".
+// 1 on success; 0 when the screen or the font could not be opened (already reported on
+// stderr), and the program should then end with status 1.
+int frontend_init();
 // SDL, video mode, font, surfaces, splash, virtual keyboard. 1 on success, 0 when SDL,
 // the video mode or the font cannot be opened (a line on stderr says which).
 int screen_init();

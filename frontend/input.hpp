@@ -65,6 +65,9 @@ void key_map_defaults();
 // ---- the pad reader ----
 // Non-blocking; true when any button is held.
 bool pad_poll(PadState* pad);
+// Pointer motion counts as the analog stick only when on (the grabbed full-screen
+// pointer of the handheld); an idle desktop mouse must not move the joystick.
+void input_set_pointer_stick(bool on);
 void pad_wait_any(PadState* pad);
 void pad_wait_release();
 

@@ -24,6 +24,11 @@ enum
 extern const int32_t vkbd_layout[4][3][3][4];
 
 int vkbd_decode(const PadState& pad);
+// Takes the buttons held now as already seen, so the press that opened the keyboard
+// does not also act on it.
+void vkbd_prime(const PadState& pad);
+// Set when the cell or a switch changed since the last draw.
+bool vkbd_needs_redraw();
 void vkbd_draw(int full);
 void vkbd_place(int dx, int dy);
 void vkbd_init(SDL_Surface* screen);
@@ -48,5 +53,7 @@ void vkbd_cell(int* x, int* y);
 void vkbd_position(int* x, int* y);
 // Switches, cell and button memory back to their start values (tests, new sessions).
 void vkbd_reset_state();
+// Frees the images and forgets the skin list (read again on the next load).
+void vkbd_free_skin();
 
 #endif

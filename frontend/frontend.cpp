@@ -1,0 +1,632 @@
+#include "frontend.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+#include "FrameBuffer.hpp"
+#include "gamefiles.hpp"
+#include "input.hpp"
+#include "png_io.hpp"
+#include "vkeyboard.hpp"
+
+FrontendSettings frontend_settings;
+int frontend_volume = 50;
+int screenshot_countdown = 0;
+int cell_width = 8;
+int cell_height = 8;
+
+namespace {
+const unsigned char bitmap_font_8x14[256 * 14] = {
+#include "bitmap_font.inc"
+};
+
+SDL_Surface* screen = nullptr;
+SDL_Surface* backbuffer = nullptr;
+SDL_Surface* browser_thumb = nullptr;
+TTF_Font* font = nullptr;
+
+// The bitmap font in use.
+const unsigned char* bitmap_glyphs = bitmap_font_8x14;
+int bitmap_glyph_height = 14;
+int bitmap_glyph_width = 8;
+
+// Images, loaded on first use and kept (null when the file is missing).
+bool menu_images_tried = false;
+SDL_Surface* background_image = nullptr;
+SDL_Surface* thumb_image = nullptr;
+bool help_tried = false;
+SDL_Surface* help_image = nullptr;
+bool splash_tried = false;
+SDL_Surface* splash_image = nullptr;
+// The image last blitted as the full-screen menu background, or none.
+SDL_Surface* current_background = nullptr;
+
+uint32_t default_ticks()
+{
+  using namespace std::chrono;
+  return uint32_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void default_sleep(uint32_t usec)
+{
+  struct timespec t;
+  t.tv_sec = usec / 1000000u;
+  t.tv_nsec = long(usec % 1000000u) * 1000;
+  while(nanosleep(&t, &t) != 0) {}
+}
+
+uint32_t (*clock_ticks)() = default_ticks;
+void (*clock_sleep)(uint32_t) = default_sleep;
+
+// Loads a PNG and converts it to the screen's format (any PNG colour type; alpha is
+// kept for images that have it).
+SDL_Surface* load_image(const char* path)
+{
+  SDL_Surface* loaded = IMG_Load(path);
+  if(!loaded || !SDL_GetVideoSurface())
+    return loaded;
+  SDL_Surface* converted = loaded->format->Amask ? SDL_DisplayFormatAlpha(loaded)
+                                                 : SDL_DisplayFormat(loaded);
+  if(!converted)
+    return loaded;
+  SDL_FreeSurface(loaded);
+  return converted;
+}
+
+SDL_Color to_color(uint16_t colour)
+{
+  SDL_Color c = { 0, 0, 0, 0 };
+  if(screen)
+    SDL_GetRGB(colour, screen->format, &c.r, &c.g, &c.b);
+  else
+  {
+    c.r = uint8_t(((colour >> 11) & 0x1F) << 3);
+    c.g = uint8_t(((colour >> 5) & 0x3F) << 2);
+    c.b = uint8_t((colour & 0x1F) << 3);
+  }
+  return c;
+}
+
+// The inclusive box x..x+w, y..y+h clipped to the surface; false when nothing is left.
+bool clip_box(SDL_Surface* s, int x, int y, int w, int h, SDL_Rect& r)
+{
+  if(!s || w < 0 || h < 0)
+    return false;
+  long x0 = x, y0 = y, x1 = long(x) + w, y1 = long(y) + h;
+  if(x0 < 0) x0 = 0;
+  if(y0 < 0) y0 = 0;
+  if(x1 > s->w - 1) x1 = s->w - 1;
+  if(y1 > s->h - 1) y1 = s->h - 1;
+  if(x0 > x1 || y0 > y1)
+    return false;
+  r.x = Sint16(x0);
+  r.y = Sint16(y0);
+  r.w = Uint16(x1 - x0 + 1);
+  r.h = Uint16(y1 - y0 + 1);
+  return true;
+}
+
+void blit_surface(SDL_Surface* image, int x, int y)
+{
+  if(!screen || !image)
+    return;
+  SDL_Rect dst = { Sint16(x), Sint16(y), 0, 0 };
+  SDL_BlitSurface(image, nullptr, screen, &dst);
+}
+
+// The surface for one text string in the solid (non-blended) mode, glyph background
+// transparent.
+SDL_Surface* render_text(const char* text, uint16_t colour)
+{
+  if(!font || !text || !*text)
+    return nullptr;
+  return TTF_RenderText_Solid(font, text, to_color(colour));
+}
+
+// The frame driver's view of the frontend.
+class FrontendFrameHost : public FrameBuffer::Host
+{
+  public:
+    void inputFrame() override { input_frame(); }
+    SDL_Surface* screen() override { return screen_surface(); }
+    uInt32 ticks() override { return frontend_ticks(); }
+    void sleep(uInt32 usec) override { frontend_sleep(usec); }
+    Int32 renderMode() override { return frontend_settings.atari_render_mode; }
+    Int32 flickerMode() override { return frontend_settings.atari_flicker_mode; }
+    Int32 speedLimiter() override { return frontend_settings.atari_speed_limiter; }
+    Int32 skipMaxFrame() override { return frontend_settings.psp_skip_max_frame; }
+    Int32 viewFps() override { return frontend_settings.atari_view_fps; }
+    Int32& skipCountdown() override { return frontend_settings.skip_countdown; }
+    void setMeasuredFps(Int32 fps) override { frontend_settings.measured_fps = fps; }
+    Int32& screenshotCountdown() override { return screenshot_countdown; }
+    bool keyboardShown() override { return vkbd_shown(); }
+    void drawKeyboard() override
+    {
+      vkbd_place(-10, -65);
+      vkbd_draw(1);
+    }
+    void drawFrameRate(Int32) override
+    {
+      char text[16];
+      std::snprintf(text, sizeof(text), "%3d", int(frontend_settings.measured_fps));
+      draw_bitmap_text(0, 0, text, map_color(255, 255, 255), map_color(0, 0, 0));
+    }
+    void flip() override { ::flip(); }
+    void takeScreenshot() override { take_screenshot(); }
+};
+
+FrontendFrameHost frame_host;
+
+bool fullscreen_wanted()
+{
+  const char* v = std::getenv("VCSPLAY_FULLSCREEN");
+  return v && std::strcmp(v, "1") == 0;
+}
+}
+
+// ---- clock ----
+
+uint32_t frontend_ticks()
+{
+  return clock_ticks();
+}
+
+void frontend_sleep(uint32_t usec)
+{
+  clock_sleep(usec);
+}
+
+void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t))
+{
+  clock_ticks = ticks ? ticks : default_ticks;
+  clock_sleep = sleep ? sleep : default_sleep;
+}
+
+// ---- settings ----
+
+bool copy_field(char* dest, const char* src, int size)
+{
+  if(size <= 0)
+    return false;
+  size_t n = std::strlen(src);
+  bool fits = n < size_t(size);
+  if(!fits)
+    n = size_t(size) - 1;
+  std::memcpy(dest, src, n);
+  dest[n] = 0;
+  return fits;
+}
+
+void joystick_defaults()
+{
+  FrontendSettings& s = frontend_settings;
+  s.active_player = 0;
+  s.atari_paddle_enable = 1;
+  s.atari_paddle_speed = 2;
+  s.atari_auto_fire_period = 10;
+  s.auto_fire_mode = 0;
+  s.auto_fire_pressed = 0;
+  s.psp_reverse_analog = 0;
+}
+
+void frontend_defaults()
+{
+  // The slot thumbnails belong to the record for the program's life: keep them.
+  SDL_Surface* thumbs[5];
+  for(int i = 0; i < 5; ++i)
+    thumbs[i] = frontend_settings.slots[i].thumbnail;
+  std::memset(&frontend_settings, 0, sizeof(frontend_settings));
+  for(int i = 0; i < 5; ++i)
+    frontend_settings.slots[i].thumbnail = thumbs[i];
+
+  copy_field(frontend_settings.home_dir, ".");
+  copy_field(frontend_settings.game_name, "default");
+  frontend_settings.atari_speed_limiter = 60;
+  frontend_settings.atari_snd_enable = 1;
+  joystick_defaults();
+  frontend_volume = 50;
+}
+
+void global_defaults()
+{
+  // The ROM directory is the working directory's "roms/". A working directory too long
+  // for the 256-byte field is refused (not cut, which would name another directory):
+  // the relative "./roms/" names the same place.
+  char cwd[4096];
+  std::string dir = getcwd(cwd, sizeof(cwd)) ? std::string(cwd) + "/roms/" : std::string("./roms/");
+  if(!copy_field(frontend_settings.rom_directory, dir.c_str()))
+    copy_field(frontend_settings.rom_directory, "./roms/");
+  copy_field(frontend_settings.font_filename, "font.ttf");
+  frontend_settings.font_size = 16;
+}
+
+int frontend_init()
+{
+  frontend_defaults();
+  key_map_defaults();
+  FrameBuffer::setHost(&frame_host);
+
+  if(!screen_init())
+    return 0;
+
+  derive_game_name("");
+  load_game_files();
+  return 1;
+}
+
+int screen_init()
+{
+  global_defaults();
+  read_global_config();
+
+  if(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't initialise SDL: %s\n", SDL_GetError());
+    return 0;
+  }
+  SDL_JoystickEventState(SDL_ENABLE);
+  if(SDL_NumJoysticks() > 0)
+    SDL_JoystickOpen(0);
+  if(SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't initialise SDL video: %s\n", SDL_GetError());
+    return 0;
+  }
+
+  // The handheld runs full screen (VCSPLAY_FULLSCREEN=1, the pointer grabbed so that
+  // its relative motion is the analog stick); a desktop gets an 800 x 480 window.
+  bool full = fullscreen_wanted();
+  SDL_WM_SetCaption("vcsplay", "vcsplay");
+  screen = SDL_SetVideoMode(800, 480, 16, SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0));
+  if(!screen)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't set the 800x480 video mode: %s\n", SDL_GetError());
+    return 0;
+  }
+  if(full)
+    SDL_WM_GrabInput(SDL_GRAB_ON);
+  input_set_pointer_stick(full);
+
+  if(!TTF_WasInit() && TTF_Init() < 0)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't initialise the TrueType library: %s\n", TTF_GetError());
+    return 0;
+  }
+  if(font)
+    TTF_CloseFont(font);
+  font = TTF_OpenFont(frontend_settings.font_filename, frontend_settings.font_size);
+  if(!font)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't open font '%s': %s\n", frontend_settings.font_filename,
+                 TTF_GetError());
+    return 0;
+  }
+  int w = 8, h = 8;
+  if(TTF_SizeText(font, "W", &w, &h) == 0)
+  {
+    cell_width = w;
+    cell_height = h;
+  }
+
+  bitmap_glyphs = bitmap_font_8x14;
+  bitmap_glyph_height = 14;
+  bitmap_glyph_width = 8;
+
+  SDL_PixelFormat* f = screen->format;
+  if(!backbuffer)
+    backbuffer = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 300, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                      f->Bmask, 0);
+  SDL_ShowCursor(SDL_DISABLE);
+
+  // Splash: at most about a second, cut short by X or START.
+  show_splash_image();
+  char version[32];
+  std::snprintf(version, sizeof(version), "v%s", FRONTEND_VERSION);
+  draw_text(790 - cell_width * int(std::strlen(version)), 470 - cell_height, version,
+            map_color(160, 160, 160));
+  flip();
+  for(int i = 0; i < 10; ++i)
+  {
+    PadState pad;
+    pad_poll(&pad);
+    if(pad.buttons & (PAD_X | PAD_START))
+      break;
+    frontend_sleep(100000);
+  }
+
+  vkbd_init(screen);
+  vkbd_load_skin();
+
+  for(int i = 0; i < 5; ++i)
+    if(!frontend_settings.slots[i].thumbnail)
+      frontend_settings.slots[i].thumbnail =
+          SDL_CreateRGBSurface(SDL_SWSURFACE, 280, 200, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+  if(!browser_thumb)
+    browser_thumb = SDL_CreateRGBSurface(SDL_SWSURFACE, 280, 200, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                         f->Bmask, 0);
+  return 1;
+}
+
+void frontend_exit(int status)
+{
+  write_global_config();
+  if(font)
+  {
+    TTF_CloseFont(font);
+    TTF_Quit();
+    font = nullptr;
+  }
+  SDL_CloseAudio();
+  SDL_Quit();
+  screen = nullptr;
+  frontend_sleep(1000000);
+  std::exit(status);
+}
+
+// ---- surfaces ----
+
+SDL_Surface* screen_surface()
+{
+  return screen;
+}
+
+SDL_Surface* backbuffer_surface()
+{
+  return backbuffer;
+}
+
+SDL_Surface* browser_thumbnail()
+{
+  return browser_thumb;
+}
+
+SDL_Surface* empty_thumb_image()
+{
+  return thumb_image;
+}
+
+uint16_t* screen_pixel(int x, int y)
+{
+  if(!screen)
+    return nullptr;
+  return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch) + x;
+}
+
+uint16_t* backbuffer_pixel(int x, int y)
+{
+  if(!backbuffer)
+    return nullptr;
+  return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(backbuffer->pixels) + y * backbuffer->pitch) + x;
+}
+
+int backbuffer_pitch()
+{
+  return 320;
+}
+
+uint16_t map_color(uint8_t r, uint8_t g, uint8_t b)
+{
+  if(screen)
+    return uint16_t(SDL_MapRGB(screen->format, r, g, b));
+  return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// ---- drawing ----
+
+void flip()
+{
+  if(screen)
+    SDL_Flip(screen);
+}
+
+void screen_fill(uint16_t colour)
+{
+  if(screen)
+    SDL_FillRect(screen, nullptr, colour);
+}
+
+void backbuffer_fill(uint16_t colour)
+{
+  if(backbuffer)
+    SDL_FillRect(backbuffer, nullptr, colour);
+}
+
+void clear_screen_twice()
+{
+  screen_fill(0);
+  flip();
+  screen_fill(0);
+  flip();
+}
+
+void draw_text(int x, int y, const char* text, uint16_t colour)
+{
+  SDL_Surface* s = render_text(text, colour);
+  if(!s)
+    return;
+  blit_surface(s, x, y);
+  SDL_FreeSurface(s);
+}
+
+void draw_char_cursor(int x, int y, uint16_t fg, uint16_t bg, int ch, int cursor)
+{
+  if(!font)
+    return;
+  SDL_Surface* s;
+  if(ch > 0xFF)
+  {
+    // A UTF-8 pair packed into one code, first byte high.
+    char utf8[3] = { char((ch >> 8) & 0xFF), char(ch & 0xFF), 0 };
+    s = TTF_RenderUTF8_Solid(font, utf8, to_color(cursor ? bg : fg));
+  }
+  else
+  {
+    char text[2] = { char(ch), 0 };
+    if(!text[0])
+      return;
+    s = TTF_RenderText_Solid(font, text, to_color(cursor ? bg : fg));
+  }
+  if(!s)
+    return;
+  if(cursor)
+    invert_box(x, y, s->w, s->h, bg);
+  blit_surface(s, x, y);
+  SDL_FreeSurface(s);
+}
+
+int draw_label(int x, int y, const char* label, uint16_t colour)
+{
+  const char* colon = std::strchr(label, ':');
+  if(!colon)
+  {
+    draw_text(x, y, label, colour);
+    return x + cell_width * int(std::strlen(label));
+  }
+  int before = int(colon - label);
+  std::string head(label, size_t(before));
+  draw_text(x, y, head.c_str(), colour);
+  draw_text(x + cell_width * before, y, colon, colour);
+  return x + cell_width * before + cell_width + cell_width * int(std::strlen(colon));
+}
+
+void pad_spaces(char* text, int n)
+{
+  int len = int(std::strlen(text));
+  for(int i = len; i < n; ++i)
+    text[i] = ' ';
+  text[n] = 0;
+}
+
+void blit(int x, int y, SDL_Surface* surface)
+{
+  blit_surface(surface, x, y);
+}
+
+void draw_background()
+{
+  if(!menu_images_tried)
+  {
+    menu_images_tried = true;
+    background_image = load_image("./background.png");
+    thumb_image = load_image("./thumb.png");
+  }
+  current_background = background_image;
+  if(background_image)
+    blit_surface(background_image, 0, 0);
+  else
+    screen_fill(0);
+}
+
+void show_help_image()
+{
+  if(!help_tried)
+  {
+    help_tried = true;
+    help_image = load_image("./help.png");
+  }
+  current_background = help_image;
+  if(help_image)
+    blit_surface(help_image, 0, 0);
+}
+
+void show_splash_image()
+{
+  if(!splash_tried)
+  {
+    splash_tried = true;
+    splash_image = load_image("./splash.png");
+  }
+  if(splash_image)
+    blit_surface(splash_image, 0, 0);
+}
+
+void restore_background_box(int x, int y, int w, int h)
+{
+  SDL_Rect r;
+  if(!clip_box(screen, x, y, w, h, r))
+    return;
+  if(!current_background)
+  {
+    SDL_FillRect(screen, &r, 0);
+    return;
+  }
+  // The background is kept in the screen's format (converted at load), so repainting
+  // is a plain copy of the same rectangle; parts outside the image become black.
+  SDL_FillRect(screen, &r, 0);
+  SDL_Rect src = r;
+  SDL_Rect dst = r;
+  SDL_BlitSurface(current_background, &src, screen, &dst);
+}
+
+void fill_box(int x, int y, int w, int h, uint16_t colour)
+{
+  SDL_Rect r;
+  if(clip_box(screen, x, y, w, h, r))
+    SDL_FillRect(screen, &r, colour);
+}
+
+void invert_box(int x, int y, int w, int h, uint16_t colour)
+{
+  SDL_Rect r;
+  if(!screen || screen->format->BytesPerPixel != 2 || !clip_box(screen, x, y, w, h, r))
+    return;
+  if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
+    return;
+  long right = long(x) + w, bottom = long(y) + h;
+  for(int py = r.y; py < r.y + r.h; ++py)
+  {
+    uint16_t* row = screen_pixel(0, py);
+    for(int px = r.x; px < r.x + r.w; ++px)
+    {
+      // The four corners of the (unclipped) box stay as they are.
+      bool corner = (px == x || px == right) && (py == y || py == bottom);
+      if(!corner)
+        row[px] ^= colour;
+    }
+  }
+  if(SDL_MUSTLOCK(screen))
+    SDL_UnlockSurface(screen);
+}
+
+void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
+{
+  if(!screen || screen->format->BytesPerPixel != 2 || !text)
+    return;
+  if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
+    return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  int gx = x;
+  while(*p)
+  {
+    unsigned glyph = *p++;
+    // Two-byte UTF-8 sequences of the Latin-1 range become one glyph.
+    if(glyph == 0xC2 && *p)
+      glyph = *p++;
+    else if(glyph == 0xC3 && *p)
+      glyph = *p++ | 0x40;
+    const unsigned char* rows = bitmap_glyphs + glyph * unsigned(bitmap_glyph_height);
+    for(int r = 0; r < bitmap_glyph_height; ++r)
+    {
+      int py = y + r;
+      if(py < 0 || py >= screen->h)
+        continue;
+      uint16_t* line = screen_pixel(0, py);
+      for(int c = 0; c < bitmap_glyph_width; ++c)
+      {
+        int px = gx + c;
+        if(px >= 0 && px < screen->w)
+          line[px] = (rows[r] & (0x80 >> c)) ? fg : bg;
+      }
+    }
+    gx += bitmap_glyph_width;
+  }
+  if(SDL_MUSTLOCK(screen))
+    SDL_UnlockSurface(screen);
+}

@@ -1,0 +1,748 @@
+#include "input.hpp"
+
+#include <SDL.h>
+#include <cctype>
+#include <cstring>
+
+#include "bridge.hpp"
+#include "frontend.hpp"
+#include "gamefiles.hpp"
+#include "menu_main.hpp"
+#include "vkeyboard.hpp"
+
+void apply_cheats();   // frontend/cheats.cpp
+
+// Weak until the main menu and the cheat engine are part of the build: a missing one is
+// then a null call that input skips.
+#pragma weak main_menu
+#pragma weak slot_load_current
+#pragma weak slot_save_current
+#pragma weak apply_cheats
+
+const char* const atari_key_names[AK_COUNT] = {
+  "None", "On", "Off", "Color", "B&W", "LDiffA", "LDiffB", "RDiffA", "RDiffB",
+  "Select", "Reset",
+  "J0_Up", "J0_Down", "J0_Left", "J0_Right", "J0_Fire",
+  "J1_Up", "J1_Down", "J1_Left", "J1_Right", "J1_Fire",
+  "P0_Resistance", "P0_Fire", "P1_Resistance", "P1_Fire",
+  "P2_Resistance", "P2_Fire", "P3_Resistance", "P3_Fire",
+  "C_FPS", "C_JOY", "C_RENDER", "C_LOAD", "C_SAVE", "C_RESET",
+  "C_AUTOFIRE", "C_INCFIRE", "C_DECFIRE", "C_SCREEN",
+};
+
+const char* const pad_button_names[BTN_COUNT] = {
+  "UP", "RIGHT", "DOWN", "LEFT", "Y", "B", "X", "A", "SELECT", "START",
+  "LTRIGGER", "RTRIGGER", "JOY_FIRE", "JOY_UP", "JOY_RIGHT", "JOY_DOWN", "JOY_LEFT",
+};
+
+const int32_t default_key_map[MAP_COUNT][BTN_COUNT] = {
+  { AK_J1_UP, AK_J1_RIGHT, AK_J1_DOWN, AK_J1_LEFT, AK_RESET, AK_SELECT, AK_J0_FIRE, AK_RDIFFA,
+    AK_UNASSIGNED, AK_UNASSIGNED, AK_L_MAPPING, AK_R_MAPPING,
+    AK_J0_FIRE, AK_J0_UP, AK_J0_RIGHT, AK_J0_DOWN, AK_J0_LEFT },
+  { AK_J1_UP, AK_J1_RIGHT, AK_J1_DOWN, AK_J1_LEFT, AK_C_LOAD, AK_C_RENDER, AK_C_SAVE, AK_C_FPS,
+    AK_UNASSIGNED, AK_UNASSIGNED, AK_L_MAPPING, AK_R_MAPPING,
+    AK_J0_FIRE, AK_J0_UP, AK_J0_RIGHT, AK_J0_DOWN, AK_J0_LEFT },
+  { AK_J1_UP, AK_C_INCFIRE, AK_J1_DOWN, AK_C_DECFIRE, AK_RESET, AK_SELECT, AK_C_AUTOFIRE, AK_RDIFFB,
+    AK_UNASSIGNED, AK_UNASSIGNED, AK_L_MAPPING, AK_R_MAPPING,
+    AK_J0_FIRE, AK_J0_UP, AK_J0_RIGHT, AK_J0_DOWN, AK_J0_LEFT },
+};
+
+int32_t key_map[MAP_COUNT][BTN_COUNT];
+int key_map_l_active = 0;
+int key_map_r_active = 0;
+
+// UP, RIGHT, DOWN, LEFT, Y, B, X, A, SELECT, START, LTRIGGER, RTRIGGER
+const int pad_scan_codes[12] = { 111, 114, 116, 113, 112, 115, 117, 110, 37, 64, 62, 105 };
+
+// The same buttons by key symbol, for video drivers whose scan codes differ from the
+// handheld's (the handheld's codes are the X11 key codes of these keys).
+static const SDLKey pad_key_symbols[12] = {
+  SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_PAGEUP, SDLK_END, SDLK_PAGEDOWN, SDLK_HOME,
+  SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL,
+};
+
+InputCalls input_calls = {
+  vcs_set_event, vcs_set_paddle_event, vcs_reset, main_menu,
+  slot_load_current, slot_save_current, derive_game_name, apply_cheats,
+};
+
+namespace {
+// ConsoleKeyTable: Atari keys 1..20 and the character codes that press them.
+const int kConsoleKeyCodes[20] = {
+  -1, -1, -1, -1, 23, 24, 25, 26, 28, 29, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+};
+
+const int kPaddleRest = 500000;
+const int kPaddleMin = 10000;
+const int kPaddleMax = 1000000;
+const uint32_t kTypedHold = 300000;      // a typed console key is held this long (us)
+const uint32_t kHotkeyGap = 1000000;     // hotkeys at most once a second
+const uint32_t kKeyboardRepeat = 150000;
+
+// ---- pad reader ----
+uint32_t held = 0;
+int16_t latch_x = 0, latch_y = 0;
+bool pointer_stick = false;
+
+// ---- typed characters ----
+int32_t text_queue[512];
+int text_read = 0, text_write = 0;
+
+// ---- play-time input ----
+PadState previous_pad = {};
+bool press_edge[13] = {};
+bool release_edge[13] = {};
+bool release_pending = false;
+bool hotkey_seen = false;
+uint32_t last_hotkey = 0;
+int32_t paddle[2] = { kPaddleRest, kPaddleRest };
+bool autofire_seen = false;
+uint32_t last_autofire = 0;
+bool first_frame = true;
+bool keyboard_shown = false;
+bool typed_pending = false;
+int typed_key = 0;
+uint32_t typed_time = 0;
+bool vk_pending = false;
+int vk_key = 0;
+uint32_t vk_time = 0;
+bool vk_decode_seen = false;
+uint32_t vk_last_decode = 0;
+int32_t pressed_key[BTN_COUNT];
+// Events 0..28 currently set to a non-zero value by this unit (not the resistances).
+bool event_down[AK_P3_FIRE + 1] = {};
+
+bool is_resistance(int key)
+{
+  return key == AK_P0_RESISTANCE || key == AK_P1_RESISTANCE ||
+         key == AK_P2_RESISTANCE || key == AK_P3_RESISTANCE;
+}
+
+void set_event(int key, int value)
+{
+  if(!is_resistance(key))
+    event_down[key] = value != 0;
+  if(input_calls.set_event)
+    input_calls.set_event(key, value);
+}
+
+uint32_t since(uint32_t then)
+{
+  return frontend_ticks() - then;   // wraps safely
+}
+
+int fire_key()
+{
+  return frontend_settings.active_player == 1 ? AK_J1_FIRE : AK_J0_FIRE;
+}
+
+void open_main_menu()
+{
+  if(input_calls.main_menu)
+    input_calls.main_menu();
+  key_state_reset();
+}
+
+int pad_button_for_key(const SDL_keysym& key)
+{
+  for(int i = 0; i < 12; ++i)
+    if(key.scancode == pad_scan_codes[i])
+      return i;
+  for(int i = 0; i < 12; ++i)
+    if(key.sym == pad_key_symbols[i])
+      return i;
+  return -1;
+}
+
+// Shift table for typed characters, applied after letters were upper-cased.
+int shifted(int code)
+{
+  switch(code)
+  {
+    case '1': return 0xC2A7;   // section sign, its two UTF-8 bytes
+    case '2': return '{';
+    case '3': return '}';
+    case '4': return '~';
+    case '5': return '%';
+    case '6': return '^';
+    case '7': return '&';
+    case '8': return '*';
+    case '9': return '[';
+    case '0': return ']';
+    case ',': return '<';
+    case '.': return '>';
+    default:  return code;
+  }
+}
+
+void typed_character(const SDL_keysym& key)
+{
+  int sym = key.sym;
+  if(sym < 1 || sym > 511)
+    return;
+  // Modifier keys alone are not characters.
+  if(sym >= SDLK_NUMLOCK && sym <= SDLK_COMPOSE)
+    return;
+  SDLMod mod = key.mod;
+  int code = sym;
+  if(mod & (KMOD_LSHIFT | KMOD_RSHIFT | KMOD_CAPS))
+  {
+    if(code >= -128 && code <= 255)
+      code = std::toupper(code);
+    code = shifted(code);
+  }
+  else if(mod & (KMOD_LCTRL | KMOD_RCTRL))
+  {
+    if(code >= 'a' && code <= 'z')
+      code = code - 'a' + 1;
+  }
+  text_queue_push(code);
+}
+
+// ---- per-frame steps ----
+
+void paddle_step(int index)
+{
+  if(!frontend_settings.atari_paddle_enable)
+    return;
+  int mapped = index;
+  if(frontend_settings.psp_reverse_analog == 0)
+  {
+    if(index >= BTN_JOY_UP && index <= BTN_JOY_LEFT)
+      mapped = index - BTN_JOY_UP;
+    else if(index <= BTN_LEFT)
+      mapped = index + BTN_JOY_UP;
+  }
+  int v = key_map[MAP_NORMAL][mapped];
+  if(v == AK_UNASSIGNED)
+    return;
+  if(frontend_settings.active_player == 1 && v >= AK_J0_UP && v <= AK_J0_FIRE)
+    v += 5;
+  int step = frontend_settings.atari_paddle_speed * 10000;
+  int which;
+  switch(v)
+  {
+    case AK_J0_LEFT:  which = 0; break;
+    case AK_J0_RIGHT: which = 0; step = -step; break;
+    case AK_J1_LEFT:  which = 1; break;
+    case AK_J1_RIGHT: which = 1; step = -step; break;
+    default: return;
+  }
+  long value = long(paddle[which]) + step;
+  if(value < kPaddleMin) value = kPaddleMin;
+  if(value > kPaddleMax) value = kPaddleMax;
+  paddle[which] = int32_t(value);
+  if(input_calls.set_paddle_event)
+    input_calls.set_paddle_event(which == 0 ? AK_P0_RESISTANCE : AK_P1_RESISTANCE, paddle[which]);
+}
+
+void analog_axis(int now, int before, int positive, int negative)
+{
+  if(now > 0)
+  {
+    if(before > 0)
+      return;
+    if(before < 0)
+      apply_pad_button(negative, 0);
+    apply_pad_button(positive, 1);
+  }
+  else if(now < 0)
+  {
+    if(before < 0)
+      return;
+    if(before > 0)
+      apply_pad_button(positive, 0);
+    apply_pad_button(negative, 1);
+  }
+  else if(before > 0)
+    apply_pad_button(positive, 0);
+  else if(before < 0)
+    apply_pad_button(negative, 0);
+}
+
+void pad_read_edges()
+{
+  PadState pad;
+  pad_poll(&pad);
+
+  // The auto-fire key alternates; auto_fire_pressed is its state as last sent.
+  if(frontend_settings.auto_fire_mode == 1)
+  {
+    uint32_t gap = 1000000u / uint32_t(frontend_settings.atari_auto_fire_period + 1);
+    if(!autofire_seen || pad.time - last_autofire > gap)
+    {
+      autofire_seen = true;
+      last_autofire = pad.time;
+      frontend_settings.auto_fire_pressed = !frontend_settings.auto_fire_pressed;
+      send_atari_key(fire_key(), frontend_settings.auto_fire_pressed);
+    }
+  }
+
+  analog_axis(pad.analog_x, previous_pad.analog_x, BTN_JOY_RIGHT, BTN_JOY_LEFT);
+  analog_axis(pad.analog_y, previous_pad.analog_y, BTN_JOY_DOWN, BTN_JOY_UP);
+
+  for(int i = 0; i <= BTN_JOY_FIRE; ++i)
+  {
+    uint32_t bit = 1u << i;
+    if(pad.buttons & bit)
+    {
+      paddle_step(i);
+      if(!(previous_pad.buttons & bit))
+        press_edge[i] = true;
+    }
+    else if(previous_pad.buttons & bit)
+      release_edge[i] = true;
+  }
+  previous_pad = pad;
+}
+
+// Returns true when the frame's input work ends here.
+bool typed_key_step()
+{
+  if(!typed_pending)
+  {
+    int code = text_queue_pop();
+    if(code == -1)
+      return false;
+    int key = console_key_for_code(code);
+    if(key >= 0)
+    {
+      send_atari_key(key, 1);
+      typed_pending = true;
+      typed_key = key;
+      typed_time = frontend_ticks();
+    }
+    return true;
+  }
+  if(since(typed_time) > kTypedHold)
+  {
+    send_atari_key(typed_key, 0);
+    typed_pending = false;
+  }
+  return false;
+}
+
+void vkbd_step()
+{
+  if(!keyboard_shown)
+  {
+    key_state_reset();
+    keyboard_shown = true;
+    PadState now;
+    pad_poll(&now);
+    vkbd_prime(now);
+  }
+
+  PadState pad;
+  pad_poll(&pad);
+  if(vk_pending)
+  {
+    if(pad.time - vk_time > kTypedHold)
+    {
+      send_atari_key(vk_key, 0);
+      vk_pending = false;
+    }
+    return;
+  }
+
+  if(vk_decode_seen && since(vk_last_decode) <= kKeyboardRepeat)
+    return;
+  vk_decode_seen = true;
+  vk_last_decode = frontend_ticks();
+  pad_poll(&pad);
+  int code = vkbd_decode(pad);
+  if(code == VK_START)
+  {
+    keyboard_shown = false;
+    screen_fill(0);
+    pad_wait_release();
+  }
+  else if(code == VK_SELECT)
+  {
+    keyboard_shown = false;
+    open_main_menu();
+    pad_wait_release();
+  }
+  else if(code != VK_NONE)
+  {
+    int key = console_key_for_code(code);
+    if(key >= 0)
+    {
+      send_atari_key(key, 1);
+      vk_pending = true;
+      vk_key = key;
+      vk_time = frontend_ticks();
+    }
+  }
+}
+}
+
+// ---- mapping ----
+
+void key_map_defaults()
+{
+  std::memcpy(key_map, default_key_map, sizeof(key_map));
+}
+
+int console_key_for_code(int code)
+{
+  if(code == -1)
+    return -1;
+  for(int i = 0; i < 20; ++i)
+    if(kConsoleKeyCodes[i] == code)
+      return i + 1;
+  return -1;
+}
+
+int paddle_resistance(int which)
+{
+  return paddle[which & 1];
+}
+
+// ---- pad reader ----
+
+void input_set_pointer_stick(bool on)
+{
+  pointer_stick = on;
+}
+
+bool pad_poll(PadState* pad)
+{
+  std::memset(pad, 0, sizeof(*pad));
+  uint32_t now = frontend_ticks();
+  pad->analog_x = latch_x;
+  pad->analog_y = latch_y;
+  latch_x = latch_y = 0;
+
+  SDL_Event event;
+  bool done = false;
+  while(!done && SDL_PollEvent(&event))
+  {
+    switch(event.type)
+    {
+      case SDL_MOUSEMOTION:
+        // Relative motion is the analog stick only while the pointer is grabbed (the
+        // handheld, full screen); an idle desktop mouse must not move the joystick.
+        if(pointer_stick)
+        {
+          pad->analog_x = latch_x = event.motion.xrel;
+          pad->analog_y = latch_y = event.motion.yrel;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      {
+        uint32_t bit = event.button.button == 1 ? PAD_X : PAD_B;
+        if(event.type == SDL_MOUSEBUTTONDOWN)
+          held |= bit;
+        else
+          held &= ~bit;
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      {
+        int button = pad_button_for_key(event.key.keysym);
+        if(button >= 0)
+        {
+          if(event.type == SDL_KEYDOWN)
+            held |= 1u << button;
+          else
+            held &= ~(1u << button);
+        }
+        else if(event.type == SDL_KEYDOWN)
+          typed_character(event.key.keysym);
+        done = true;
+        break;
+      }
+      case SDL_QUIT:
+        // The window's close button: an orderly exit with the configuration written.
+        frontend_exit(0);
+      default:
+        break;
+    }
+  }
+  pad->buttons = held;
+  pad->time = now;
+  return held != 0;
+}
+
+void pad_wait_any(PadState* pad)
+{
+  while(!pad_poll(pad))
+    frontend_sleep(5000);
+}
+
+void pad_wait_release()
+{
+  PadState pad;
+  while(pad_poll(&pad))
+    frontend_sleep(5000);
+}
+
+// ---- typed characters ----
+
+void text_queue_push(int code)
+{
+  // When full the newest character is dropped (the queue keeps 511 unread codes).
+  int next = (text_write + 1) % 512;
+  if(next == text_read)
+    return;
+  text_queue[text_write] = code;
+  text_write = next;
+}
+
+int text_queue_pop()
+{
+  if(text_read == text_write)
+    return -1;
+  int code = text_queue[text_read];
+  text_read = (text_read + 1) % 512;
+  return code;
+}
+
+void text_queue_clear()
+{
+  text_read = text_write = 0;
+}
+
+// ---- play-time input ----
+
+bool vkbd_shown()
+{
+  return keyboard_shown;
+}
+
+void key_state_reset()
+{
+  for(int i = 0; i < 13; ++i)
+    press_edge[i] = release_edge[i] = false;
+  release_pending = false;
+  key_map_l_active = key_map_r_active = 0;
+  paddle[0] = paddle[1] = kPaddleRest;
+
+  // Every key pressed before (pad, typed or virtual) is released, so no direction or
+  // fire stays held in the game after a menu; the buttons still held count as seen.
+  for(int key = 0; key <= AK_P3_FIRE; ++key)
+    if(event_down[key])
+      set_event(key, 0);
+  typed_pending = false;
+  vk_pending = false;
+  if(frontend_settings.auto_fire_pressed)
+    frontend_settings.auto_fire_pressed = 0;
+  previous_pad.buttons = held;
+  previous_pad.analog_x = previous_pad.analog_y = 0;
+}
+
+void send_atari_key(int key, int state)
+{
+  if(frontend_settings.active_player == 1 && key >= AK_J0_UP && key <= AK_J0_FIRE)
+    key += 5;
+  if(key >= AK_C_FPS && key <= AK_C_SCREEN)
+  {
+    if(state != 1)
+      return;
+    uint32_t now = frontend_ticks();
+    if(hotkey_seen && now - last_hotkey <= kHotkeyGap)
+      return;
+    hotkey_seen = true;
+    last_hotkey = now;
+    run_hotkey(key);
+    return;
+  }
+  if(key < 0 || key > AK_P3_FIRE)
+    return;
+  set_event(key, state);
+  if(key == AK_J0_FIRE)
+    set_event(AK_P0_FIRE, state);
+  else if(key == AK_J1_FIRE)
+    set_event(AK_P1_FIRE, state);
+}
+
+void set_auto_fire(int mode)
+{
+  frontend_settings.auto_fire_mode = mode;
+  if(frontend_settings.auto_fire_pressed == 1)
+  {
+    send_atari_key(fire_key(), 0);
+    frontend_settings.auto_fire_pressed = 0;
+  }
+}
+
+void run_hotkey(int key)
+{
+  FrontendSettings& s = frontend_settings;
+  switch(key)
+  {
+    case AK_C_FPS:
+      s.atari_view_fps = !s.atari_view_fps;
+      break;
+    case AK_C_JOY:
+      s.psp_reverse_analog = !s.psp_reverse_analog;
+      break;
+    case AK_C_RENDER:
+      clear_screen_twice();
+      s.atari_render_mode = s.atari_render_mode == 0 ? 1 : 0;
+      break;
+    case AK_C_LOAD:
+      if(input_calls.slot_load_current)
+        input_calls.slot_load_current();
+      break;
+    case AK_C_SAVE:
+      if(input_calls.slot_save_current)
+        input_calls.slot_save_current();
+      break;
+    case AK_C_RESET:
+      clear_screen_twice();
+      if(input_calls.reset)
+        input_calls.reset();
+      if(input_calls.derive_game_name)
+        input_calls.derive_game_name("");
+      break;
+    case AK_C_AUTOFIRE:
+      set_auto_fire(!s.auto_fire_mode);
+      break;
+    case AK_C_INCFIRE:
+      if(s.atari_auto_fire_period <= 18)
+        ++s.atari_auto_fire_period;
+      break;
+    case AK_C_DECFIRE:
+      if(s.atari_auto_fire_period > 0)
+        --s.atari_auto_fire_period;
+      break;
+    case AK_C_SCREEN:
+      screenshot_countdown = 10;
+      break;
+    default:
+      break;
+  }
+}
+
+void apply_pad_button(int index, int state)
+{
+  if(index < 0 || index >= BTN_COUNT)
+    return;
+  if(frontend_settings.psp_reverse_analog == 0)
+  {
+    if(index >= BTN_JOY_UP && index <= BTN_JOY_LEFT)
+      index -= BTN_JOY_UP;
+    else if(index <= BTN_LEFT)
+      index += BTN_JOY_UP;
+  }
+  if(index == BTN_START)
+  {
+    if(state)
+      vkbd_step();
+    return;
+  }
+  if(index == BTN_SELECT)
+  {
+    if(state)
+      open_main_menu();
+    return;
+  }
+
+  int v = key_map[MAP_NORMAL][index];
+  if(v < 0)
+  {
+    if(v == AK_L_MAPPING)
+    {
+      key_map_l_active = state;
+      key_map_r_active = 0;
+    }
+    else if(v == AK_R_MAPPING)
+    {
+      key_map_r_active = state;
+      key_map_l_active = 0;
+    }
+    return;
+  }
+  if(state)
+  {
+    int key = key_map_l_active ? key_map[MAP_L][index] : key_map_r_active ? key_map[MAP_R][index] : v;
+    pressed_key[index] = key;
+    send_atari_key(key, 1);
+  }
+  else
+    send_atari_key(pressed_key[index], 0);
+}
+
+int input_frame()
+{
+  if(first_frame)
+  {
+    PadState pad;
+    pad_poll(&pad);
+    for(int i = 0; i < 13; ++i)
+      press_edge[i] = release_edge[i] = false;
+    first_frame = false;
+    previous_pad = pad;
+    if(input_calls.main_menu)
+      input_calls.main_menu();
+    key_state_reset();
+    return 0;
+  }
+
+  if(input_calls.apply_cheats)
+    input_calls.apply_cheats();
+
+  if(typed_key_step())
+    return 0;
+
+  if(keyboard_shown)
+  {
+    vkbd_step();
+    return 0;
+  }
+
+  // Releases seen last frame are delivered now, so a press shorter than a frame still
+  // reaches the game for one whole frame.
+  if(release_pending)
+  {
+    release_pending = false;
+    for(int i = 0; i < 13; ++i)
+    {
+      if(release_edge[i])
+      {
+        press_edge[i] = release_edge[i] = false;
+        apply_pad_button(i, 0);
+      }
+    }
+  }
+
+  pad_read_edges();
+
+  for(int i = 0; i < 13; ++i)
+  {
+    if(press_edge[i])
+    {
+      press_edge[i] = false;
+      apply_pad_button(i, 1);
+    }
+  }
+  for(int i = 0; i < 13; ++i)
+    if(release_edge[i])
+      release_pending = true;
+  return 0;
+}
+
+void input_restart()
+{
+  held = 0;
+  latch_x = latch_y = 0;
+  text_queue_clear();
+  previous_pad = PadState{};
+  for(int i = 0; i < 13; ++i)
+    press_edge[i] = release_edge[i] = false;
+  release_pending = false;
+  hotkey_seen = false;
+  autofire_seen = false;
+  paddle[0] = paddle[1] = kPaddleRest;
+  first_frame = true;
+  keyboard_shown = false;
+  typed_pending = vk_pending = false;
+  vk_decode_seen = false;
+  std::memset(pressed_key, 0, sizeof(pressed_key));
+  std::memset(event_down, 0, sizeof(event_down));
+  key_map_l_active = key_map_r_active = 0;
+}
