@@ -80,10 +80,34 @@ class TIA : public Device, public MediaSource
     Int16 ballPosition() const { return myPOSBL; }
     uInt8 objectBits() const { return myObjectBits; }
     uInt32 colorRegister(int i) const { return myColors[i & 3]; }
+    Int64 frameStartClock() const { return myFrameStartClock; }
 
   private:
+    static constexpr uInt32 kClocksPerLine = 228;
+    static constexpr uInt32 kHBlankClocks = 68;
+    // myVsyncEndClock when no VSYNC is pending. Never rebased.
+    static constexpr Int64 kNoVsyncPending = 0x7FFFFFFF;
+    // Stamps in the past are only compared with small distances (a few colour clocks
+    // after HMOVE, a paddle charge time of at most ~41 million cycles), so any stamp
+    // older than this behaves like this one. Rebasing pins stamps here instead of letting
+    // them drift towards the end of the 32-bit range over a long run.
+    static constexpr Int64 kLongAgo = -(Int64(1) << 28);
+
+    static Int64 floorMod(Int64 value, Int64 modulus)
+    {
+      const Int64 r = value % modulus;
+      return r < 0 ? r + modulus : r;
+    }
+    // A colour value in all four bytes, for 32-bit stores of four pixels.
+    static uInt32 replicate(uInt8 value) { return uInt32(value) * 0x01010101u; }
+
+    // The state record after the name, in record order; save and load both walk
+    // visitRecord so the two directions cannot drift apart.
     struct StateRecord;
     template<class Visitor> static void visitRecord(StateRecord& r, Visitor& v);
+    void captureRecord(StateRecord& r) const;
+    bool validRecord(const StateRecord& r) const;
+    void applyRecord(const StateRecord& r);
 
     void beginFrame();
     void finishFrame();
@@ -91,12 +115,12 @@ class TIA : public Device, public MediaSource
     void renderUpTo(Int64 clock);
     void endOfLine();
     void renderSpan(uInt32 n, uInt32 x);
-    template<uInt32 Objects> void renderObjects(uInt8* out, uInt32 n, uInt32 x, const uInt8* priority);
 
     // Row selection in the shared mask tables for the current registers.
     void updateBallRow();
     void updateMissile0Row();
     void updateMissile1Row();
+    void updateDriftingMissile0Row();
     void updatePlayer0Row(bool skipFirst);
     void updatePlayer1Row(bool skipFirst);
     void updateAllRows();

@@ -1,0 +1,934 @@
+#include "TIA.hpp"
+
+#include "Console.hpp"
+#include "Controller.hpp"
+#include "Deserializer.hpp"
+#include "M6502.hpp"
+#include "Palettes.hpp"
+#include "Properties.hpp"
+#include "Serializer.hpp"
+#include "Settings.hpp"
+#include "Sound.hpp"
+#include "System.hpp"
+#include "TIATables.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+constexpr uInt32 kFrameInstructionBudget = 25000;
+
+// A frame still unfinished after this many colour clocks (about 80 s of emulated time,
+// ~4.7 million lines) is ended, so that a program that stopped writing the TIA cannot
+// push the clocks out of the 32-bit range of the state record.
+constexpr Int64 kMaxFrameClocks = Int64(1) << 30;
+
+// Limits for the display window read from the properties.
+constexpr uInt32 kMaxYStart = 1000;
+constexpr uInt32 kMinReportedHeight = 190;
+
+// Leading decimal digits of a property value (optional blanks and sign first); text that
+// is not a number reads 0, negative values 0, and huge values are capped.
+uInt32 decimalValue(const string& text)
+{
+  const long v = std::strtol(text.c_str(), nullptr, 10);
+  if(v <= 0)
+    return 0;
+  return v > 100000 ? 100000u : uInt32(v);
+}
+
+// What one span of pixels is drawn from.
+struct SpanContext
+{
+  uInt32 pf;
+  const uInt32* pfMask;
+  const uInt8* ball;
+  const uInt8* m0;
+  const uInt8* m1;
+  const uInt8* p0;
+  const uInt8* p1;
+  uInt8 grp0;
+  uInt8 grp1;
+  uInt8 colors[4];
+  const uInt8* priority;   // 64 entries: object bits -> colour index, for this half
+};
+
+// Draws n pixels starting at column x for the object set Objects (the objects of
+// myObjectBits; the others cannot appear in this span, so their tests are compiled
+// out). Returns the collision latches. Pixel and collision rule:
+//   E = objects whose mask is set at x, latches |= CollisionTable[E],
+//   pixel = colour[priority[E]].
+template<uInt32 Objects>
+uInt16 drawObjects(const SpanContext& c, uInt8* out, uInt32 n, uInt32 x)
+{
+  if(Objects == 0)
+  {
+    std::memset(out, c.colors[0], n);
+    return 0;
+  }
+
+  // With a single object there is nothing to collide with.
+  constexpr bool kCollide = (Objects & (Objects - 1)) != 0;
+  uInt16 latches = 0;
+  for(uInt32 i = 0; i < n; ++i, ++x)
+  {
+    uInt32 e = 0;
+    if(Objects & TIA::PFBit) e |= (c.pf & c.pfMask[x]) ? uInt32(TIA::PFBit) : 0;
+    if(Objects & TIA::BLBit) e |= uInt32(c.ball[x]) << 4;
+    if(Objects & TIA::P1Bit) e |= (c.grp1 & c.p1[x]) ? uInt32(TIA::P1Bit) : 0;
+    if(Objects & TIA::M1Bit) e |= uInt32(c.m1[x]) << 3;
+    if(Objects & TIA::P0Bit) e |= (c.grp0 & c.p0[x]) ? uInt32(TIA::P0Bit) : 0;
+    if(Objects & TIA::M0Bit) e |= uInt32(c.m0[x]) << 1;
+    if(kCollide)
+      latches |= TIATables::CollisionTable[e];
+    out[i] = c.colors[c.priority[e]];
+  }
+  return latches;
+}
+
+typedef uInt16 (*SpanDrawer)(const SpanContext&, uInt8*, uInt32, uInt32);
+
+template<std::size_t... I>
+const SpanDrawer* drawerTable(std::index_sequence<I...>)
+{
+  static constexpr SpanDrawer table[] = { &drawObjects<uInt32(I)>... };
+  return table;
+}
+
+const SpanDrawer* const ourDrawers = drawerTable(std::make_index_sequence<64>());
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+TIA::TIA(Console& console, Settings& settings)
+  : myConsole(console),
+    mySettings(settings),
+    mySound(nullptr),
+    myColorLoss(false),
+    myFrameInProgress(false),
+    myFrameCount(0),
+    myCurrentFrame(new uInt8[kFrameBytes]),
+    myPreviousFrame(new uInt8[kFrameBytes]),
+    myWritePointer(nullptr),
+    myXStart(0),
+    myWidth(kMaxWidth),
+    myHeight(kMinReportedHeight),
+    myDrawYStart(0),
+    myDrawHeight(0),
+    myDrawStartOffset(0),
+    myDrawStopOffset(0),
+    myFrameStartClock(0),
+    myDisplayStartClock(0),
+    myDisplayStopClock(0),
+    myLastUpdateClock(0),
+    myClocksLeftOnLine(kClocksPerLine),
+    myLastFrameLines(0),
+    myScanline(0),
+    myLineLimit(262),
+    myVsyncEndClock(kNoVsyncPending),
+    myObjectBits(0), myVSYNC(0), myVBLANK(0), myNUSIZ0(0), myNUSIZ1(0),
+    myPriorityBits(0),
+    myColors(),
+    myPriorityTable(),
+    myCTRLPF(0), myREFP0(false), myREFP1(false), myPF(0),
+    myGRP0(0), myGRP1(0), myDGRP0(0), myDGRP1(0),
+    myENAM0(false), myENAM1(false), myENABL(false), myDENABL(false),
+    myHMP0(0), myHMP1(0), myHMM0(0), myHMM1(0), myHMBL(0),
+    myVDELP0(false), myVDELP1(false), myVDELBL(false), myRESMP0(false), myRESMP1(false),
+    myCollision(0),
+    myPOSP0(0), myPOSP1(0), myPOSM0(0), myPOSM1(0), myPOSBL(0),
+    myShownGRP0(0), myShownGRP1(0),
+    myBallMask(nullptr), myMissile0Mask(nullptr), myMissile1Mask(nullptr),
+    myPlayer0Mask(nullptr), myPlayer1Mask(nullptr), myPlayfieldMask(nullptr),
+    myDumpReleaseCycle(0),
+    myDumpActive(false),
+    myHmoveClock(0),
+    myHmoveBlankActive(false),
+    myHmoveBlanksAllowed(false),
+    myM0DriftActive(false),
+    myM0DriftStep(0),
+    myFrameDimmed(false)
+{
+  std::memset(myCurrentFrame, 0, kFrameBytes);
+  std::memset(myPreviousFrame, 0, kFrameBytes);
+  myWritePointer = myCurrentFrame;
+
+  TIATables::buildPriorityTable(myPriorityTable);
+  TIATables::computeAllTables();
+  updateAllRows();
+  myPlayfieldMask = TIATables::PlayfieldBits[0];
+}
+
+TIA::~TIA()
+{
+  delete[] myCurrentFrame;
+  delete[] myPreviousFrame;
+}
+
+// ---------------------------------------------------------------------------------------
+void TIA::install(System& system)
+{
+  mySystem = &system;
+  mySystem->resetCycles();
+
+  const uInt16 shift = system.pageShift();
+  PageAccess access;
+  access.device = this;
+  for(uInt32 address = 0; address < 0x2000; address += (1u << shift))
+    if((address & 0x1080) == 0)
+      system.setPageAccess(uInt16(address >> shift), access);
+}
+
+void TIA::readDisplayProperties()
+{
+  const Properties& properties = myConsole.properties();
+
+  myDrawYStart = std::min(decimalValue(properties.get("Display.YStart")), kMaxYStart);
+  // The frame buffers hold 300 lines: more would be drawn past their end.
+  const uInt32 height = decimalValue(properties.get("Display.Height"));
+  myDrawHeight = std::min(height, kMaxLines);
+  myDrawStartOffset = kClocksPerLine * myDrawYStart;
+  myDrawStopOffset = myDrawStartOffset + kClocksPerLine * myDrawHeight;
+
+  myHmoveBlanksAllowed = (properties.get("Emulation.HmoveBlanks") == "YES");
+
+  // A window that does not fit the 160 visible pixels is replaced by the full line.
+  myXStart = decimalValue(properties.get("Display.XStart"));
+  myWidth = decimalValue(properties.get("Display.Width"));
+  if(myXStart >= kMaxWidth || myWidth > kMaxWidth - myXStart)
+  {
+    myWidth = kMaxWidth;
+    myXStart = 0;
+  }
+  myHeight = std::min(std::max(height, kMinReportedHeight), kMaxLines);
+
+  if(properties.get("Display.Format") == "PAL")
+  {
+    myColorLoss = true;
+    myLineLimit = 342;
+  }
+  else
+  {
+    myColorLoss = false;
+    myLineLimit = 290;
+  }
+}
+
+void TIA::reset()
+{
+  if(mySound)
+    mySound->reset();
+
+  std::memset(myCurrentFrame, 0, kFrameBytes);
+  std::memset(myPreviousFrame, 0, kFrameBytes);
+  myWritePointer = myCurrentFrame;
+
+  readDisplayProperties();
+
+  myClocksLeftOnLine = kClocksPerLine;
+  myVsyncEndClock = kNoVsyncPending;
+  myFrameStartClock = 3 * Int64(mySystem->cycles());
+  myDisplayStartClock = myFrameStartClock + myDrawStartOffset;
+  myDisplayStopClock = myFrameStartClock + myDrawStopOffset;
+  // Drawing starts at the first displayed line, where the write pointer is. (Starting
+  // at the frame's first line would draw myDrawYStart extra lines into the buffer.)
+  myLastUpdateClock = myDisplayStartClock;
+  myLastFrameLines = 0;
+  myScanline = 0;
+
+  myObjectBits = myVSYNC = myVBLANK = myNUSIZ0 = myNUSIZ1 = 0;
+  myColors[0] = myColors[1] = myColors[2] = myColors[3] = 0;
+  myPriorityBits = myCTRLPF = 0;
+  myREFP0 = myREFP1 = false;
+  myPF = 0;
+  myGRP0 = myGRP1 = myDGRP0 = myDGRP1 = 0;
+  myENAM0 = myENAM1 = myENABL = myDENABL = false;
+  myHMP0 = myHMP1 = myHMM0 = myHMM1 = myHMBL = 0;
+  myVDELP0 = myVDELP1 = myVDELBL = false;
+  myRESMP0 = myRESMP1 = false;
+  myCollision = 0;
+  myPOSP0 = myPOSP1 = myPOSM0 = myPOSM1 = myPOSBL = 0;
+  myShownGRP0 = myShownGRP1 = 0;
+
+  updateAllRows();
+  myPlayfieldMask = TIATables::PlayfieldBits[0];
+
+  myHmoveClock = 0;
+  myHmoveBlankActive = false;
+  myM0DriftActive = false;
+  myM0DriftStep = 0;
+  myDumpActive = false;
+  myDumpReleaseCycle = 0;
+}
+
+void TIA::adjustForCycleReset()
+{
+  const Int64 cycles = mySystem->cycles();
+  const Int64 clocks = 3 * cycles;
+  if(mySound)
+    mySound->shiftCycleBase(-int(cycles));
+
+  myFrameStartClock -= clocks;
+  myDisplayStartClock -= clocks;
+  myDisplayStopClock -= clocks;
+  myLastUpdateClock -= clocks;
+  myHmoveClock = std::max(myHmoveClock - clocks, kLongAgo);
+  if(myVsyncEndClock != kNoVsyncPending)
+    myVsyncEndClock = std::max(myVsyncEndClock - clocks, kLongAgo);
+  myDumpReleaseCycle = std::max(myDumpReleaseCycle - cycles, kLongAgo);
+}
+
+// ---------------------------------------------------------------------------------------
+void TIA::emulateFrame()
+{
+  if(!myFrameInProgress)
+    beginFrame();
+
+  myFrameInProgress = true;
+  mySystem->m6502().execute(kFrameInstructionBudget);
+
+  myScanline = Int32(scanlines());
+
+  if(myFrameInProgress)
+  {
+    if(3 * Int64(mySystem->cycles()) - myFrameStartClock >= kMaxFrameClocks)
+    {
+      myFrameInProgress = false;
+      finishFrame();
+      return;
+    }
+    // Out of instructions: show the half-drawn frame darkened; the next call goes on.
+    if(!myFrameDimmed)
+      dimFrame();
+    myFrameDimmed = true;
+  }
+  else
+    finishFrame();
+}
+
+void TIA::beginFrame()
+{
+  std::swap(myCurrentFrame, myPreviousFrame);
+
+  // Keep the horizontal phase of the running line across the new origin.
+  const Int64 clock = 3 * Int64(mySystem->cycles());
+  const Int64 phase = floorMod(clock - myFrameStartClock, kClocksPerLine);
+
+  mySystem->resetCycles();
+
+  myFrameStartClock = -phase;
+  myDisplayStartClock = myFrameStartClock + myDrawStartOffset;
+  myDisplayStopClock = myFrameStartClock + myDrawStopOffset;
+  myLastUpdateClock = myDisplayStartClock;
+  myClocksLeftOnLine = kClocksPerLine;
+  myWritePointer = myCurrentFrame;
+
+  if(myColorLoss)
+  {
+    for(uInt32& color : myColors)
+    {
+      if(myLastFrameLines & 1)
+        color |= 0x01010101u;
+      else
+        color &= 0xFEFEFEFEu;
+    }
+  }
+  myFrameDimmed = false;
+}
+
+void TIA::finishFrame()
+{
+  myFrameDimmed = false;
+  myLastFrameLines = myScanline;
+  ++myFrameCount;
+}
+
+void TIA::dimFrame()
+{
+  const uInt32 stop = myDrawYStart + myDrawHeight;
+  for(uInt32 line = std::max(scanlines(), myDrawYStart); line < stop; ++line)
+  {
+    uInt8* p = myCurrentFrame + (line - myDrawYStart) * myWidth;
+    for(uInt32 i = 0; i < myWidth; ++i)
+      p[i] = uInt8((p[i] & 0x0F) >> 1);
+  }
+}
+
+uInt32 TIA::scanlines() const
+{
+  return uInt32((3 * Int64(mySystem->cycles()) - myFrameStartClock) / kClocksPerLine);
+}
+
+const uInt32* TIA::palette() const
+{
+  return Palettes::select(mySettings.getString("palette"),
+                          myConsole.properties().get("Display.Format"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void TIA::renderUpTo(Int64 clock)
+{
+  if(clock < myDisplayStartClock || myLastUpdateClock >= myDisplayStopClock ||
+     myLastUpdateClock >= clock)
+    return;
+  clock = std::min(clock, myDisplayStopClock);
+
+  const uInt32 stored = kHBlankClocks + myXStart;   // first clock whose pixel is kept
+  while(myLastUpdateClock < clock)
+  {
+    uInt32 f = kClocksPerLine - uInt32(myClocksLeftOnLine);
+    uInt32 n;
+    if(clock > myLastUpdateClock + myClocksLeftOnLine)
+    {
+      n = uInt32(myClocksLeftOnLine);
+      myLastUpdateClock += n;
+      myClocksLeftOnLine = kClocksPerLine;
+    }
+    else
+    {
+      n = uInt32(clock - myLastUpdateClock);
+      myClocksLeftOnLine -= Int32(n);
+      myLastUpdateClock = clock;
+    }
+
+    if(f < stored)
+    {
+      const uInt32 skip = std::min(stored - f, n);
+      f += skip;
+      n -= skip;
+    }
+
+    uInt8* const start = myWritePointer;
+    if(n != 0)
+      renderSpan(n, f - kHBlankClocks);
+
+    // HMOVE blank: pixels 0..7 (clocks 68..75) of the line are black.
+    if(myHmoveBlankActive && f <= 75 && stored <= 75)
+    {
+      if(f >= stored)
+        std::memset(start, 0, 76 - f);
+      if(n + f > 75)
+        myHmoveBlankActive = false;
+    }
+
+    if(myClocksLeftOnLine == Int32(kClocksPerLine))
+      endOfLine();
+  }
+}
+
+void TIA::endOfLine()
+{
+  // Signed: the step is negative when fewer than the visible pixels are kept.
+  myWritePointer += Int32(myXStart) + Int32(myWidth) - Int32(kMaxWidth);
+
+  myPlayfieldMask = TIATables::PlayfieldBits[myCTRLPF & 1];
+  updatePlayer0Row(false);
+  updatePlayer1Row(false);
+
+  if(myM0DriftActive)
+  {
+    myM0DriftStep = (myM0DriftStep + 1) & 3;
+    myPOSM0 = Int16(myPOSM0 - Int16(TIATables::DriftSteps[myM0DriftStep]));
+    if(myPOSM0 < 0)
+      myPOSM0 = Int16(myPOSM0 + 160);
+    updateDriftingMissile0Row();
+  }
+}
+
+void TIA::renderSpan(uInt32 n, uInt32 x)
+{
+  uInt8* out = myWritePointer;
+  myWritePointer += n;
+
+  if(myVBLANK & 0x02)
+  {
+    std::memset(out, 0, n);
+    return;
+  }
+
+  const uInt32 objects = myObjectBits & 0x3F;
+  uInt32 priorityBits = myPriorityBits;
+  // The playfield alone with score and priority both set keeps the score colours.
+  if(objects == PFBit && priorityBits == (ScoreBit | PriorityBit))
+    priorityBits = ScoreBit;
+
+  SpanContext c;
+  c.pf = myPF;
+  c.pfMask = myPlayfieldMask;
+  c.ball = myBallMask;
+  c.m0 = myMissile0Mask;
+  c.m1 = myMissile1Mask;
+  c.p0 = myPlayer0Mask;
+  c.p1 = myPlayer1Mask;
+  c.grp0 = myShownGRP0;
+  c.grp1 = myShownGRP1;
+  for(int i = 0; i < 4; ++i)
+    c.colors[i] = uInt8(myColors[i]);
+
+  const SpanDrawer draw = ourDrawers[objects];
+  uInt16 latches = 0;
+  while(n != 0)
+  {
+    // The priority table has one half per half of the line.
+    const uInt32 half = (x < 80) ? 0 : 1;
+    const uInt32 len = half == 0 ? std::min(n, 80 - x) : n;
+    c.priority = &myPriorityTable[half][priorityBits];
+    latches |= draw(c, out, len, x);
+    out += len;
+    x += len;
+    n -= len;
+  }
+  myCollision |= latches;
+}
+
+// ---------------------------------------------------------------------------------------
+// Object rows and derived values
+
+void TIA::updateBallRow()
+{
+  myBallMask = TIATables::ballRow(uInt32(myPOSBL), (myCTRLPF & 0x30) >> 4);
+}
+
+void TIA::updateMissile0Row()
+{
+  myMissile0Mask = TIATables::missileRow(uInt32(myPOSM0), myNUSIZ0 & 7, (myNUSIZ0 & 0x30) >> 4);
+}
+
+void TIA::updateMissile1Row()
+{
+  myMissile1Mask = TIATables::missileRow(uInt32(myPOSM1), myNUSIZ1 & 7, (myNUSIZ1 & 0x30) >> 4);
+}
+
+void TIA::updateDriftingMissile0Row()
+{
+  if(myM0DriftStep == 1)
+    myMissile0Mask = TIATables::missileRow(uInt32(myPOSM0), myNUSIZ0 & 7,
+                                           ((myNUSIZ0 & 0x30) >> 4) | 1);
+  else if(myM0DriftStep == 2)
+    myMissile0Mask = TIATables::BlankMask;
+  else
+    updateMissile0Row();
+}
+
+void TIA::updatePlayer0Row(bool skipFirst)
+{
+  myPlayer0Mask = TIATables::playerRow(uInt32(myPOSP0), skipFirst, myNUSIZ0 & 7);
+}
+
+void TIA::updatePlayer1Row(bool skipFirst)
+{
+  myPlayer1Mask = TIATables::playerRow(uInt32(myPOSP1), skipFirst, myNUSIZ1 & 7);
+}
+
+void TIA::updateAllRows()
+{
+  updateBallRow();
+  updatePlayer0Row(false);
+  updatePlayer1Row(false);
+  updateMissile0Row();
+  updateMissile1Row();
+}
+
+void TIA::updateShownGraphics()
+{
+  const uInt8 g0 = myVDELP0 ? myDGRP0 : myGRP0;
+  const uInt8 g1 = myVDELP1 ? myDGRP1 : myGRP1;
+  myShownGRP0 = myREFP0 ? TIATables::ReflectTable[g0] : g0;
+  myShownGRP1 = myREFP1 ? TIATables::ReflectTable[g1] : g1;
+}
+
+void TIA::updateObjectBits()
+{
+  uInt8 bits = 0;
+  if(myShownGRP0) bits |= P0Bit;
+  if(myShownGRP1) bits |= P1Bit;
+  if(myENAM0 && !myRESMP0) bits |= M0Bit;
+  if(myENAM1 && !myRESMP1) bits |= M1Bit;
+  if(myVDELBL ? myDENABL : myENABL) bits |= BLBit;
+  if(myPF) bits |= PFBit;
+  myObjectBits = bits;
+}
+
+void TIA::stopCpu()
+{
+  mySystem->m6502().stop();
+}
+
+// ---------------------------------------------------------------------------------------
+// Register writes
+
+void TIA::poke(uInt16 addr, uInt8 value)
+{
+  const uInt32 a = addr & 0x3F;
+  const Int64 clock = 3 * Int64(mySystem->cycles());
+  const Int64 sinceFrameStart = clock - myFrameStartClock;
+  const uInt32 hpos = uInt32(floorMod(sinceFrameStart, kClocksPerLine));
+
+  Int32 delay = TIATables::RegisterDelays[a];
+  if(delay < 0)
+    delay = Int32(TIATables::PlayfieldDelays[(hpos / 3) & 3]);
+
+  // The picture is finished with the old value up to where the write takes effect.
+  renderUpTo(clock + delay);
+
+  if(sinceFrameStart / kClocksPerLine > myLineLimit)
+  {
+    stopCpu();
+    myFrameInProgress = false;
+  }
+
+  switch(a)
+  {
+    case 0x00:  // VSYNC
+      myVSYNC = value;
+      if(value & 0x02)
+        myVsyncEndClock = clock + kClocksPerLine;
+      else if(clock >= myVsyncEndClock)
+      {
+        myVsyncEndClock = kNoVsyncPending;
+        stopCpu();
+        myFrameInProgress = false;
+      }
+      break;
+
+    case 0x01:  // VBLANK
+      if(!(myVBLANK & 0x80) && (value & 0x80))
+        myDumpActive = true;
+      else if((myVBLANK & 0x80) && !(value & 0x80))
+      {
+        myDumpActive = false;
+        myDumpReleaseCycle = mySystem->cycles();
+      }
+      myVBLANK = value;
+      break;
+
+    case 0x02:  // WSYNC: skip the cycles to the start of the next line
+    {
+      const Int64 cycle = Int64(mySystem->cycles()) - myFrameStartClock / 3;
+      const uInt32 t = 76 - uInt32(floorMod(cycle, 76));
+      if(t < 76)
+        mySystem->incrementCycles(t);
+      break;
+    }
+
+    case 0x03:  // RSYNC
+      break;
+
+    case 0x04:  // NUSIZ0
+      myNUSIZ0 = value;
+      updatePlayer0Row(false);
+      updateMissile0Row();
+      break;
+
+    case 0x05:  // NUSIZ1
+      myNUSIZ1 = value;
+      updatePlayer1Row(false);
+      updateMissile1Row();
+      break;
+
+    case 0x06: case 0x07: case 0x08: case 0x09:   // COLUP0, COLUP1, COLUPF, COLUBK
+    {
+      uInt8 color = value & 0xFE;
+      if(myColorLoss && (myLastFrameLines & 1))
+        color |= 0x01;
+      static const int ourIndex[4] = { 2, 3, 1, 0 };
+      myColors[ourIndex[a - 0x06]] = replicate(color);
+      break;
+    }
+
+    case 0x0A:  // CTRLPF
+      myCTRLPF = value;
+      myPriorityBits = uInt8((value & 0x06) << 5);
+      // Reflection changes at once only up to the middle of the line.
+      if(hpos <= 146)
+        myPlayfieldMask = TIATables::PlayfieldBits[value & 1];
+      updateBallRow();
+      break;
+
+    case 0x0B:  // REFP0
+    {
+      const bool reflect = value & 0x08;
+      if(reflect != myREFP0)
+      {
+        myREFP0 = reflect;
+        myShownGRP0 = TIATables::ReflectTable[myShownGRP0];
+      }
+      break;
+    }
+
+    case 0x0C:  // REFP1
+    {
+      const bool reflect = value & 0x08;
+      if(reflect != myREFP1)
+      {
+        myREFP1 = reflect;
+        myShownGRP1 = TIATables::ReflectTable[myShownGRP1];
+      }
+      break;
+    }
+
+    case 0x0D:  // PF0
+      myPF = (myPF & 0xFFFF0) | (uInt32(value) >> 4);
+      updateObjectBits();
+      break;
+
+    case 0x0E:  // PF1
+      myPF = (myPF & 0xFF00F) | (uInt32(value) << 4);
+      updateObjectBits();
+      break;
+
+    case 0x0F:  // PF2
+      myPF = (myPF & 0x00FFF) | (uInt32(value) << 12);
+      updateObjectBits();
+      break;
+
+    case 0x10:  // RESP0
+      playerReset(clock, hpos, 0);
+      break;
+
+    case 0x11:  // RESP1
+      playerReset(clock, hpos, 1);
+      break;
+
+    case 0x12:  // RESM0
+      myPOSM0 = Int16(hpos > 67 ? (hpos - 64) % 160 : 2);
+      if(hpos == 69 && clock - myHmoveClock == 60)
+        myPOSM0 = 8;
+      updateMissile0Row();
+      break;
+
+    case 0x13:  // RESM1
+      myPOSM1 = Int16(hpos > 67 ? (hpos - 64) % 160 : 2);
+      if(hpos == 18 && clock - myHmoveClock == 9)
+        myPOSM1 = 3;
+      updateMissile1Row();
+      break;
+
+    case 0x14:  // RESBL
+    {
+      myPOSBL = Int16(hpos > 67 ? (hpos - 64) % 160 : 2);
+      const Int64 t = clock - myHmoveClock;
+      if(t == 54 && (hpos == 60 || hpos == 69))
+        myPOSBL = 10;
+      else if(hpos == 18 && t == 9)
+        myPOSBL = 3;
+      else if(hpos == 30 && t == 21)
+        myPOSBL = 6;
+      else if(hpos == 27 && t == 18)
+        myPOSBL = 5;
+      updateBallRow();
+      break;
+    }
+
+    case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:   // AUDC0 .. AUDV1
+      if(mySound)
+        mySound->registerWrite(uInt16(a), value, Int32(mySystem->cycles()));
+      break;
+
+    case 0x1B:  // GRP0
+      myGRP0 = value;
+      myDGRP1 = myGRP1;
+      updateShownGraphics();
+      updateObjectBits();
+      break;
+
+    case 0x1C:  // GRP1
+      myGRP1 = value;
+      myDGRP0 = myGRP0;
+      myDENABL = myENABL;
+      updateShownGraphics();
+      updateObjectBits();
+      break;
+
+    case 0x1D:  // ENAM0
+      myENAM0 = value & 0x02;
+      updateObjectBits();
+      break;
+
+    case 0x1E:  // ENAM1
+      myENAM1 = value & 0x02;
+      updateObjectBits();
+      break;
+
+    case 0x1F:  // ENABL
+      myENABL = value & 0x02;
+      updateObjectBits();
+      break;
+
+    case 0x20: myHMP0 = Int8(value >> 4); break;
+    case 0x21: myHMP1 = Int8(value >> 4); break;
+    case 0x22:  // HMM0
+    {
+      const Int8 motion = Int8(value >> 4);
+      // Changing 7 to 6 exactly 63 clocks after HMOVE starts the missile-0 drift.
+      if(clock == myHmoveClock + 63 && myHMM0 == 7 && motion == 6)
+      {
+        myM0DriftActive = true;
+        myM0DriftStep = 0;
+      }
+      myHMM0 = motion;
+      break;
+    }
+    case 0x23: myHMM1 = Int8(value >> 4); break;
+    case 0x24: myHMBL = Int8(value >> 4); break;
+
+    case 0x25:  // VDELP0
+      myVDELP0 = value & 0x01;
+      updateShownGraphics();
+      updateObjectBits();
+      break;
+
+    case 0x26:  // VDELP1
+      myVDELP1 = value & 0x01;
+      updateShownGraphics();
+      updateObjectBits();
+      break;
+
+    case 0x27:  // VDELBL
+      myVDELBL = value & 0x01;
+      updateObjectBits();
+      break;
+
+    case 0x28:  // RESMP0: on release the missile sits at the player's centre
+      if(myRESMP0 && !(value & 0x02))
+      {
+        const uInt32 mode = myNUSIZ0 & 7;
+        const int middle = (mode == 5) ? 8 : (mode == 7) ? 16 : 4;
+        myPOSM0 = Int16((myPOSP0 + middle) % 160);
+        updateMissile0Row();
+      }
+      myRESMP0 = value & 0x02;
+      updateObjectBits();
+      break;
+
+    case 0x29:  // RESMP1
+      if(myRESMP1 && !(value & 0x02))
+      {
+        const uInt32 mode = myNUSIZ1 & 7;
+        const int middle = (mode == 5) ? 8 : (mode == 7) ? 16 : 4;
+        myPOSM1 = Int16((myPOSP1 + middle) % 160);
+        updateMissile1Row();
+      }
+      myRESMP1 = value & 0x02;
+      updateObjectBits();
+      break;
+
+    case 0x2A:  // HMOVE
+    {
+      const uInt32 x = hpos / 3;
+      if(myHmoveBlanksAllowed && TIATables::HmoveBlankCycles[x])
+        myHmoveBlankActive = true;
+
+      auto move = [x](Int16& pos, Int8 motion) {
+        int p = pos + TIATables::MotionTable[x][motion & 0x0F];
+        if(p < 0) p += 160;
+        else if(p >= 160) p -= 160;
+        pos = Int16(p);
+      };
+      move(myPOSP0, myHMP0);
+      move(myPOSP1, myHMP1);
+      move(myPOSM0, myHMM0);
+      move(myPOSM1, myHMM1);
+      move(myPOSBL, myHMBL);
+
+      updateAllRows();
+      myHmoveClock = clock;
+      myM0DriftActive = false;
+      break;
+    }
+
+    case 0x2B:  // HMCLR
+      myHMP0 = myHMP1 = myHMM0 = myHMM1 = myHMBL = 0;
+      break;
+
+    case 0x2C:  // CXCLR
+      myCollision = 0;
+      break;
+
+    default:    // 0x2D..0x3F: nothing there
+      break;
+  }
+}
+
+void TIA::playerReset(Int64 clock, uInt32 hpos, int player)
+{
+  Int16& pos = player ? myPOSP1 : myPOSP0;
+  const uInt32 mode = (player ? myNUSIZ1 : myNUSIZ0) & 7;
+  const uInt32 newx = hpos < 68 ? 3 : (hpos - 63) % 160;
+  const Int8 when = TIATables::PlayerPositionResetWhenTable[mode][pos][newx];
+
+  // Inside a shown copy, that copy is finished first at the old position.
+  if(when == 1)
+    renderUpTo(clock + 11);
+  pos = Int16(newx);
+
+  // A reset during a copy's start delay still shows that copy; otherwise the copy at
+  // the new position starts only on the next line.
+  const bool skipFirst = (when != -1);
+  if(player)
+    updatePlayer1Row(skipFirst);
+  else
+    updatePlayer0Row(skipFirst);
+}
+
+// ---------------------------------------------------------------------------------------
+// Register reads
+
+uInt8 TIA::paddleInput(int jack, bool pin9, uInt8 undriven) const
+{
+  Controller& controller = myConsole.controller(jack == 0 ? Controller::Left : Controller::Right);
+  const Int32 r = controller.readAnalog(pin9 ? Controller::Pin9 : Controller::Pin5);
+
+  // No resistance (or a meaningless negative one): charged at once.
+  if(r <= Controller::minimumResistance)
+    return 0x80 | undriven;
+  if(r == Controller::maximumResistance || myDumpActive)
+    return undriven;
+
+  const uInt32 chargeCycles = uInt32(double(r) * 1.6 * 1.0e-8 * 1190000.0);
+  // Signed 64-bit: a release stamp from before the last frame rebase is negative.
+  return (Int64(chargeCycles) + myDumpReleaseCycle < Int64(mySystem->cycles()))
+         ? uInt8(0x80 | undriven) : undriven;
+}
+
+uInt8 TIA::peek(uInt16 addr)
+{
+  renderUpTo(3 * Int64(mySystem->cycles()));
+
+  const uInt8 n = mySystem->getDataBusState() & 0x3F;
+  const uInt16 c = myCollision;
+  auto bits = [c, n](uInt16 bit7, uInt16 bit6) {
+    return uInt8(((c & bit7) ? 0x80 : 0) | ((c & bit6) ? 0x40 : 0) | n);
+  };
+
+  switch(addr & 0x0F)
+  {
+    case 0x0: return bits(TIATables::M0P1, TIATables::M0P0);   // CXM0P
+    case 0x1: return bits(TIATables::M1P0, TIATables::M1P1);   // CXM1P
+    case 0x2: return bits(TIATables::P0PF, TIATables::P0BL);   // CXP0FB
+    case 0x3: return bits(TIATables::P1PF, TIATables::P1BL);   // CXP1FB
+    case 0x4: return bits(TIATables::M0PF, TIATables::M0BL);   // CXM0FB
+    case 0x5: return bits(TIATables::M1PF, TIATables::M1BL);   // CXM1FB
+    case 0x6: return bits(TIATables::BLPF, 0);                 // CXBLPF
+    case 0x7: return bits(TIATables::P0P1, TIATables::M0M1);   // CXPPMM
+    case 0x8: return paddleInput(0, true, n);                  // INPT0
+    case 0x9: return paddleInput(0, false, n);                 // INPT1
+    case 0xA: return paddleInput(1, true, n);                  // INPT2
+    case 0xB: return paddleInput(1, false, n);                 // INPT3
+    case 0xC:                                                  // INPT4
+      return myConsole.controller(Controller::Left).readDigital(Controller::Pin6) ? uInt8(0x80 | n) : n;
+    case 0xD:                                                  // INPT5
+      return myConsole.controller(Controller::Right).readDigital(Controller::Pin6) ? uInt8(0x80 | n) : n;
+    default:
+      return n;
+  }
+}
+
