@@ -1,0 +1,263 @@
+// The cartridge factory and automatic type detection.
+#include "Cartridge.hpp"
+#include "Properties.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string captureCerr(const std::function<void()>& f)
+{
+  std::stringstream buf;
+  std::streambuf* old = std::cerr.rdbuf(buf.rdbuf());
+  f();
+  std::cerr.rdbuf(old);
+  return buf.str();
+}
+
+// How a detection image is made: varied bytes that contain no $85 (so no accidental
+// stores) and whose first bytes differ, then the features a case asks for.
+struct ImageSpec
+{
+  uInt32 size;
+  uInt32 halves;      // > 0: bytes [h, 2h) are a copy of bytes [0, h), after the stores
+  bool uniformStart;  // bytes 0..255 all $FF
+  int stores3F;       // $85 $3F pairs placed in the first 2 KB after byte 256
+  int stores3E;       // $85 $3E pairs
+};
+
+std::vector<uInt8> makeImage(const ImageSpec& spec)
+{
+  std::vector<uInt8> image(spec.size);
+  uInt32 x = 12345;
+  for(uInt8& b : image)
+  {
+    x = x * 1103515245u + 12345u;
+    b = uInt8(x >> 16);
+    if(b == 0x85)
+      b = 0x84;
+  }
+  if(spec.size >= 2)
+    image[1] = uInt8(image[0] ^ 0x01);
+  if(spec.uniformStart)
+    for(uInt32 i = 0; i < 256 && i < spec.size; ++i)
+      image[i] = 0xFF;
+  for(int k = 0; k < spec.stores3F; ++k)
+  {
+    image[300 + 8 * k] = 0x85;
+    image[301 + 8 * k] = 0x3F;
+  }
+  for(int k = 0; k < spec.stores3E; ++k)
+  {
+    image[900 + 8 * k] = 0x85;
+    image[901 + 8 * k] = 0x3E;
+  }
+  if(spec.halves)
+    std::copy(image.begin(), image.begin() + spec.halves, image.begin() + spec.halves);
+  return image;
+}
+
+struct DetectCase
+{
+  const char* what;
+  ImageSpec spec;
+  const char* expected;
+};
+
+const DetectCase ourDetectCases[] = {
+  { "empty image",                    {     0,    0, false, 0, 0 }, "AR" },
+  { "one tape load",                  {  8448,    0, false, 0, 0 }, "AR" },
+  { "two tape loads",                 { 16896,    0, false, 0, 0 }, "AR" },
+  { "four tape loads",                { 33792,    0, false, 0, 0 }, "AR" },
+  { "2 KB",                           {  2048,    0, false, 0, 0 }, "2K" },
+  { "4 KB of two equal halves",       {  4096, 2048, false, 0, 0 }, "2K" },
+  { "4 KB",                           {  4096,    0, false, 0, 0 }, "4K" },
+  { "8 KB of two equal 4 KB halves",  {  8192, 4096, false, 0, 0 }, "4K" },
+  { "8 KB",                           {  8192,    0, false, 0, 0 }, "F8" },
+  { "8 KB, two stores to $3F",        {  8192,    0, false, 2, 0 }, "F8" },
+  { "8 KB, three stores to $3F",      {  8192,    0, false, 3, 0 }, "3F" },
+  { "8 KB, three to $3F and $3E",     {  8192,    0, false, 3, 3 }, "3E" },
+  { "8 KB, three $3F, two $3E",       {  8192,    0, false, 3, 2 }, "3F" },
+  { "8 KB, $3E stores only",          {  8192,    0, false, 0, 5 }, "F8" },
+  { "16 KB of equal 8 KB halves",     { 16384, 8192, false, 0, 0 }, "F8" },
+  // Two stores in each half make four: the halves count together.
+  { "16 KB halves, 2+2 stores",       { 16384, 8192, false, 2, 0 }, "3F" },
+  { "16 KB halves, 2+2 of each",      { 16384, 8192, false, 2, 2 }, "3E" },
+  { "10240 bytes",                    { 10240,    0, false, 9, 9 }, "DPC" },
+  { "10495 bytes",                    { 10495,    0, true,  9, 9 }, "DPC" },
+  { "12 KB",                          { 12288,    0, true,  9, 9 }, "FASC" },
+  { "32 KB",                          { 32768,    0, false, 0, 0 }, "F4" },
+  { "32 KB, uniform start",           { 32768,    0, true,  0, 0 }, "F4SC" },
+  { "32 KB, uniform start, stores",   { 32768,    0, true,  9, 9 }, "F4SC" },
+  { "32 KB, three stores",            { 32768,    0, false, 3, 0 }, "3F" },
+  { "32 KB, three of each",           { 32768,    0, false, 3, 3 }, "3E" },
+  { "32 KB, first 2 KB repeated",     { 32768, 2048, false, 0, 0 }, "2K" },
+  { "64 KB",                          { 65536,    0, false, 0, 0 }, "MB" },
+  { "64 KB, three stores",            { 65536,    0, false, 3, 0 }, "3F" },
+  { "128 KB",                         {131072,    0, false, 0, 0 }, "MC" },
+  { "128 KB, three of each",          {131072,    0, false, 3, 3 }, "3E" },
+  { "16 KB",                          { 16384,    0, false, 0, 0 }, "F6" },
+  { "16 KB, uniform start",           { 16384,    0, true,  0, 0 }, "F6SC" },
+  { "16 KB, uniform start, stores",   { 16384,    0, true,  3, 3 }, "F6SC" },
+  { "16 KB, three stores",            { 16384,    0, false, 3, 0 }, "3F" },
+  { "3000 bytes",                     {  3000,    0, false, 0, 0 }, "F6" },
+  { "6 KB, three of each",            {  6144,    0, false, 3, 3 }, "3E" },
+  { "256 bytes, uniform",             {   256,    0, true,  0, 0 }, "F6SC" },
+  { "255 bytes, uniform",             {   255,    0, true,  0, 0 }, "F6" },
+  { "one byte",                       {     1,    0, false, 0, 0 }, "F6" },
+  { "two bytes",                      {     2,    0, false, 0, 0 }, "F6" },
+};
+
+TEST(CartridgeDetect, TypeBySizeHalvesStartAndStores)
+{
+  for(const DetectCase& c : ourDetectCases)
+  {
+    // Heap copy of exactly the image's size, so a read past the end is caught.
+    std::vector<uInt8> image = makeImage(c.spec);
+    std::unique_ptr<uInt8[]> exact(new uInt8[image.size() + (image.empty() ? 1 : 0)]);
+    std::copy(image.begin(), image.end(), exact.get());
+    EXPECT_EQ(Cartridge::autodetectType(exact.get(), uInt32(image.size())), c.expected) << c.what;
+  }
+}
+
+TEST(CartridgeDetect, StoreCounts)
+{
+  const uInt8 one[] = { 0x85 };
+  EXPECT_EQ(Cartridge::countStores(one, 1, 0x3F), 0u);
+  EXPECT_EQ(Cartridge::countStores(one, 0, 0x3F), 0u);
+  EXPECT_EQ(Cartridge::countStores(nullptr, 5, 0x3F), 0u);
+  const uInt8 pairs[] = { 0x85, 0x3F, 0x85, 0x3F, 0x3F, 0x85, 0x85, 0x3E, 0x85 };
+  EXPECT_EQ(Cartridge::countStores(pairs, sizeof(pairs), 0x3F), 2u);
+  EXPECT_EQ(Cartridge::countStores(pairs, sizeof(pairs), 0x3E), 1u);
+  // The last pair counts; a trailing $85 alone does not.
+  EXPECT_EQ(Cartridge::countStores(pairs, 8, 0x3E), 1u);
+  EXPECT_EQ(Cartridge::countStores(pairs, 7, 0x3E), 0u);
+}
+
+struct TypeCase
+{
+  const char* type;
+  const char* className;
+};
+
+// Every name the factory knows, in its comparison order.
+const TypeCase ourTypes[] = {
+  { "2K", "Cartridge2K" },   { "3E", "Cartridge3E" },     { "3F", "Cartridge3F" },
+  { "4K", "Cartridge4K" },   { "AR", "CartridgeAR" },     { "DPC", "CartridgeDPC" },
+  { "E0", "CartridgeE0" },   { "E7", "CartridgeE7" },     { "F4", "CartridgeF4" },
+  { "F4SC", "CartridgeF4SC" }, { "F6", "CartridgeF6" },   { "F6SC", "CartridgeF6SC" },
+  { "F8", "CartridgeF8" },   { "F8SC", "CartridgeF8SC" }, { "FASC", "CartridgeFASC" },
+  { "FE", "CartridgeFE" },   { "MC", "CartridgeMC" },     { "MB", "CartridgeMB" },
+  { "CV", "CartridgeCV" },   { "UA", "CartridgeUA" },
+};
+
+TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
+{
+  const std::vector<std::string> mustBuild = { "2K", "4K", "F4", "F4SC", "F6", "F6SC",
+                                               "F8", "F8SC", "FASC" };
+  std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
+  for(const TypeCase& t : ourTypes)
+  {
+    SCOPED_TRACE(t.type);
+    Properties props;
+    props.set("Cartridge.Type", t.type);
+    Cartridge* cart = nullptr;
+    const std::string err = captureCerr([&] {
+      cart = Cartridge::build(image.data(), uInt32(image.size()), props);
+    });
+    std::unique_ptr<Cartridge> owner(cart);
+    const bool required =
+        std::find(mustBuild.begin(), mustBuild.end(), t.type) != mustBuild.end();
+    if(cart)
+    {
+      EXPECT_STREQ(cart->name(), t.className);
+      EXPECT_EQ(err, "");
+    }
+    else
+    {
+      // A scheme this build does not have is reported exactly like an unknown name.
+      EXPECT_FALSE(required);
+      EXPECT_EQ(err, std::string("ERROR: Invalid cartridge type ") + t.type + " ...\n");
+    }
+  }
+}
+
+TEST(CartridgeFactory, InvalidTypeLine)
+{
+  struct Bad { const char* value; const char* line; };
+  const Bad cases[] = {
+    { "F8 ",  "ERROR: Invalid cartridge type F8  ...\n" },  // the blank is kept
+    { "",     "ERROR: Invalid cartridge type  ...\n" },
+    { "XYZZY", "ERROR: Invalid cartridge type XYZZY ...\n" },
+    { "F8SCX", "ERROR: Invalid cartridge type F8SCX ...\n" },
+  };
+  std::vector<uInt8> image(8192, 0xEA);
+  for(const Bad& b : cases)
+  {
+    Properties props;
+    props.set("Cartridge.Type", b.value);
+    Cartridge* cart = reinterpret_cast<Cartridge*>(1);
+    const std::string err = captureCerr([&] { cart = Cartridge::build(image.data(), 8192, props); });
+    EXPECT_EQ(cart, nullptr) << b.value;
+    EXPECT_EQ(err, b.line);
+  }
+}
+
+TEST(CartridgeFactory, LowerCaseTypeArrivesUpperCased)
+{
+  Properties props;
+  props.set("Cartridge.Type", "f8");
+  std::vector<uInt8> image(8192, 0xEA);
+  std::unique_ptr<Cartridge> cart(Cartridge::build(image.data(), 8192, props));
+  ASSERT_NE(cart, nullptr);
+  EXPECT_STREQ(cart->name(), "CartridgeF8");
+}
+
+TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingProperties)
+{
+  struct Auto { ImageSpec spec; const char* className; };
+  const Auto cases[] = {
+    { {  2048, 0, false, 0, 0 }, "Cartridge2K" },
+    { {  4096, 0, false, 0, 0 }, "Cartridge4K" },
+    { {  8192, 0, false, 0, 0 }, "CartridgeF8" },
+    { { 12288, 0, false, 0, 0 }, "CartridgeFASC" },
+    { { 16384, 0, false, 0, 0 }, "CartridgeF6" },
+    { { 16384, 0, true,  0, 0 }, "CartridgeF6SC" },
+    { { 32768, 0, false, 0, 0 }, "CartridgeF4" },
+    { { 32768, 0, true,  0, 0 }, "CartridgeF4SC" },
+  };
+  for(const Auto& a : cases)
+  {
+    Properties props;
+    props.set("Cartridge.Type", "AUTO-DETECT");
+    const Properties before = props;
+    std::vector<uInt8> image = makeImage(a.spec);
+    std::unique_ptr<Cartridge> cart(Cartridge::build(image.data(), uInt32(image.size()), props));
+    ASSERT_NE(cart, nullptr) << a.className;
+    EXPECT_STREQ(cart->name(), a.className);
+    EXPECT_TRUE(props == before);
+    EXPECT_EQ(props.get("Cartridge.Type"), "AUTO-DETECT");
+  }
+}
+
+TEST(CartridgeFactory, NoImageBuildsAZeroFilledCartridge)
+{
+  Properties props;
+  props.set("Cartridge.Type", "4K");
+  std::unique_ptr<Cartridge> cart(Cartridge::build(nullptr, 4096, props));
+  ASSERT_NE(cart, nullptr);
+  int size = 0;
+  const uInt8* data = cart->imageData(size);
+  ASSERT_EQ(size, 4096);
+  for(int i = 0; i < size; ++i)
+    ASSERT_EQ(data[i], 0);
+}
+
+}  // namespace
