@@ -1,0 +1,311 @@
+#include "HostFixture.hpp"
+
+#include "Cartridge.hpp"
+#include "Controller.hpp"
+#include "Event.hpp"
+#include "M6502.hpp"
+#include "M6532.hpp"
+#include "Serializer.hpp"
+#include "MediaSource.hpp"
+#include "System.hpp"
+#include "TIA.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hostfixture::Host;
+
+const std::vector<uInt8>& image4K()
+{
+  static const std::vector<uInt8> image = hostfixture::bankedImage(4096);
+  return image;
+}
+
+// Builds a console straight from the image (as createConsole does after reading it).
+std::unique_ptr<Console> build(Host& host, const std::vector<uInt8>& image = image4K())
+{
+  const string md5 = md5Hex(image.data(), image.size());
+  return std::unique_ptr<Console>(new Console(image.data(), uInt32(image.size()), md5, host.os()));
+}
+
+TEST(ConsoleTest, AssemblesTheMachineInAttachOrder)
+{
+  Host host;
+  std::unique_ptr<Console> console = build(host);
+  ASSERT_TRUE(console->isAssembled());
+
+  System& system = console->system();
+  EXPECT_EQ(system.numberOfPages(), 8192 / 64);
+  EXPECT_STREQ(system.m6502().name(), "M6502High");
+  EXPECT_EQ(&console->mediaSource(), static_cast<MediaSource*>(&system.tia()));
+  EXPECT_STREQ(console->cartridge().name(), "Cartridge4K");
+  EXPECT_STREQ(console->riot().name(), "M6532");
+  EXPECT_EQ(console->properties().get("Cartridge.MD5"), md5Hex(image4K().data(), image4K().size()));
+
+  // The state record lists the devices in attach order after the CPU.
+  Serializer out;
+  out.openMemory();
+  ASSERT_TRUE(system.saveState("x", out));
+  const string state = out.data();
+  auto at = [&](const char* tag) { return state.find(tag); };
+  ASSERT_NE(at("M6502High"), string::npos);
+  EXPECT_LT(at("M6502High"), at("M6532"));
+  EXPECT_LT(at("M6532"), at("TIA"));
+  EXPECT_LT(at("TIA"), at("Cartridge4K"));
+
+  // Frame rate, video and sound were set up for the game.
+  EXPECT_EQ(host.os().frameRate(), 60u);
+  EXPECT_EQ(host.osystem->nullFrameBuffer().baseDimensions().w, 2 * console->mediaSource().width());
+  EXPECT_EQ(host.osystem->nullFrameBuffer().baseDimensions().h, console->mediaSource().height());
+  EXPECT_TRUE(host.osystem->nullSound().isOpen());
+  EXPECT_EQ(host.osystem->nullSound().channels(), 1u);
+  EXPECT_EQ(host.osystem->nullSound().frameRate(), 60u);
+}
+
+TEST(ConsoleTest, CpuSettingChoosesTheInterpreter)
+{
+  const struct { const char* setting; const char* cpu; } cases[] = {
+    { "low", "M6502Low" }, { "high", "M6502High" }, { "", "M6502High" }, { "LOW", "M6502High" },
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    host.settings->setString("cpu", c.setting);
+    std::unique_ptr<Console> console = build(host);
+    ASSERT_TRUE(console->isAssembled());
+    EXPECT_STREQ(console->system().m6502().name(), c.cpu) << '"' << c.setting << '"';
+  }
+}
+
+TEST(ConsoleTest, PalHeightRule)
+{
+  const struct { const char* format; const char* height; const char* expect; } cases[] = {
+    { "PAL", "", "250" },       // default 210 becomes 250
+    { "pal", "", "250" },       // the override is upper-cased on store
+    { "PAL", "230", "230" },
+    { "PAL", "210", "250" },    // an explicit 210 cannot be told from the default
+    { "NTSC", "", "210" },
+    { "SECAM", "", "210" },
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    host.settings->setString("format", c.format);
+    host.settings->setString("height", c.height);
+    std::unique_ptr<Console> console = build(host);
+    EXPECT_TRUE(console->isAssembled()) << c.format << "/" << c.height;
+    EXPECT_EQ(console->properties().get("Display.Height"), c.expect) << c.format << "/" << c.height;
+  }
+}
+
+TEST(ConsoleTest, PalHeightRuleFromADatabaseRow)
+{
+  Host host;
+  Properties row;
+  const string md5 = md5Hex(image4K().data(), image4K().size());
+  row.set("Cartridge.MD5", md5);
+  row.set("Display.Format", "Pal");
+  host.propSet->insertRecord(row, false);
+  std::unique_ptr<Console> console = build(host);
+  ASSERT_TRUE(console->isAssembled());
+  EXPECT_EQ(console->properties().get("Display.Height"), "250");
+  EXPECT_EQ(host.os().frameRate(), 50u);
+}
+
+TEST(ConsoleTest, ScreenTooSmallLeavesTheConsoleUnassembled)
+{
+  const struct { const char* width; const char* height; bool fits; } cases[] = {
+    { "240", "272", true },
+    { "241", "210", false },    // 2 x 241 = 482 > 480
+    { "160", "273", false },
+    { "abc", "", true },        // not a number reads as 0
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    host.settings->setString("width", c.width);
+    host.settings->setString("height", c.height);
+    std::unique_ptr<Console> console = build(host);
+    EXPECT_EQ(console->isAssembled(), c.fits) << c.width << " x " << c.height;
+    if(!c.fits)
+    {
+      // Nothing was created and nothing of the host was touched.
+      EXPECT_FALSE(host.osystem->nullSound().isOpen());
+      EXPECT_EQ(host.os().frameRate(), 0u);
+    }
+  }
+
+  // The limits come from the host.
+  Host small;
+  small.osystem->screenWidth = 300;
+  EXPECT_FALSE(build(small)->isAssembled());
+}
+
+TEST(ConsoleTest, UnknownCartridgeTypeFreesWhatWasBuilt)
+{
+  Host host;
+  host.settings->setString("type", "XYZ");
+  testing::internal::CaptureStderr();
+  std::unique_ptr<Console> console = build(host);
+  const string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(console->isAssembled());
+  EXPECT_NE(err.find("ERROR: Invalid cartridge type XYZ ..."), string::npos) << err;
+  // The CPU, RIOT and TIA made before the factory failed are freed with the console
+  // (the sanitizer build reports a leak otherwise); the host was not set up for it.
+  EXPECT_EQ(host.os().frameRate(), 0u);
+  EXPECT_FALSE(host.osystem->nullSound().isOpen());
+}
+
+TEST(ConsoleTest, ControllerKinds)
+{
+  const struct { const char* value; Controller::Type type; } cases[] = {
+    { "BOOSTER-GRIP", Controller::BoosterGrip },
+    { "Driving", Controller::Driving },
+    { "keyboard", Controller::Keyboard },
+    { "KEYPAD", Controller::Keyboard },
+    { "Paddles", Controller::Paddles },
+    { "JOYSTICK", Controller::Joystick },
+    { "None", Controller::Joystick },
+    { "Lightgun", Controller::Joystick },
+    { "Mindlink", Controller::Joystick },
+    { "", Controller::Joystick },
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    host.settings->setString("rc", c.value);
+    std::unique_ptr<Console> console = build(host);
+    ASSERT_TRUE(console->isAssembled());
+    EXPECT_EQ(console->controller(Controller::Right).type(), c.type) << '"' << c.value << '"';
+    EXPECT_EQ(console->controller(Controller::Left).type(), Controller::Joystick);
+  }
+}
+
+TEST(ConsoleTest, BothControllersOverrideWins)
+{
+  Host host;
+  host.settings->setString("lc", "keyboard");
+  host.settings->setString("rc", "driving");
+  host.settings->setString("bc", "paddles");
+  std::unique_ptr<Console> console = build(host);
+  ASSERT_TRUE(console->isAssembled());
+  EXPECT_EQ(console->properties().get("Controller.Left"), "PADDLES");
+  EXPECT_EQ(console->properties().get("Controller.Right"), "PADDLES");
+  EXPECT_EQ(console->controller(Controller::Left).type(), Controller::Paddles);
+  EXPECT_EQ(console->controller(Controller::Right).type(), Controller::Paddles);
+}
+
+TEST(ConsoleTest, SwappedPortsPlugTheLeftControllerIntoTheRightJack)
+{
+  Host host;
+  host.settings->setString("sp", "YES");
+  host.settings->setString("lc", "PADDLES");
+  host.settings->setString("rc", "JOYSTICK");
+  std::unique_ptr<Console> console = build(host);
+  ASSERT_TRUE(console->isAssembled());
+
+  Controller& left = console->controller(Controller::Left);
+  Controller& right = console->controller(Controller::Right);
+  EXPECT_EQ(left.type(), Controller::Paddles);
+  EXPECT_EQ(left.jack(), Controller::Right);
+  EXPECT_EQ(right.type(), Controller::Joystick);
+  EXPECT_EQ(right.jack(), Controller::Left);
+
+  // The paddles on the left port answer to paddles 2 and 3.
+  Event& event = host.event();
+  event.setEventValue(Event::P0_Fire, 1);
+  EXPECT_TRUE(left.readDigital(Controller::Pin4));
+  event.setEventValue(Event::P2_Fire, 1);
+  EXPECT_FALSE(left.readDigital(Controller::Pin4));
+  event.setEventValue(Event::P2_Resistance, 12345);
+  EXPECT_EQ(left.readAnalog(Controller::Pin9), 12345);
+  // The joystick on the right port answers to player 0's events.
+  event.setEventValue(Event::J0_Up, 1);
+  EXPECT_FALSE(right.readDigital(Controller::Pin1));
+
+  // Anything but exactly "NO" swaps.
+  Host other;
+  other.settings->setString("sp", "maybe");
+  EXPECT_EQ(build(other)->controller(Controller::Left).jack(), Controller::Right);
+}
+
+TEST(ConsoleTest, FrameRate)
+{
+  const struct { const char* format; const char* framerate; uInt32 expect; } cases[] = {
+    { "NTSC", "", 60 }, { "PAL", "", 50 }, { "SECAM", "0", 60 }, { "PAL", "55", 55 },
+    { "NTSC", "abc", 60 },
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    host.settings->setString("format", c.format);
+    host.settings->setString("framerate", c.framerate);
+    std::unique_ptr<Console> console = build(host);
+    ASSERT_TRUE(console->isAssembled());
+    EXPECT_EQ(host.os().frameRate(), c.expect) << c.format << " " << c.framerate;
+    EXPECT_EQ(host.osystem->nullSound().frameRate(), c.expect) << c.format << " " << c.framerate;
+  }
+}
+
+TEST(ConsoleTest, StereoAsksForTwoChannels)
+{
+  const struct { const char* sound; uInt32 channels; } cases[] = {
+    { "STEREO", 2 }, { "Stereo", 2 }, { "MONO", 1 }, { "STEREO ", 1 },
+  };
+  for(const auto& c : cases)
+  {
+    Host host;
+    Properties row;
+    row.set("Cartridge.MD5", md5Hex(image4K().data(), image4K().size()));
+    row.set("Cartridge.Sound", c.sound);
+    host.propSet->insertRecord(row, false);
+    std::unique_ptr<Console> console = build(host);
+    ASSERT_TRUE(console->isAssembled());
+    EXPECT_EQ(host.osystem->nullSound().channels(), c.channels) << '"' << c.sound << '"';
+  }
+}
+
+TEST(ConsoleTest, OverridesReachTheProperties)
+{
+  Host host;
+  const struct { const char* setting; const char* value; const char* key; const char* stored; } cases[] = {
+    { "type", "f8", "Cartridge.Type", "F8" },
+    { "ld", "a", "Console.LeftDifficulty", "A" },
+    { "rd", "A", "Console.RightDifficulty", "A" },
+    { "tv", "bw", "Console.TelevisionType", "BW" },
+    { "xstart", "8", "Display.XStart", "8" },
+    { "ystart", "40", "Display.YStart", "40" },
+    { "width", "152", "Display.Width", "152" },
+    { "pp", "yes", "Display.Phosphor", "YES" },
+    { "hmove", "no", "Emulation.HmoveBlanks", "NO" },
+  };
+  for(const auto& c : cases)
+    host.settings->setString(c.setting, c.value);
+  std::unique_ptr<Console> console = build(host, hostfixture::bankedImage(8192));
+  ASSERT_TRUE(console->isAssembled());
+  for(const auto& c : cases)
+    EXPECT_EQ(console->properties().get(c.key), c.stored) << c.setting;
+  EXPECT_STREQ(console->cartridge().name(), "CartridgeF8");
+  EXPECT_TRUE(host.osystem->nullFrameBuffer().phosphorEnabled());
+  // Switches follow the properties: difficulties A, black and white.
+  EXPECT_EQ(console->switches().readState(), 0xF7);
+}
+
+TEST(ConsoleTest, PartsConsoleHasControllersAndSwitchesOnly)
+{
+  Event event;
+  Properties props;
+  props.set("Controller.Left", "Driving");
+  props.set("Console.SwapPorts", "Yes");
+  props.set("Console.LeftDifficulty", "A");
+  Console console(nullptr, event, props);
+  EXPECT_FALSE(console.isAssembled());
+  EXPECT_EQ(console.controller(Controller::Left).type(), Controller::Driving);
+  EXPECT_EQ(console.controller(Controller::Left).jack(), Controller::Right);
+  EXPECT_EQ(console.controller(Controller::Right).type(), Controller::Joystick);
+  EXPECT_EQ(console.switches().readState(), 0x7F);
+  EXPECT_EQ(&console.event(), &event);
+}
+
+}  // namespace
