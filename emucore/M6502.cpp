@@ -113,7 +113,8 @@ void M6502::reset()
   X = 0;
   PS(0x20);
   // The vector is read through the bus directly: no clock advance, no access counting.
-  PC = uInt16(mySystem->peek(0xFFFC) | (mySystem->peek(0xFFFD) << 8));
+  const uInt16 low = mySystem->peek(0xFFFC);
+  PC = uInt16(low | (mySystem->peek(0xFFFD) << 8));
 }
 
 void M6502::requestMaskableInterrupt()

@@ -244,7 +244,8 @@ bool M6502::run(uInt32 number, Bus& bus)
         fD = false;
         if(vector == 0xFFFE)
           fI = true;
-        rPC = uInt16(mySystem->peek(vector) | (mySystem->peek(uInt16(vector + 1)) << 8));
+        const uInt16 low = mySystem->peek(vector);
+        rPC = uInt16(low | (mySystem->peek(uInt16(vector + 1)) << 8));
       }
 
       if(myExecutionStatus & StopExecutionBit) { result = true; break; }
