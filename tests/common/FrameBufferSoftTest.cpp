@@ -1,0 +1,509 @@
+// The software frame buffer: where the scaled picture lands (4x2, 5x2, 2x1), the four
+// flicker modes, clipping of pictures that do not fit, and the frame driver's skipping,
+// pacing, frame-rate meter and screenshot countdown against a made-up clock.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "FrameBufferSoft.hpp"
+#include "MediaSource.hpp"
+#include "OSystem.hpp"
+
+namespace {
+
+class TestOSystem : public OSystem
+{
+  public:
+    void mainLoop() override {}
+    uInt32 getTicks() override { return 0; }
+    void getScreenDimensions(int& w, int& h) override { w = 800; h = 480; }
+  protected:
+    FrameBuffer* makeFrameBuffer() override { return nullptr; }
+    Sound* makeSound() override { return nullptr; }
+};
+
+// Frames of exactly width x height bytes (so ASan sees any read past them).
+class TestSource : public MediaSource
+{
+  public:
+    TestSource(uInt32 w, uInt32 h) : myW(w), myH(h), myCur(w * h), myPrev(w * h) {}
+    void emulateFrame() override { ++frames; }
+    const uInt8* currentFrame() const override { return myCur.data(); }
+    const uInt8* previousFrame() const override { return hasPrevious ? myPrev.data() : nullptr; }
+    const uInt32* palette() const override { return myPalette; }
+    uInt32 height() const override { return myH; }
+    uInt32 width() const override { return myW; }
+    uInt32 scanlines() const override { return myH; }
+    void setSound(Sound&) override {}
+
+    uInt8& cur(uInt32 row, uInt32 col) { return myCur[row * myW + col]; }
+    uInt8& prev(uInt32 row, uInt32 col) { return myPrev[row * myW + col]; }
+    // A different index for every pixel (mod 256) so a misplaced block shows.
+    void fillPattern()
+    {
+      for(uInt32 r = 0; r < myH; ++r)
+        for(uInt32 c = 0; c < myW; ++c)
+          cur(r, c) = uInt8((r * 7 + c * 3 + 1) & 0xFF);
+    }
+
+    int frames = 0;
+    bool hasPrevious = true;
+    uInt32 myPalette[256] = {};
+
+  private:
+    uInt32 myW, myH;
+    std::vector<uInt8> myCur, myPrev;
+};
+
+// The frontend side of the frame driver, with a clock that only moves when asked to.
+class TestHost : public FrameBuffer::Host
+{
+  public:
+    explicit TestHost(SDL_Surface* s) : surface(s) {}
+    void inputFrame() override { ++inputs; }
+    SDL_Surface* screen() override { return surface; }
+    uInt32 ticks() override { ++tickReads; now += tickStep; return now; }
+    void sleep(uInt32 usec) override { ++sleeps; slept += usec; now += usec + oversleep; }
+    Int32 renderMode() override { return render; }
+    Int32 flickerMode() override { return flicker; }
+    Int32 speedLimiter() override { return limit; }
+    Int32 skipMaxFrame() override { return skipMax; }
+    Int32 viewFps() override { return fps; }
+    Int32& skipCountdown() override { return countdown; }
+    void setMeasuredFps(Int32 v) override { measured = v; }
+    Int32& screenshotCountdown() override { return shot; }
+    bool keyboardShown() override { return false; }
+    void drawKeyboard() override {}
+    void drawFrameRate(Int32) override { ++fpsDraws; }
+    void flip() override { ++flips; flipTimes.push_back(now); }
+    void takeScreenshot() override { ++screenshots; screenshotAtFlip = flips; }
+
+    SDL_Surface* surface;
+    uInt32 now = 0, tickStep = 0, oversleep = 0;
+    int inputs = 0, tickReads = 0, sleeps = 0, flips = 0, fpsDraws = 0, screenshots = 0;
+    int screenshotAtFlip = -1;
+    uInt64 slept = 0;
+    Int32 render = 0, flicker = 0, limit = 0, skipMax = 0, fps = 0, countdown = 0;
+    Int32 measured = -1, shot = 0;
+    std::vector<uInt32> flipTimes;
+};
+
+const uInt16 kSentinel = 0xBEEF;
+
+class FrameBufferSoftTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+      screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+      ASSERT_NE(screen, nullptr);
+      host.reset(new TestHost(screen));
+      FrameBuffer::setHost(host.get());
+      fb.reset(new FrameBufferSoft(osystem));
+      ASSERT_TRUE(fb->openVideo());
+      fill(kSentinel);
+    }
+    void TearDown() override
+    {
+      fb.reset();
+      FrameBuffer::setHost(nullptr);
+      SDL_FreeSurface(screen);
+    }
+
+    // Palette whose 5-6-5 images are all different: index i -> (i, 255 - i, i / 2) rounded.
+    void usePalette(TestSource& src)
+    {
+      for(int i = 0; i < 256; ++i)
+        src.myPalette[i] = (uInt32(i) << 16) | (uInt32(255 - i) << 8) | uInt32((i * 5) & 0xFF);
+      fb->setPalette(src.myPalette);
+      fb->setMediaSource(&src);
+    }
+    void fill(uInt16 v)
+    {
+      for(int y = 0; y < screen->h; ++y)
+        for(int x = 0; x < screen->w; ++x)
+          pixel(x, y) = v;
+    }
+    uInt16& pixel(int x, int y)
+    {
+      return reinterpret_cast<uInt16*>(static_cast<uInt8*>(screen->pixels) + y * screen->pitch)[x];
+    }
+    uInt16 table(uInt8 index) { return uInt16(fb->colorTable()[index]); }
+
+    // Compares the whole screen with the picture scaled kx x 2 at (x0, y0), source
+    // rows from firstRow on; everything else must still hold the sentinel.
+    void expectPicture(TestSource& src, int kx, int x0, int y0, uInt32 firstRow, uInt32 rows,
+                       uInt32 firstCol, uInt32 cols)
+    {
+      int bad = 0;
+      for(int y = 0; y < screen->h && bad < 5; ++y)
+      {
+        for(int x = 0; x < screen->w && bad < 5; ++x)
+        {
+          uInt16 want = kSentinel;
+          if(x >= x0 && x < x0 + int(cols) * kx && y >= y0 && y < y0 + 2 * int(rows))
+            want = table(src.cur(firstRow + (y - y0) / 2, firstCol + (x - x0) / kx));
+          if(pixel(x, y) != want)
+          {
+            ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << pixel(x, y)
+                          << " want " << want;
+            ++bad;
+          }
+        }
+      }
+    }
+
+    TestOSystem osystem;
+    SDL_Surface* screen = nullptr;
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<FrameBufferSoft> fb;
+};
+
+TEST(FrameBufferPlacement, CentresAndClipsEquallyOnBothSides)
+{
+  struct Case { uInt32 w, h, scale; uInt32 firstRow, rows, y, firstCol, cols, x; };
+  const Case cases[] = {
+    { 160, 210, 4, 0, 210, 30, 0, 160, 80 },     // NTSC, normal: rows 30..449, columns 80..719
+    { 160, 210, 5, 0, 210, 30, 0, 160, 0 },      // enlarged fills all 800 columns
+    { 160, 250, 4, 5, 240, 0, 0, 160, 80 },      // PAL: 5 lines dropped at the top and bottom
+    { 160, 251, 4, 5, 240, 0, 0, 160, 80 },      // odd excess: one more dropped at the bottom
+    { 159, 200, 5, 0, 200, 40, 0, 159, 2 },      // odd width
+    { 250, 100, 4, 0, 100, 140, 25, 200, 0 },    // too wide for 4x: 25 columns off each side
+    { 170, 100, 5, 0, 100, 140, 5, 160, 0 },
+    { 0, 0, 4, 0, 0, 240, 0, 0, 400 },
+  };
+  for(const Case& c : cases)
+  {
+    FrameBufferSoft::Placement p = FrameBufferSoft::place(c.w, c.h, c.scale, 800, 480);
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.scale << "x2");
+    EXPECT_EQ(p.firstRow, c.firstRow);
+    EXPECT_EQ(p.rows, c.rows);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.firstColumn, c.firstCol);
+    EXPECT_EQ(p.columns, c.cols);
+    EXPECT_EQ(p.x, c.x);
+  }
+}
+
+TEST_F(FrameBufferSoftTest, NormalModeDrawsFourByTwoBlocksAndLeavesTheBordersAlone)
+{
+  TestSource src(160, 210);
+  src.fillPattern();
+  usePalette(src);
+  fb->renderNormal();
+  // Spot checks of the placement: first line at row 30, last at 449, columns 80..719.
+  EXPECT_EQ(pixel(80, 30), table(src.cur(0, 0)));
+  EXPECT_EQ(pixel(83, 31), table(src.cur(0, 0)));
+  EXPECT_EQ(pixel(84, 30), table(src.cur(0, 1)));
+  EXPECT_EQ(pixel(719, 449), table(src.cur(209, 159)));
+  EXPECT_EQ(pixel(79, 100), kSentinel);
+  EXPECT_EQ(pixel(720, 100), kSentinel);
+  EXPECT_EQ(pixel(400, 29), kSentinel);
+  EXPECT_EQ(pixel(400, 450), kSentinel);
+  expectPicture(src, 4, 80, 30, 0, 210, 0, 160);
+}
+
+TEST_F(FrameBufferSoftTest, EnlargedModeFillsEveryColumn)
+{
+  TestSource src(160, 210);
+  src.fillPattern();
+  usePalette(src);
+  fb->renderEnlarged();
+  EXPECT_EQ(pixel(0, 30), table(src.cur(0, 0)));
+  EXPECT_EQ(pixel(5, 30), table(src.cur(0, 1)));
+  EXPECT_EQ(pixel(799, 449), table(src.cur(209, 159)));
+  expectPicture(src, 5, 0, 30, 0, 210, 0, 160);
+}
+
+TEST_F(FrameBufferSoftTest, OddWidthInEnlargedModeStaysInsideItsRows)
+{
+  // 159 x 200 source: the last pixel of each row has no partner; ASan catches a read
+  // past the frame, the sentinel check a write past the picture.
+  TestSource src(159, 200);
+  src.fillPattern();
+  usePalette(src);
+  fb->renderEnlarged();
+  expectPicture(src, 5, 2, 40, 0, 200, 0, 159);
+}
+
+TEST_F(FrameBufferSoftTest, PalPictureIsClippedToTheScreen)
+{
+  TestSource src(160, 250);
+  src.fillPattern();
+  usePalette(src);
+  for(int mode = 0; mode < 2; ++mode)
+  {
+    fill(kSentinel);
+    if(mode == 0)
+      fb->renderNormal();
+    else
+      fb->renderEnlarged();
+    // Lines 5..244 shown from the very first to the very last screen row.
+    EXPECT_EQ(pixel(mode ? 0 : 80, 0), table(src.cur(5, 0)));
+    EXPECT_EQ(pixel(mode ? 799 : 719, 479), table(src.cur(244, 159)));
+    expectPicture(src, mode ? 5 : 4, mode ? 0 : 80, 0, 5, 240, 0, 160);
+  }
+}
+
+TEST_F(FrameBufferSoftTest, FlickerModesMixCurrentAndPreviousFrame)
+{
+  TestSource src(160, 210);
+  // Palette: 0 black, 1 pure red, 2 pure blue, 3 grey.
+  src.myPalette[0] = 0x000000;
+  src.myPalette[1] = 0xFF0000;
+  src.myPalette[2] = 0x0000FF;
+  src.myPalette[3] = 0x808080;
+  fb->setPalette(src.myPalette);
+  fb->setMediaSource(&src);
+  ASSERT_EQ(table(1), 0xF800);
+  ASSERT_EQ(table(2), 0x001F);
+
+  // Columns: (current, previous) pairs.
+  const uInt8 pairs[4][2] = { { 0, 1 }, { 1, 0 }, { 2, 1 }, { 3, 3 } };
+  for(int i = 0; i < 4; ++i)
+  {
+    src.cur(0, i) = pairs[i][0];
+    src.prev(0, i) = pairs[i][1];
+  }
+  uInt16 phosphorRedBlue = uInt16(fb->mapRGB(196, 0, 196));  // 0 + 255 * 77 / 100 = 196
+  struct Case { int mode; uInt16 want[4]; };
+  const Case cases[] = {
+    { 0, { 0x0000, 0xF800, 0x001F, table(3) } },                       // none
+    { 1, { 0xF800, 0xF800, 0x001F, table(3) } },                       // black shows previous
+    { 2, { 0x7800, 0x7800, uInt16(0x7800 + 0x000F), table(3) } },       // channel averages
+    { 3, { uInt16(fb->mapRGB(196, 0, 0)), uInt16(fb->mapRGB(196, 0, 0)), phosphorRedBlue, table(3) } },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "flicker mode " << c.mode);
+    host->flicker = c.mode;
+    fb->renderNormal();
+    for(int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(pixel(80 + 4 * i, 30), c.want[i]) << "column " << i;
+      EXPECT_EQ(pixel(83 + 4 * i, 31), c.want[i]) << "column " << i;
+    }
+  }
+
+  // Without a previous frame every mode draws the current frame alone.
+  src.hasPrevious = false;
+  host->flicker = 1;
+  fb->renderNormal();
+  EXPECT_EQ(pixel(80, 30), 0x0000);
+}
+
+TEST_F(FrameBufferSoftTest, PhosphorTableIsSymmetricBlendTowardsTheBrighterColour)
+{
+  TestSource src(1, 1);
+  for(int i = 0; i < 256; ++i)
+    src.myPalette[i] = (uInt32(i) << 16) | (uInt32((i * 3) & 0xFF) << 8) | uInt32(255 - i);
+  fb->setPalette(src.myPalette);
+  const int pairs[][2] = { { 0, 255 }, { 10, 200 }, { 77, 77 }, { 255, 1 } };
+  for(auto& p : pairs)
+  {
+    int a = p[0], b = p[1];
+    auto chan = [](int x, int y) { int lo = std::min(x, y), hi = std::max(x, y); return lo + (hi - lo) * 77 / 100; };
+    uInt32 want = fb->mapRGB(uInt8(chan(a, b)), uInt8(chan((a * 3) & 0xFF, (b * 3) & 0xFF)),
+                             uInt8(chan(255 - a, 255 - b)));
+    EXPECT_EQ(fb->phosphorColor(uInt8(a), uInt8(b)), want) << a << "," << b;
+    EXPECT_EQ(fb->phosphorColor(uInt8(b), uInt8(a)), want) << b << "," << a;
+  }
+}
+
+TEST_F(FrameBufferSoftTest, ThumbnailDrawIsTwoByOneAndNeverWiderThanItsRows)
+{
+  TestSource src(160, 210);
+  src.fillPattern();
+  usePalette(src);
+  std::vector<uInt16> buf(320 * 300, kSentinel);
+  fb->drawScaled2x1(320, buf.data());
+  EXPECT_EQ(buf[0], table(src.cur(0, 0)));
+  EXPECT_EQ(buf[1], table(src.cur(0, 0)));
+  EXPECT_EQ(buf[2], table(src.cur(0, 1)));
+  EXPECT_EQ(buf[209 * 320 + 319], table(src.cur(209, 159)));
+  EXPECT_EQ(buf[210 * 320], kSentinel);
+
+  // A destination of 100-pixel rows takes only 50 columns.
+  std::vector<uInt16> narrow(100 * 210 + 1, kSentinel);
+  fb->drawScaled2x1(100, narrow.data());
+  EXPECT_EQ(narrow[99], table(src.cur(0, 49)));
+  EXPECT_EQ(narrow[100], table(src.cur(1, 0)));
+  EXPECT_EQ(narrow[100 * 210], kSentinel);
+}
+
+TEST_F(FrameBufferSoftTest, InitializeSetsSizesAndInterfaceColours)
+{
+  fb->initialize("", 320, 210, true);
+  EXPECT_EQ(fb->baseDimensions().w, 320);
+  EXPECT_EQ(fb->baseDimensions().h, 210);
+  EXPECT_EQ(fb->zoom(), 1u);          // the software frame buffer never zooms
+  EXPECT_EQ(fb->videoFlags(), 1u);
+  EXPECT_EQ(fb->pitch(), 800u);
+  EXPECT_EQ(fb->colorTable()[257], fb->mapRGB(0, 0, 0));
+  EXPECT_EQ(fb->colorTable()[259], fb->mapRGB(200, 200, 255));
+  EXPECT_EQ(fb->colorTable()[262], fb->mapRGB(200, 0, 0));
+  ASSERT_NE(fb->rectList(), nullptr);
+  EXPECT_EQ(fb->rectList()->capacity(), 512u);
+  // cls cleared the screen.
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(799, 479), 0);
+}
+
+TEST(FrameBufferRectList, DoublesWhenFullAndKeepsTheRectangles)
+{
+  FrameBufferSoft::RectList list(2);
+  for(int i = 0; i < 5; ++i)
+    list.add(FrameBuffer::Rect{ Int16(i), Int16(2 * i), uInt16(3), uInt16(4) });
+  EXPECT_EQ(list.count(), 5u);
+  EXPECT_EQ(list.capacity(), 8u);
+  EXPECT_EQ(list.rects()[4].x, 4);
+  EXPECT_EQ(list.rects()[4].y, 8);
+  list.clear();
+  EXPECT_EQ(list.count(), 0u);
+}
+
+// ---- the frame driver ----
+
+TEST_F(FrameBufferSoftTest, SkippingDrawsOneFrameInKPlusOneButEmulatesEvery)
+{
+  TestSource src(160, 210);
+  usePalette(src);
+  host->skipMax = 2;
+  std::vector<int> drawn;
+  for(int frame = 1; frame <= 9; ++frame)
+  {
+    int before = host->flips;
+    fb->update();
+    if(host->flips != before)
+      drawn.push_back(frame);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{ 1, 4, 7 }));
+  EXPECT_EQ(src.frames, 9);
+  EXPECT_EQ(host->inputs, 9);
+
+  // A countdown left from an earlier setting still runs out after the setting went to 0.
+  host->skipMax = 5;
+  host->countdown = 0;
+  fb->update();            // drawn, countdown = 5
+  host->skipMax = 0;
+  int flips = host->flips;
+  for(int i = 0; i < 6; ++i)
+    fb->update();
+  EXPECT_GT(host->flips, flips);
+}
+
+TEST_F(FrameBufferSoftTest, FrameRateMeterCountsDrawnFramesTimesSkip)
+{
+  TestSource src(160, 210);
+  usePalette(src);
+  host->fps = 1;
+  host->skipMax = 2;
+  host->now = 5000000;
+  // Drawn frames just over 100 ms apart: ten in each measuring second (which ends at
+  // the first frame after its deadline), shown as thirty with a skip of 2.
+  for(int i = 0; i < 3 * 16; ++i)
+  {
+    fb->update();
+    if(host->flips && host->countdown == host->skipMax)
+      host->now += 100001;
+  }
+  EXPECT_EQ(host->measured, 30);
+  EXPECT_EQ(host->fpsDraws, 16);
+}
+
+TEST_F(FrameBufferSoftTest, ScreenshotIsTakenAfterTheTenthDrawnFrame)
+{
+  TestSource src(160, 210);
+  usePalette(src);
+  host->shot = 10;
+  for(int i = 0; i < 12; ++i)
+    fb->update();
+  EXPECT_EQ(host->screenshots, 1);
+  EXPECT_EQ(host->screenshotAtFlip, 10);
+  EXPECT_EQ(host->shot, 0);
+}
+
+TEST_F(FrameBufferSoftTest, WithoutAConsoleTheLoopStillReadsInputAndShowsTheScreen)
+{
+  // No media source: nothing emulated or drawn, but input (the menu) and the flip go on.
+  host->limit = 60;
+  fb->update();
+  fb->update();
+  EXPECT_EQ(host->inputs, 2);
+  EXPECT_EQ(host->flips, 2);
+  EXPECT_EQ(pixel(400, 240), kSentinel);
+}
+
+struct PaceCase
+{
+  Int32 rate;
+  uInt32 start;        // clock at the first frame (near the wrap for one case)
+  uInt32 oversleep;    // late wake-up of every sleep
+};
+
+class FrameBufferPacing : public FrameBufferSoftTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(FrameBufferPacing, AverageRateIsExactAndTheWaitIsSlept)
+{
+  const PaceCase& c = GetParam();
+  host->limit = c.rate;
+  host->now = c.start;
+  host->oversleep = c.oversleep;
+  const int frames = c.rate * 3;
+  for(int i = 0; i <= frames; ++i)
+  {
+    fb->paceFrame();
+    host->flip();
+    host->now += 1000;   // a millisecond of work per frame
+  }
+  // Three seconds of frames take three seconds (to the microsecond), wherever the
+  // clock starts and however late each sleep wakes up.
+  uInt32 elapsed = host->flipTimes.back() - host->flipTimes.front();
+  EXPECT_NEAR(double(elapsed), 3000000.0, double(c.oversleep) + 1.0);
+  // Each wait is one sleep, not a spin on the clock.
+  EXPECT_LE(host->tickReads, 2 * (frames + 1));
+  EXPECT_GE(host->sleeps, frames - 1);
+  // Periods stay within a microsecond of 1000000 / rate.
+  for(size_t i = 2; i < host->flipTimes.size(); ++i)
+  {
+    uInt32 period = host->flipTimes[i] - host->flipTimes[i - 1];
+    EXPECT_NEAR(double(period), 1000000.0 / c.rate, 1.0 + c.oversleep) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameBufferPacing, ::testing::Values(
+  PaceCase{ 60, 1000, 0 }, PaceCase{ 50, 1000, 0 }, PaceCase{ 60, 0xFFFFFFFFu - 1500000u, 0 },
+  PaceCase{ 60, 1000, 80 }, PaceCase{ 7, 123456, 0 }));
+
+TEST_F(FrameBufferSoftTest, PacingRestartsFromNowAfterAStall)
+{
+  host->limit = 50;
+  host->now = 1000000;
+  for(int i = 0; i < 5; ++i)
+    fb->paceFrame();
+  uInt32 beforeStall = host->now;
+  host->now += 3000000;                 // three seconds lost
+  uInt32 stalled = host->now;
+  fb->paceFrame();                      // late: no wait
+  EXPECT_EQ(host->now, stalled);
+  fb->paceFrame();                      // a whole period after the stalled frame
+  EXPECT_EQ(host->now, stalled + 20000);
+  fb->paceFrame();
+  EXPECT_EQ(host->now, stalled + 40000);
+  EXPECT_GT(host->now, beforeStall);
+}
+
+TEST_F(FrameBufferSoftTest, NoLimitMeansNoWait)
+{
+  host->limit = 0;
+  host->now = 42;
+  for(int i = 0; i < 10; ++i)
+    fb->paceFrame();
+  EXPECT_EQ(host->sleeps, 0);
+  EXPECT_EQ(host->now, 42u);
+}
+
+}  // namespace
