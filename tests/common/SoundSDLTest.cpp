@@ -535,30 +535,46 @@ TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
   SoundSDL::setStartPlayback(false);
   ASSERT_TRUE(s.isOpen());
 
-  Serializer out;
-  out.openMemory();
+  Serializer saved;
+  saved.openMemory();
+  ASSERT_TRUE(s.save(saved));
+  const string record = saved.data();
+
+  // One operation per round, then a pause in which the callback can run: a
+  // missing lock leaves no ordering between that operation and the callback, which
+  // ThreadSanitizer reports. Writes close together keep the callback emptying the
+  // queue (and so restarting the cycle base) while the main thread works.
   const Uint32 start = SDL_GetTicks();
-  int round = 0;
-  while(SDL_GetTicks() - start < 300)
+  for(int round = 0; SDL_GetTicks() - start < 400; ++round)
   {
-    for(int i = 0; i < 50; ++i)
-      s.registerWrite(uInt16(AUDC0 + i % 6), uInt8(i), 200 * i);
-    s.shiftCycleBase(-10000);
-    s.setFrameRate(60);
-    s.setVolume(uInt32(round % 101));
-    ASSERT_TRUE(s.save(out));
-    s.mute(round % 2 == 0);
-    if(round % 5 == 0)
-      s.reset();
-    SDL_Delay(2);
-    ++round;
+    switch(round % 8)
+    {
+      case 0:
+        for(int i = 0; i < 3; ++i)
+          s.registerWrite(uInt16(AUDC0 + (round + i) % 6), uInt8(round + i), 100 * i);
+        break;
+      case 1: s.shiftCycleBase(-200); break;
+      case 2: s.setFrameRate(60); break;
+      case 3: s.setVolume(uInt32(round % 101)); break;
+      case 4:
+      {
+        Serializer out;
+        out.openMemory();
+        ASSERT_TRUE(s.save(out));
+        break;
+      }
+      case 5: s.mute(round % 16 < 8); break;
+      case 6: s.reset(); break;
+      default:
+      {
+        Deserializer in;
+        in.openMemory(record);
+        ASSERT_TRUE(s.load(in));
+        break;
+      }
+    }
+    SDL_Delay(1);
   }
-  Serializer rec;
-  rec.openMemory();
-  ASSERT_TRUE(s.save(rec));
-  Deserializer in;
-  in.openMemory(rec.data());
-  EXPECT_TRUE(s.load(in));
 
   // The device's own thread drains what is queued.
   s.mute(false);
