@@ -1,0 +1,343 @@
+#include "HostFixture.hpp"
+
+#include "Cartridge.hpp"
+#include "Event.hpp"
+#include "Serializer.hpp"
+#include "MediaSource.hpp"
+#include "System.hpp"
+#include "TestPaths.hpp"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using hostfixture::Host;
+
+// Builds a ZIP archive with the members in the given order (stored or deflated).
+void writeZip(const string& path, const std::vector<std::pair<string, std::vector<uInt8>>>& members,
+              bool deflate = true)
+{
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for(const auto& m : members)
+  {
+    zip_fileinfo info = {};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, m.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                  deflate ? Z_DEFLATED : 0, deflate ? Z_DEFAULT_COMPRESSION : 0),
+              ZIP_OK);
+    if(!m.second.empty())
+      ASSERT_EQ(zipWriteInFileInZip(zip, m.second.data(), unsigned(m.second.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::vector<uInt8> bytes(const string& text) { return std::vector<uInt8>(text.begin(), text.end()); }
+
+std::vector<uInt8> counting(std::size_t n, uInt8 seed = 0)
+{
+  std::vector<uInt8> v(n);
+  for(std::size_t i = 0; i < n; ++i)
+    v[i] = uInt8(i * 13 + seed + (i >> 8));
+  return v;
+}
+
+class OSystemTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { myDir = testpaths::makeTempDir("osystem"); }
+    void TearDown() override { testpaths::removeTree(myDir); }
+
+    string path(const string& name) const { return myDir + "/" + name; }
+
+    // openROM's result: ok flag and the image it returned.
+    struct Read
+    {
+      bool ok;
+      string md5;
+      std::vector<uInt8> image;
+    };
+    Read open(Host& host, const string& file)
+    {
+      Read r;
+      uInt8* image = nullptr;
+      int size = -1;
+      r.ok = host.os().openROM(file, r.md5, &image, &size);
+      if(r.ok)
+      {
+        r.image.assign(image, image + size);
+        delete[] image;
+      }
+      return r;
+    }
+
+    string myDir;
+};
+
+TEST_F(OSystemTest, ZipMemberSelection)
+{
+  const std::vector<uInt8> game = counting(4096, 1), readme = bytes("read me\n"),
+                           other = counting(2048, 7);
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<string, std::vector<uInt8>>> members;
+    bool ok;
+    std::vector<uInt8> expect;
+  };
+  const Case cases[] = {
+    { "first .bin/.a26 member, any case", { { "readme.txt", readme }, { "GAME.A26", game }, { "b.bin", other } }, true, game },
+    { "no ROM name: the last member", { { "readme.txt", readme }, { "notes.txt", other } }, true, other },
+    { "only a text file", { { "readme.txt", readme } }, true, readme },
+    { "a name of exactly four characters", { { "a.txt", readme }, { ".bin", game }, { "z.txt", other } }, true, game },
+    { "three characters never match", { { "bin", game }, { "z.txt", other } }, true, other },
+    { "extension must be last", { { "game.bin.txt", game }, { "x.a26", other } }, true, other },
+    { "selected member empty", { { "readme.txt", readme }, { "GAME.BIN", {} } }, false, {} },
+    { "member larger than 512 KiB", { { "big.bin", counting(524289) } }, false, {} },
+    { "member of exactly 512 KiB", { { "big.bin", counting(524288) } }, true, counting(524288) },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const string zip = path("case.zip");
+    std::remove(zip.c_str());
+    writeZip(zip, c.members);
+    Host host;
+    Read r = open(host, zip);
+    EXPECT_EQ(r.ok, c.ok);
+    if(c.ok)
+    {
+      EXPECT_EQ(r.image, c.expect);
+      EXPECT_EQ(r.md5, md5Hex(c.expect.data(), c.expect.size()));
+    }
+  }
+}
+
+TEST_F(OSystemTest, DamagedZipMemberIsNotHalfRead)
+{
+  // A stored member whose bytes were changed after the CRC was written.
+  std::vector<uInt8> game = counting(4096, 3);
+  const string zip = path("crc.zip");
+  writeZip(zip, { { "game.bin", game } }, false);
+  std::vector<uInt8> file = testpaths::readFile(zip);
+  auto at = std::search(file.begin(), file.end(), game.begin(), game.begin() + 64);
+  ASSERT_NE(at, file.end());
+  at[100] ^= 0xFF;
+  hostfixture::writeFile(zip, file);
+
+  Host host;
+  EXPECT_FALSE(open(host, zip).ok);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(host.os().createConsole(zip));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Couldn't open " + zip + " ...\n");
+
+  // A deflated member cut short in the middle.
+  const string cut = path("cut.zip");
+  writeZip(cut, { { "game.bin", counting(100000, 9) } }, true);
+  std::vector<uInt8> whole = testpaths::readFile(cut);
+  // Overwrite the middle of the compressed data: inflate fails or the CRC does.
+  for(std::size_t i = 200; i < 400 && i < whole.size(); ++i)
+    whole[i] = 0;
+  hostfixture::writeFile(cut, whole);
+  EXPECT_FALSE(open(host, cut).ok);
+}
+
+TEST_F(OSystemTest, PlainFiles)
+{
+  const std::vector<uInt8> big = counting(600000, 5);
+  hostfixture::writeFile(path("big.bin"), big);
+  hostfixture::writeFile(path("empty.bin"), {});
+  hostfixture::writeFile(path("small.bin"), counting(3000));
+
+  Host host;
+  Read r = open(host, path("big.bin"));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.image.size(), 524288u);
+  EXPECT_TRUE(std::equal(r.image.begin(), r.image.end(), big.begin()));
+  EXPECT_EQ(r.md5, md5Hex(big.data(), 524288));
+
+  r = open(host, path("empty.bin"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.image.empty());
+  EXPECT_EQ(r.md5, "d41d8cd98f00b204e9800998ecf8427e");
+
+  EXPECT_EQ(open(host, path("small.bin")).image.size(), 3000u);
+  EXPECT_FALSE(open(host, path("missing.bin")).ok);
+  EXPECT_FALSE(open(host, myDir).ok);  // a directory is not a ROM
+}
+
+TEST_F(OSystemTest, UnknownRomIsRecordedUnderItsFileName)
+{
+  const std::vector<uInt8> image = hostfixture::bankedImage(4096);
+  const string md5 = md5Hex(image.data(), image.size());
+  hostfixture::writeFile(path("My Game.bin"), image);
+
+  Host host;
+  ASSERT_TRUE(open(host, path("My Game.bin")).ok);
+  Properties p;
+  bool save = false;
+  ASSERT_TRUE(host.propSet->findUserRecord(md5, &p, &save));
+  EXPECT_EQ(p.get("Cartridge.Name"), "My Game.bin");
+  EXPECT_EQ(p.get("Cartridge.MD5"), md5);
+  EXPECT_TRUE(save);
+
+  // A known game (named by the user database) is left as it is.
+  Host named;
+  Properties row;
+  row.set("Cartridge.MD5", md5);
+  row.set("Cartridge.Name", "Known");
+  named.propSet->insertRecord(row, false);
+  ASSERT_TRUE(open(named, path("My Game.bin")).ok);
+  ASSERT_TRUE(named.propSet->findUserRecord(md5, &p, &save));
+  EXPECT_EQ(p.get("Cartridge.Name"), "Known");
+  EXPECT_FALSE(save);
+
+  // Without a directory part the whole name is used.
+  Host bare;
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(myDir.c_str()), 0);
+  EXPECT_TRUE(open(bare, "My Game.bin").ok);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::free(cwd);
+  ASSERT_TRUE(bare.propSet->findUserRecord(md5, &p));
+  EXPECT_EQ(p.get("Cartridge.Name"), "My Game.bin");
+}
+
+TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
+{
+  hostfixture::writeFile(path("good.bin"), hostfixture::bankedImage(4096));
+  hostfixture::writeFile(path("other.bin"), hostfixture::bankedImage(8192));
+  Host host;
+  OSystem& os = host.os();
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(os.createConsole(""));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Rom file not specified ...\n");
+  EXPECT_FALSE(os.hasConsole());
+
+  ASSERT_TRUE(os.createConsole(path("good.bin")));
+  Console* good = os.consolePtr();
+  ASSERT_TRUE(good->isAssembled());
+  good->mediaSource().emulateFrame();
+
+  // Input state set by the player survives failed loads (no reset without a console).
+  host.event().setEventValue(Event::J0_Fire, 1);
+
+  struct Failure { const char* what; string file; const char* type; string message; };
+  const Failure failures[] = {
+    { "missing file", path("missing.bin"), "", "ERROR: Couldn't open " + path("missing.bin") + " ...\n" },
+    { "unknown type", path("other.bin"), "QQ",
+      "ERROR: Invalid cartridge type QQ ...\nERROR: Couldn't create console for " + path("other.bin") + " ...\n" },
+  };
+  for(const Failure& f : failures)
+  {
+    SCOPED_TRACE(f.what);
+    host.settings->setString("type", f.type);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(os.createConsole(f.file));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), f.message);
+    ASSERT_EQ(os.consolePtr(), good);
+    EXPECT_TRUE(good->isAssembled());
+    good->mediaSource().emulateFrame();
+    EXPECT_EQ(host.event().eventValue(Event::J0_Fire), 1);
+    EXPECT_EQ(os.romFile(), f.file);  // the last ROM asked for is remembered
+  }
+  host.settings->setString("type", "");
+
+  // The screen check fails too without losing the game.
+  host.settings->setString("height", "400");
+  EXPECT_FALSE(os.createConsole(path("other.bin")));
+  EXPECT_EQ(os.consolePtr(), good);
+  host.settings->setString("height", "");
+
+  // A successful load replaces the console and puts input back to rest.
+  ASSERT_TRUE(os.createConsole(path("other.bin")));
+  EXPECT_NE(os.consolePtr(), nullptr);
+  EXPECT_STREQ(os.console().cartridge().name(), "CartridgeF8");
+  EXPECT_EQ(host.event().eventValue(Event::J0_Fire), 0);
+  EXPECT_EQ(host.event().eventValue(Event::P1_Resistance), EventHandler::kPaddleRest);
+
+  // An empty name rebuilds the last ROM.
+  Console* before = os.consolePtr();
+  ASSERT_TRUE(os.createConsole(""));
+  EXPECT_STREQ(os.console().cartridge().name(), "CartridgeF8");
+  EXPECT_NE(os.consolePtr(), before);
+}
+
+TEST_F(OSystemTest, StateFilesOfTheCurrentConsole)
+{
+  hostfixture::writeFile(path("a.bin"), hostfixture::bankedImage(4096));
+  hostfixture::writeFile(path("b.bin"), hostfixture::bankedImage(8192));
+  Host host;
+  OSystem& os = host.os();
+  EXPECT_FALSE(os.saveState(path("none.sta")));   // no console
+  EXPECT_FALSE(os.loadState(path("none.sta")));
+  EXPECT_FALSE(std::ifstream(path("none.sta")).good());
+
+  ASSERT_TRUE(os.createConsole(path("a.bin")));
+  MediaSource& media = os.console().mediaSource();
+  for(int i = 0; i < 5; ++i)
+    media.emulateFrame();
+  ASSERT_TRUE(os.saveState(path("a.sta")));
+  auto frame = [&]() {
+    MediaSource& m = os.console().mediaSource();
+    m.emulateFrame();
+    return md5Hex(m.currentFrame(), m.width() * m.height());
+  };
+  const string next = frame();
+  frame();
+  frame();
+  EXPECT_NE(frame(), next);  // the picture changes from frame to frame
+
+  // A missing file or one of another game leaves the machine as it was.
+  ASSERT_TRUE(os.createConsole(path("b.bin")));
+  ASSERT_TRUE(os.saveState(path("b.sta")));
+  ASSERT_TRUE(os.createConsole(path("a.bin")));
+  frame();
+  auto snapshot = [&]() {
+    Serializer out;
+    out.openMemory();
+    EXPECT_TRUE(os.console().system().saveState("probe", out));
+    return out.data();
+  };
+  const string before = snapshot();
+  EXPECT_FALSE(os.loadState(path("missing.sta")));
+  EXPECT_FALSE(os.loadState(path("b.sta")));
+  hostfixture::writeFile(path("junk.sta"), bytes("not a state file"));
+  EXPECT_FALSE(os.loadState(path("junk.sta")));
+  EXPECT_EQ(snapshot(), before);
+
+  ASSERT_TRUE(os.loadState(path("a.sta")));
+  EXPECT_EQ(frame(), next);
+
+  // A save that cannot be written keeps the old file.
+  const std::vector<uInt8> old = testpaths::readFile(path("a.sta"));
+  EXPECT_FALSE(os.saveState(path("no/such/dir/a.sta")));
+  EXPECT_EQ(testpaths::readFile(path("a.sta")), old);
+}
+
+TEST_F(OSystemTest, BaseAndStateDirectories)
+{
+  struct DirOSystem : public hostfixture::TestOSystem
+  {
+    mutable std::vector<string> made;
+    bool directoryExists(const string& dir) const override { return dir == "/exists"; }
+    bool makeDirectory(const string& dir) const override { made.push_back(dir); return true; }
+  } os;
+  os.setBaseDir("/exists");
+  os.setStateDir("/exists/state");
+  EXPECT_EQ(os.baseDir(), "/exists");
+  EXPECT_EQ(os.stateDir(), "/exists/state");
+  EXPECT_EQ(os.made, std::vector<string>{ "/exists/state" });
+  EXPECT_TRUE(os.create());
+  EXPECT_EQ(os.features(), "Sound ");
+  EXPECT_EQ(os.propertiesFile(), "");
+}
+
+}  // namespace
