@@ -1,6 +1,8 @@
 #include "Settings.hpp"
 #include "OSystem.hpp"
 
+#include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <sstream>
@@ -94,12 +96,48 @@ int Settings::getInt(const string& key) const
   return int(n);
 }
 
+// Only a plain decimal number is taken from the front of the text: no hexadecimal,
+// "inf" or "nan" forms, and an out-of-range exponent is clamped to the float range.
 float Settings::getFloat(const string& key) const
 {
   const string* value = find(key);
   if(!value)
     return -1.0f;
-  return std::strtof(value->c_str(), nullptr);
+
+  const string& s = *value;
+  size_t i = 0, n = s.size();
+  auto digits = [&](size_t& at) {
+    size_t start = at;
+    while(at < n && std::isdigit(static_cast<unsigned char>(s[at])))
+      ++at;
+    return at - start;
+  };
+  while(i < n && std::isspace(static_cast<unsigned char>(s[i])))
+    ++i;
+  size_t start = i;
+  if(i < n && (s[i] == '+' || s[i] == '-'))
+    ++i;
+  size_t mantissa = digits(i);
+  if(i < n && s[i] == '.')
+  {
+    ++i;
+    mantissa += digits(i);
+  }
+  if(mantissa == 0)
+    return 0.0f;
+  size_t end = i;
+  if(i < n && (s[i] == 'e' || s[i] == 'E'))
+  {
+    ++i;
+    if(i < n && (s[i] == '+' || s[i] == '-'))
+      ++i;
+    if(digits(i) > 0)
+      end = i;
+  }
+  float f = std::strtof(s.substr(start, end - start).c_str(), nullptr);
+  if(f > FLT_MAX) return FLT_MAX;
+  if(f < -FLT_MAX) return -FLT_MAX;
+  return f;
 }
 
 bool Settings::getBool(const string& key) const
