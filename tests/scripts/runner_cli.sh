@@ -1,0 +1,89 @@
+#!/bin/bash
+# vcsplay-run's command line: report lines, ZIP input, PNG output, scripted events,
+# and one clear error line with a non-zero status for every kind of bad input.
+set -u
+BUILD="$1"
+RUN="$BUILD/tools/runner/vcsplay-run"
+DATA="${VCS_TESTDATA_DIR:-$2/../shared/testdata}"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+ROM="$DATA/homebrew/flappy/flappy.bin"
+VIDEO="$DATA/tia/videotest/VideoTest_4K.bin"
+[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
+
+# Report lines, in order.
+out=$("$RUN" --frames 10 "$ROM") || fail "plain run exited $?"
+md5=$(md5sum < "$ROM" | cut -d' ' -f1)
+echo "$out" | sed -n 1p | grep -qx "type: 4K" || fail "type line: $out"
+echo "$out" | sed -n 2p | grep -qx "md5: $md5" || fail "md5 line: $out"
+echo "$out" | sed -n 3p | grep -qx "frames: 10" || fail "frames line: $out"
+echo "$out" | sed -n 4p | grep -Eqx "frame-md5: [0-9a-f]{32}" || fail "frame-md5 line: $out"
+[ "$(echo "$out" | wc -l)" = 4 ] || fail "expected 4 lines: $out"
+
+# Reproducible, and the default is 60 frames.
+a=$("$RUN" "$ROM" | grep frame-md5)
+b=$("$RUN" --frames 60 --seed 0x2600 "$ROM" | grep frame-md5)
+[ "$a" = "$b" ] || fail "two runs differ: $a / $b"
+"$RUN" "$ROM" | grep -qx "frames: 60" || fail "default frame count"
+for cpu in high low; do
+  c=$("$RUN" --cpu $cpu "$ROM" | grep frame-md5)
+  [ "$c" = "$a" ] || fail "--cpu $cpu gives another picture: $c / $a"
+done
+
+# A ZIP archive with a text file first gives the same game and picture.
+( cd "$TMP" && echo "notes" > readme.txt && cp "$ROM" GAME.A26 && zip -q game.zip readme.txt GAME.A26 )
+z=$("$RUN" "$TMP/game.zip") || fail "zip run exited $?"
+[ "$(echo "$z" | grep md5: | head -1)" = "md5: $md5" ] || fail "zip md5: $z"
+[ "$(echo "$z" | grep frame-md5)" = "$a" ] || fail "zip picture differs"
+
+# PNG: RGB, two pixels per TIA pixel.
+"$RUN" --frames 5 --png "$TMP/shot.png" "$ROM" > /dev/null || fail "png run"
+python3 - "$TMP/shot.png" <<'PY' || fail "png header"
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+assert d[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
+w, h, depth, colour = struct.unpack('>IIBB', d[16:26])
+assert (w, depth, colour) == (320, 8, 2), (w, h, depth, colour)
+assert 190 <= h <= 300, h
+PY
+
+# --bench adds an fps line.
+"$RUN" --frames 30 --bench "$ROM" | grep -Eqx "fps: [0-9]+" || fail "bench line"
+
+# Events reach the console at their frame: pressing and releasing RESET turns the
+# video test's title page into the next page.
+p0=$("$RUN" --frames 40 "$VIDEO" | grep frame-md5)
+p1=$("$RUN" --frames 40 --event 10:10:1 --event 15:10:0 "$VIDEO" | grep frame-md5)
+late=$("$RUN" --frames 40 --event 100:10:1 "$VIDEO" | grep frame-md5)
+[ "$p0" != "$p1" ] || fail "RESET event changed nothing"
+[ "$p0" = "$late" ] || fail "an event after the last frame changed the picture"
+
+# Errors: one line on stderr, non-zero status, nothing on stdout.
+expect_error() {
+  local what="$1"; shift
+  "$RUN" "$@" > "$TMP/out" 2> "$TMP/err"
+  local rc=$?
+  [ $rc -ne 0 ] || fail "$what: exit status 0"
+  [ ! -s "$TMP/out" ] || fail "$what: printed $(cat "$TMP/out")"
+  [ -s "$TMP/err" ] || fail "$what: no error message"
+  grep -q "ERROR" "$TMP/err" || fail "$what: $(cat "$TMP/err")"
+}
+expect_error "missing ROM" "$TMP/none.bin"
+expect_error "no ROM"
+expect_error "unknown option" --fast "$ROM"
+expect_error "bad frames" --frames -3 "$ROM"
+expect_error "bad cpu" --cpu medium "$ROM"
+expect_error "bad event" --event 1:99:1 "$ROM"
+( cd "$TMP" && : > GAME.BIN && zip -q empty.zip readme.txt GAME.BIN )
+expect_error "empty zip member" "$TMP/empty.zip"
+"$RUN" --frames 3 --save-state "$TMP/video.sta" "$VIDEO" > /dev/null || fail "save"
+expect_error "state of another game" --load-state "$TMP/video.sta" "$ROM"
+expect_error "missing state" --load-state "$TMP/none.sta" "$ROM"
+head -c 100 "$TMP/video.sta" > "$TMP/cut.sta"
+expect_error "truncated state" --load-state "$TMP/cut.sta" "$VIDEO"
+
+[ $fails -eq 0 ] && echo "runner_cli: all passed"
+exit $fails
