@@ -198,10 +198,11 @@ void TIA::readDisplayProperties()
 
   myHmoveBlanksAllowed = (properties.get("Emulation.HmoveBlanks") == "YES");
 
-  // A window that does not fit the 160 visible pixels is replaced by the full line.
+  // A window that does not fit the 160 visible pixels (or has no width) is replaced by
+  // the full line.
   myXStart = decimalValue(properties.get("Display.XStart"));
   myWidth = decimalValue(properties.get("Display.Width"));
-  if(myXStart >= kMaxWidth || myWidth > kMaxWidth - myXStart)
+  if(myXStart >= kMaxWidth || myWidth == 0 || myWidth > kMaxWidth - myXStart)
   {
     myWidth = kMaxWidth;
     myXStart = 0;

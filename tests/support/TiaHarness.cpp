@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // 4 KB image: JMP $F000 at $F000, reset and break vectors at $F000.
@@ -80,11 +82,14 @@ void TiaHarness::frame(int count)
 
 void TiaHarness::at(int line, int hpos)
 {
+  // A position the test cannot reach is a mistake in the test: stop it.
   const Int64 clock = myTIA->frameStartClock() + Int64(line) * 228 + hpos;
-  ASSERT_EQ(clock % 3, 0) << "colour clock " << hpos << " is not on a CPU cycle";
-  const Int64 cycle = clock / 3;
-  ASSERT_GE(cycle, Int64(mySystem->cycles())) << "line " << line << " hpos " << hpos << " is in the past";
-  mySystem->incrementCycles(uInt32(cycle - mySystem->cycles()));
+  if(clock % 3 != 0 || clock / 3 < Int64(mySystem->cycles()))
+  {
+    ADD_FAILURE() << "line " << line << " hpos " << hpos << " is not on a CPU cycle or in the past";
+    throw std::logic_error("unreachable TIA position");
+  }
+  mySystem->incrementCycles(uInt32(clock / 3 - mySystem->cycles()));
 }
 
 void TiaHarness::advance(uInt32 cycles)
