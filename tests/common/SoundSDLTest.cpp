@@ -63,7 +63,9 @@ class SoundSDLTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-      // Tests drive the callback themselves: no start delay, playback held back.
+      // Tests drive the callback themselves: no start delay, playback held back,
+      // and the driver that grants exactly what is asked for.
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
       SoundSDL::setStartDelay(0);
       SoundSDL::setStartPlayback(false);
     }
