@@ -1,0 +1,622 @@
+// Play-time input: real SDL key and pointer events go in, the event values handed to the
+// core each frame come out (through recording calls in place of the bridge).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "frontend.hpp"
+#include "input.hpp"
+#include "vkeyboard.hpp"
+
+namespace {
+
+struct Sent
+{
+  int frame, event, value;
+  bool paddle;
+  bool operator==(const Sent& o) const
+  {
+    return frame == o.frame && event == o.event && value == o.value && paddle == o.paddle;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s)
+{
+  return os << "{frame " << s.frame << (s.paddle ? " paddle " : " event ") << s.event << " = " << s.value << "}";
+}
+
+std::vector<Sent> sent;
+int current_frame = 0;
+int menus = 0, loads = 0, saves = 0, resets = 0, cheats = 0;
+std::vector<std::string> derived;
+uint32_t fake_now = 0;
+std::function<void()> on_sleep;
+
+void rec_event(int e, int v) { sent.push_back({ current_frame, e, v, false }); }
+void rec_paddle(int e, int v) { sent.push_back({ current_frame, e, v, true }); }
+void rec_reset() { ++resets; }
+int rec_menu() { ++menus; return 1; }
+int rec_load() { ++loads; return 0; }
+int rec_save() { ++saves; return 0; }
+void rec_derive(const char* n) { derived.push_back(n); }
+void rec_cheats() { ++cheats; }
+uint32_t fake_ticks() { return fake_now; }
+void fake_sleep(uint32_t us)
+{
+  fake_now += us;
+  if(on_sleep)
+    on_sleep();
+}
+
+void push_key(bool down, int scancode, SDLKey sym = SDLK_UNKNOWN, int mod = KMOD_NONE)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = Uint8(scancode);
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = SDLMod(mod);
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+void push_motion(int dx, int dy)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = Sint16(dx);
+  e.motion.yrel = Sint16(dy);
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+void push_button(bool down, int button)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = Uint8(button);
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+// Scan codes of the handheld's buttons.
+enum { SC_UP = 111, SC_RIGHT = 114, SC_DOWN = 116, SC_LEFT = 113, SC_Y = 112, SC_B = 115,
+       SC_X = 117, SC_A = 110, SC_SELECT = 37, SC_START = 64, SC_L = 62, SC_R = 105 };
+
+class Input : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+      ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+      ASSERT_NE(SDL_SetVideoMode(64, 64, 16, SDL_SWSURFACE), nullptr);
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override
+    {
+      SDL_Event e;
+      while(SDL_PollEvent(&e)) {}
+      myCalls = input_calls;
+      input_calls = { rec_event, rec_paddle, rec_reset, rec_menu, rec_load, rec_save, rec_derive, rec_cheats };
+      frontend_set_clock(fake_ticks, fake_sleep);
+      fake_now = 1000000;
+      on_sleep = nullptr;
+      frontend_defaults();
+      key_map_defaults();
+      input_restart();
+      input_set_pointer_stick(false);
+      vkbd_reset_state();
+      sent.clear();
+      derived.clear();
+      menus = loads = saves = resets = cheats = 0;
+      screenshot_countdown = 0;
+      current_frame = 0;
+      // The first frame only opens the main menu.
+      frame();
+      ASSERT_EQ(menus, 1);
+      menus = 0;
+      sent.clear();
+      current_frame = 0;
+    }
+    void TearDown() override
+    {
+      input_calls = myCalls;
+      frontend_set_clock(nullptr, nullptr);
+      on_sleep = nullptr;
+    }
+
+    // One frame's input step, the clock moving on by `step` microseconds afterwards.
+    void frame(uint32_t step = 16667)
+    {
+      ++current_frame;
+      input_frame();
+      fake_now += step;
+    }
+    void frames(int n, uint32_t step = 16667)
+    {
+      for(int i = 0; i < n; ++i)
+        frame(step);
+    }
+    std::vector<Sent> events(bool paddle = false) const
+    {
+      std::vector<Sent> out;
+      for(const Sent& s : sent)
+        if(s.paddle == paddle)
+          out.push_back(s);
+      return out;
+    }
+    // The value an event has after everything sent so far (-1: never sent).
+    int last(int event) const
+    {
+      int v = -1;
+      for(const Sent& s : sent)
+        if(!s.paddle && s.event == event)
+          v = s.value;
+      return v;
+    }
+
+    InputCalls myCalls;
+};
+
+TEST_F(Input, PressIsSentInItsFrameAndReleaseOneFrameAfterItIsSeen)
+{
+  push_key(true, SC_X);
+  frame();                       // frame 1: seen held, pressed now
+  push_key(false, SC_X);
+  frame();                       // frame 2: seen released
+  frame();                       // frame 3: release delivered
+  frame();
+  std::vector<Sent> want = { { 1, AK_J0_FIRE, 1, false }, { 1, AK_P0_FIRE, 1, false },
+                             { 3, AK_J0_FIRE, 0, false }, { 3, AK_P0_FIRE, 0, false } };
+  EXPECT_EQ(events(), want);
+  EXPECT_EQ(cheats, 4);           // cheats are applied at the start of every step
+}
+
+TEST_F(Input, TapBetweenTwoFramesStillLastsAFrame)
+{
+  // Down and up arrive together; one keyboard event is taken per read, so the press is
+  // seen in frame 1 and the release in frame 2, delivered in frame 3.
+  push_key(true, SC_X);
+  push_key(false, SC_X);
+  frames(3);
+  std::vector<Sent> want = { { 1, AK_J0_FIRE, 1, false }, { 1, AK_P0_FIRE, 1, false },
+                             { 3, AK_J0_FIRE, 0, false }, { 3, AK_P0_FIRE, 0, false } };
+  EXPECT_EQ(events(), want);
+}
+
+TEST_F(Input, DefaultMappingOfEveryPadButton)
+{
+  // The d-pad drives joystick 0 through the JOY_ rows; the face buttons as in the table.
+  struct Case { int scancode; SDLKey sym; int reverse; int event; };
+  const Case cases[] = {
+    { SC_UP, SDLK_UNKNOWN, 0, AK_J0_UP }, { SC_RIGHT, SDLK_UNKNOWN, 0, AK_J0_RIGHT },
+    { SC_DOWN, SDLK_UNKNOWN, 0, AK_J0_DOWN }, { SC_LEFT, SDLK_UNKNOWN, 0, AK_J0_LEFT },
+    { SC_Y, SDLK_UNKNOWN, 0, AK_RESET }, { SC_B, SDLK_UNKNOWN, 0, AK_SELECT },
+    { SC_X, SDLK_UNKNOWN, 0, AK_J0_FIRE }, { SC_A, SDLK_UNKNOWN, 0, AK_RDIFFA },
+    // With the d-pad and stick swapped the d-pad drives joystick 1.
+    { SC_UP, SDLK_UNKNOWN, 1, AK_J1_UP }, { SC_LEFT, SDLK_UNKNOWN, 1, AK_J1_LEFT },
+    // Drivers that do not report the handheld's scan codes: the keys by symbol.
+    { 0, SDLK_UP, 0, AK_J0_UP }, { 0, SDLK_PAGEDOWN, 0, AK_J0_FIRE },
+    { 0, SDLK_PAGEUP, 0, AK_RESET }, { 0, SDLK_END, 0, AK_SELECT }, { 0, SDLK_HOME, 0, AK_RDIFFA },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "scan " << c.scancode << " sym " << c.sym << " reverse " << c.reverse);
+    frontend_settings.psp_reverse_analog = c.reverse;
+    frontend_settings.atari_paddle_enable = 0;
+    sent.clear();
+    push_key(true, c.scancode, c.sym);
+    frame();
+    push_key(false, c.scancode, c.sym);
+    frames(2);
+    ASSERT_FALSE(events().empty());
+    EXPECT_EQ(events().front().event, c.event);
+    EXPECT_EQ(events().front().value, 1);
+    EXPECT_EQ(last(c.event), 0);
+  }
+}
+
+TEST_F(Input, AnalogStickMovesJoystickOneOnlyWhileThePointerIsGrabbed)
+{
+  // A desktop pointer (not grabbed) never moves the joystick.
+  push_motion(12, 0);
+  frames(3);
+  EXPECT_TRUE(sent.empty());
+
+  input_set_pointer_stick(true);
+  current_frame = 0;
+  push_motion(12, -3);            // right and up
+  frame();                        // 1: both pressed at once
+  frame();                        // 2: the latched motion repeats: no change
+  push_motion(-4, 0);             // left: right released first
+  frame();                        // 3
+  frame();                        // 4: latch
+  frame();                        // 5: no motion: everything released
+  std::vector<Sent> want = {
+    { 1, AK_J1_RIGHT, 1, false }, { 1, AK_J1_UP, 1, false },
+    { 3, AK_J1_RIGHT, 0, false }, { 3, AK_J1_LEFT, 1, false }, { 3, AK_J1_UP, 0, false },
+    { 5, AK_J1_LEFT, 0, false },
+  };
+  EXPECT_EQ(events(), want);
+}
+
+TEST_F(Input, PointerButtonsAreXAndB)
+{
+  push_button(true, 1);
+  frame();
+  push_button(false, 1);
+  push_button(true, 3);
+  frames(3);
+  EXPECT_EQ(events().front(), (Sent{ 1, AK_J0_FIRE, 1, false }));
+  EXPECT_EQ(last(AK_J0_FIRE), 0);
+  EXPECT_EQ(last(AK_SELECT), 1);
+}
+
+TEST_F(Input, TriggerSetsChooseTheKeyAndTheReleaseFollowsThePress)
+{
+  key_map[MAP_L][BTN_A] = AK_LDIFFB;
+  push_key(true, SC_L);
+  frame();
+  push_key(true, SC_A);
+  frame();                           // A with L held: the L set's LDiffB
+  push_key(false, SC_L);
+  frames(2);                         // L released first
+  push_key(false, SC_A);
+  frames(3);                         // A's release goes to LDiffB, not to the normal RDiffA
+  EXPECT_EQ(last(AK_LDIFFB), 0);
+  EXPECT_EQ(last(AK_RDIFFA), -1);
+  EXPECT_EQ(key_map_l_active, 0);
+
+  // L + Y is the C_LOAD hotkey, R + X the auto-fire switch.
+  sent.clear();
+  push_key(true, SC_L);
+  frame();
+  push_key(true, SC_Y);
+  frame();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(last(AK_RESET), -1);
+  push_key(false, SC_Y);
+  push_key(false, SC_L);
+  frames(4);
+  fake_now += 2000000;
+  push_key(true, SC_R);
+  frame();
+  push_key(true, SC_X);
+  frame();
+  EXPECT_EQ(frontend_settings.auto_fire_mode, 1);
+}
+
+TEST_F(Input, HotkeysActAtMostOncePerSecond)
+{
+  key_map[MAP_NORMAL][BTN_Y] = AK_C_FPS;
+  auto tap = [&]() {
+    push_key(true, SC_Y);
+    frame();
+    push_key(false, SC_Y);
+    frames(2);
+  };
+  tap();
+  EXPECT_EQ(frontend_settings.atari_view_fps, 1);
+  fake_now += 500000;
+  tap();                                  // within the second: ignored
+  EXPECT_EQ(frontend_settings.atari_view_fps, 1);
+  fake_now += 1000000;
+  tap();
+  EXPECT_EQ(frontend_settings.atari_view_fps, 0);
+}
+
+TEST_F(Input, EachHotkeyDoesItsJob)
+{
+  FrontendSettings& s = frontend_settings;
+  struct Case { int key; std::function<void()> check; };
+  s.atari_auto_fire_period = 18;
+  const Case cases[] = {
+    { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); } },
+    { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); } },
+    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 1); } },
+    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 0); } },
+    { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); } },
+    { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); } },
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); ASSERT_EQ(derived.size(), 1u); EXPECT_EQ(derived[0], ""); } },
+    { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); } },
+    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },
+    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },   // at most 19
+    { AK_C_DECFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 18); } },
+    { AK_C_SCREEN, [&] { EXPECT_EQ(screenshot_countdown, 10); } },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(atari_key_names[c.key]);
+    fake_now += 1100000;
+    send_atari_key(c.key, 1);
+    c.check();
+  }
+  s.atari_auto_fire_period = 0;
+  fake_now += 1100000;
+  send_atari_key(AK_C_DECFIRE, 1);
+  EXPECT_EQ(s.atari_auto_fire_period, 0);   // never below 0
+  // Values outside 0..38 are ignored.
+  sent.clear();
+  send_atari_key(39, 1);
+  send_atari_key(-1, 1);
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Input, AutoFireTogglesAtItsPeriodAndSwitchingOffReleasesIt)
+{
+  struct Case { int period; uint32_t gap; };
+  const Case cases[] = { { 19, 50000 }, { 0, 1000000 }, { 9, 100000 } };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "period " << c.period);
+    sent.clear();
+    frontend_settings.atari_auto_fire_period = c.period;
+    set_auto_fire(1);
+    std::vector<uint32_t> toggles;
+    uint32_t start = fake_now;
+    size_t seen = 0;
+    // Frames every 10 ms for 40 gaps' worth of time.
+    while(fake_now - start < 40 * c.gap)
+    {
+      frame(10000);
+      for(; seen < sent.size(); ++seen)
+        if(sent[seen].event == AK_J0_FIRE)
+          toggles.push_back(fake_now - 10000 - start);
+    }
+    ASSERT_GE(toggles.size(), 10u);
+    // A toggle as soon as more than the period has passed (frames are 10 ms apart).
+    for(size_t i = 1; i < toggles.size(); ++i)
+    {
+      uint32_t d = toggles[i] - toggles[i - 1];
+      EXPECT_GT(d, c.gap);
+      EXPECT_LE(d, c.gap + 10000);
+    }
+    // First toggle presses; they alternate.
+    std::vector<Sent> fire;
+    for(const Sent& s : sent)
+      if(s.event == AK_J0_FIRE)
+        fire.push_back(s);
+    EXPECT_EQ(fire[0].value, 1);
+    EXPECT_EQ(fire[1].value, 0);
+    // Switched off while pressed: the fire key is released and stays released.
+    while(last(AK_J0_FIRE) != 1)
+      frame(10000);
+    set_auto_fire(0);
+    EXPECT_EQ(last(AK_J0_FIRE), 0);
+    EXPECT_EQ(last(AK_P0_FIRE), 0);
+    size_t n = sent.size();
+    frames(10, c.gap);
+    EXPECT_EQ(sent.size(), n);
+  }
+}
+
+TEST_F(Input, PaddlesFollowTheDpadWithinTheirRange)
+{
+  push_key(true, SC_LEFT);
+  frames(30);                           // +20000 per frame from 500000: clamps at 1000000
+  std::vector<Sent> p = events(true);
+  ASSERT_EQ(p.size(), 30u);
+  EXPECT_EQ(p[0], (Sent{ 1, AK_P0_RESISTANCE, 520000, true }));
+  EXPECT_EQ(p[24].value, 1000000);
+  EXPECT_EQ(p[29].value, 1000000);
+  push_key(false, SC_LEFT);
+  frame();
+  sent.clear();
+  frontend_settings.atari_paddle_speed = 50;   // 500000 per frame
+  push_key(true, SC_RIGHT);
+  frames(4);
+  p = events(true);
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0].value, 500000);
+  EXPECT_EQ(p[1].value, 10000);
+  EXPECT_EQ(p[3].value, 10000);
+  push_key(false, SC_RIGHT);
+  frame();
+
+  // Back to mid travel after the main menu.
+  push_key(true, SC_SELECT);
+  frame();
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(paddle_resistance(0), 500000);
+
+  // Switched off: no paddle events.
+  push_key(false, SC_SELECT);
+  frames(2);
+  sent.clear();
+  frontend_settings.atari_paddle_enable = 0;
+  push_key(true, SC_LEFT);
+  frames(3);
+  EXPECT_TRUE(events(true).empty());
+}
+
+TEST_F(Input, PlayerTwoGetsTheJoystickZeroKeys)
+{
+  frontend_settings.active_player = 1;
+  push_key(true, SC_UP);
+  frame();
+  push_key(true, SC_X);
+  frame();
+  push_key(true, SC_LEFT);
+  frame();
+  EXPECT_EQ(last(AK_J1_UP), 1);
+  EXPECT_EQ(last(AK_J1_FIRE), 1);
+  EXPECT_EQ(last(AK_P1_FIRE), 1);
+  EXPECT_EQ(last(AK_J1_LEFT), 1);
+  EXPECT_EQ(last(AK_J0_UP), -1);
+  EXPECT_EQ(last(AK_J0_FIRE), -1);
+  // The d-pad's paddle is paddle 1.
+  std::vector<Sent> p = events(true);
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.back().event, AK_P1_RESISTANCE);
+  // Auto-fire presses joystick 1's fire too.
+  push_key(false, SC_UP);
+  push_key(false, SC_X);
+  push_key(false, SC_LEFT);
+  frames(5);
+  EXPECT_EQ(last(AK_J1_FIRE), 0);
+  sent.clear();
+  set_auto_fire(1);
+  fake_now += 2000000;
+  frame();
+  std::vector<Sent> want = { { current_frame, AK_J1_FIRE, 1, false }, { current_frame, AK_P1_FIRE, 1, false } };
+  EXPECT_EQ(events(), want);
+}
+
+TEST_F(Input, MenuReleasesEveryKeyStillHeld)
+{
+  push_key(true, SC_X);
+  frame();
+  push_key(true, SC_UP);
+  frame();
+  ASSERT_EQ(last(AK_J0_FIRE), 1);
+  ASSERT_EQ(last(AK_J0_UP), 1);
+  push_key(true, SC_SELECT);
+  frame();
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(last(AK_J0_FIRE), 0);
+  EXPECT_EQ(last(AK_P0_FIRE), 0);
+  EXPECT_EQ(last(AK_J0_UP), 0);
+  // Buttons still held after the menu do not come back on their own.
+  size_t n = events().size();
+  frames(3);
+  EXPECT_EQ(events().size(), n);
+}
+
+TEST_F(Input, TypedCharactersWithShiftAndCtrl)
+{
+  struct Case { SDLKey sym; int mod; int code; };
+  const Case cases[] = {
+    { SDLK_a, KMOD_NONE, 'a' }, { SDLK_a, KMOD_LSHIFT, 'A' }, { SDLK_a, KMOD_CAPS, 'A' },
+    { SDLK_1, KMOD_RSHIFT, 0xC2A7 }, { SDLK_2, KMOD_LSHIFT, '{' }, { SDLK_0, KMOD_LSHIFT, ']' },
+    { SDLK_COMMA, KMOD_LSHIFT, '<' }, { SDLK_PERIOD, KMOD_LSHIFT, '>' }, { SDLK_SLASH, KMOD_LSHIFT, '/' },
+    { SDLK_c, KMOD_LCTRL, 3 }, { SDLK_z, KMOD_RCTRL, 26 }, { SDLK_1, KMOD_LCTRL, '1' },
+    { SDLK_BACKSPACE, KMOD_NONE, 8 }, { SDLK_RETURN, KMOD_NONE, 13 },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "sym " << c.sym << " mod " << c.mod);
+    text_queue_clear();
+    push_key(true, 0, c.sym, c.mod);
+    PadState pad;
+    EXPECT_FALSE(pad_poll(&pad));
+    EXPECT_EQ(text_queue_pop(), c.code);
+    EXPECT_EQ(text_queue_pop(), -1);
+  }
+  // Key releases, modifier keys alone and symbols beyond 511 type nothing.
+  text_queue_clear();
+  push_key(false, 0, SDLK_a);
+  push_key(true, 50, SDLK_LSHIFT, KMOD_LSHIFT);
+  PadState pad;
+  pad_poll(&pad);
+  pad_poll(&pad);
+  EXPECT_EQ(text_queue_pop(), -1);
+}
+
+TEST_F(Input, TextQueueKeepsOrderAndDropsTheNewestWhenFull)
+{
+  text_queue_clear();
+  for(int i = 0; i < 600; ++i)
+    text_queue_push(1000 + i);
+  for(int i = 0; i < 511; ++i)
+    ASSERT_EQ(text_queue_pop(), 1000 + i);
+  EXPECT_EQ(text_queue_pop(), -1);
+}
+
+TEST_F(Input, TypedControlCodePressesAConsoleKeyFor300ms)
+{
+  // Right Ctrl + W: 23, LDiffA. (Right Ctrl is also a trigger; alone it does nothing.)
+  push_key(true, 0, SDLK_w, KMOD_RCTRL);
+  frame(100000);                    // 1: read into the queue
+  frame(100000);                    // 2: taken: LDiffA pressed, nothing else this frame
+  frames(3, 100000);                // 3..5: held
+  frame(100000);                    // 6: more than 300 ms: released
+  frame(100000);
+  std::vector<Sent> want = { { 2, AK_LDIFFA, 1, false }, { 6, AK_LDIFFA, 0, false } };
+  EXPECT_EQ(events(), want);
+
+  // Characters without a console key are taken and do nothing.
+  sent.clear();
+  push_key(true, 0, SDLK_q);
+  frames(3);
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Input, ConsoleKeyTable)
+{
+  const int codes[][2] = { { 23, AK_LDIFFA }, { 24, AK_LDIFFB }, { 25, AK_RDIFFA }, { 26, AK_RDIFFB },
+                           { 28, AK_SELECT }, { 29, AK_RESET }, { 27, -1 }, { 1, -1 }, { -1, -1 }, { 'a', -1 } };
+  for(auto& c : codes)
+    EXPECT_EQ(console_key_for_code(c[0]), c[1]) << c[0];
+}
+
+TEST_F(Input, VirtualKeyboardDuringPlay)
+{
+  push_key(true, SC_START);
+  frame();
+  EXPECT_TRUE(vkbd_shown());
+  push_key(false, SC_START);
+  frames(2, 200000);
+  // Digits layout (L trigger), bottom-left cell, Y: RST -> console Reset for 300 ms.
+  push_key(true, SC_L);
+  frame(200000);
+  push_key(false, SC_L);
+  frame(200000);
+  ASSERT_EQ(vkbd_layout_in_use(), 2);
+  sent.clear();
+  push_key(true, SC_DOWN);
+  push_key(true, SC_LEFT);
+  push_key(true, SC_Y);
+  frames(2, 200000);
+  EXPECT_EQ(last(AK_RESET), 1);
+  frames(2, 200000);
+  EXPECT_EQ(last(AK_RESET), 0);
+  // The d-pad does not move the joystick while the keyboard is shown.
+  EXPECT_EQ(last(AK_J0_DOWN), -1);
+  push_key(false, SC_Y);
+  push_key(false, SC_DOWN);
+  push_key(false, SC_LEFT);
+  frames(3, 200000);
+
+  // SELECT on the keyboard: main menu, keyboard hidden.
+  on_sleep = [] { push_key(false, SC_SELECT); };
+  push_key(true, SC_SELECT);
+  frames(2, 200000);
+  EXPECT_EQ(menus, 1);
+  EXPECT_FALSE(vkbd_shown());
+
+  // START again opens it, START on it closes it.
+  on_sleep = nullptr;
+  frames(2, 200000);
+  push_key(true, SC_START);
+  frame(200000);
+  ASSERT_TRUE(vkbd_shown());
+  push_key(false, SC_START);
+  frames(2, 200000);
+  on_sleep = [] { push_key(false, SC_START); };
+  push_key(true, SC_START);
+  frames(2, 200000);
+  EXPECT_FALSE(vkbd_shown());
+}
+
+TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
+{
+  push_key(true, SC_A);
+  push_key(true, SC_START);
+  PadState pad;
+  EXPECT_TRUE(pad_poll(&pad));
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_A));     // one key event per read
+  EXPECT_TRUE(pad_poll(&pad));
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_A | PAD_START));
+  EXPECT_EQ(pad.time, fake_now);
+  push_key(false, SC_A);
+  push_key(false, SC_START);
+  pad_wait_release();
+  EXPECT_FALSE(pad_poll(&pad));
+  EXPECT_EQ(pad.buttons, 0u);
+}
+
+}  // namespace
