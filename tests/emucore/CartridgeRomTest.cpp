@@ -1,0 +1,143 @@
+// The test cartridges of tools/roms (cart4k_ramfill, cartf8_ramfill) run by the CPU on
+// a bus with the RIOT and the cartridge; their RAM results are read back with peek.
+#include "Cartridge.hpp"
+#include "Console.hpp"
+#include "Deserializer.hpp"
+#include "Event.hpp"
+#include "M6502High.hpp"
+#include "M6532.hpp"
+#include "Properties.hpp"
+#include "RandomSource.hpp"
+#include "Serializer.hpp"
+#include "System.hpp"
+#include "TestPaths.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// CPU, RIOT (with a parts console for its ports) and the cartridge, attached in the
+// console's order; no TIA (the programs do not touch it).
+struct Machine
+{
+  Machine(const std::vector<uint8_t>& rom, const char* type)
+    : console(nullptr, event, Properties()),
+      system(13, 6)
+  {
+    RandomSource::setSeed(2600);
+    Properties props;
+    props.set("Cartridge.Type", type);
+    cpu = new M6502High(1);
+    system.attach(cpu);
+    system.attach(new M6532(console));
+    cart = Cartridge::build(rom.data(), uInt32(rom.size()), props);
+    if(cart)
+      system.attach(cart);
+  }
+
+  // Runs until the program's "finished" mark appears at $FE, at most `limit` instructions.
+  bool runToEnd(int limit)
+  {
+    system.reset();
+    for(int i = 0; i < limit; i += 100)
+    {
+      cpu->execute(100);
+      if(system.peek(0x00FE) == 0x4B)
+        return true;
+    }
+    return false;
+  }
+
+  Event event;
+  Console console;
+  System system;
+  M6502High* cpu = nullptr;
+  Cartridge* cart = nullptr;
+};
+
+TEST(CartridgeRom, FourKFillsRam)
+{
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom("cart4k_ramfill"));
+  ASSERT_EQ(rom.size(), 4096u);
+  Machine m(rom, "AUTO-DETECT");
+  ASSERT_NE(m.cart, nullptr);
+  EXPECT_STREQ(m.cart->name(), "Cartridge4K");
+  // Before running, RAM holds power-on values, not the pattern.
+  int matching = 0;
+  for(uInt16 i = 0; i < 126; ++i)
+    matching += m.system.peek(uInt16(0x80 + i)) == uInt8(i ^ 0x5A);
+  EXPECT_LT(matching, 20);
+  ASSERT_TRUE(m.runToEnd(5000));
+  for(uInt16 i = 0; i < 126; ++i)
+    ASSERT_EQ(m.system.peek(uInt16(0x80 + i)), uInt8(i ^ 0x5A)) << i;
+  EXPECT_EQ(m.system.peek(0xFF), 0x5A);   // read back from $80 by the program
+  // The RAM mirror at $0180 shows the same bytes.
+  EXPECT_EQ(m.system.peek(0x0185), uInt8(5 ^ 0x5A));
+}
+
+TEST(CartridgeRom, F8SwitchesBanksAndWritesFromEach)
+{
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom("cartf8_ramfill"));
+  ASSERT_EQ(rom.size(), 8192u);
+  Machine m(rom, "AUTO-DETECT");
+  ASSERT_NE(m.cart, nullptr);
+  EXPECT_STREQ(m.cart->name(), "CartridgeF8");
+  ASSERT_TRUE(m.runToEnd(5000));
+  // The same "lda TABLE,x" read bank 1's table first, then bank 0's.
+  for(uInt16 i = 0; i < 16; ++i)
+  {
+    EXPECT_EQ(m.system.peek(uInt16(0x80 + i)), uInt8(0xB0 + i)) << "bank 1 copy " << i;
+    EXPECT_EQ(m.system.peek(uInt16(0x90 + i)), uInt8(0xA0 + i)) << "bank 0 copy " << i;
+  }
+  EXPECT_EQ(m.system.peek(0xF0), 0xB1);  // code of bank 1 ran
+  EXPECT_EQ(m.system.peek(0xF1), 0xB0);  // code of bank 0 ran after the read of $FFF8
+  EXPECT_EQ(m.system.peek(0xF2), 0xBF);  // bank 1 again after the write of $FFF9
+  EXPECT_EQ(m.cart->currentBank(), 1);
+}
+
+TEST(CartridgeRom, F8MachineStateSavedInBankZeroResumesThere)
+{
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom("cartf8_ramfill"));
+  Machine m(rom, "F8");
+  ASSERT_NE(m.cart, nullptr);
+  m.system.reset();
+  // Step into the bank 0 part of the program and save the machine there.
+  int steps = 0;
+  while(m.cart->currentBank() != 0 && steps++ < 2000)
+    m.cpu->execute(1);
+  ASSERT_EQ(m.cart->currentBank(), 0);
+  m.cpu->execute(3);
+  Serializer out;
+  out.openMemory();
+  ASSERT_TRUE(m.system.saveState("md5", out));
+
+  // Clobber what the program writes, and switch away.
+  for(uInt16 a = 0x80; a < 0xA0; ++a)
+    m.system.poke(a, 0);
+  m.system.poke(0xF1, 0);
+  m.system.poke(0xF2, 0);
+  m.system.poke(0xFE, 0);
+  m.cart->selectBank(1);
+
+  Deserializer in;
+  in.openMemory(out.data());
+  ASSERT_TRUE(m.system.loadState("md5", in));
+  EXPECT_EQ(m.cart->currentBank(), 0);
+  EXPECT_EQ(m.system.peek(0xF800), 0xA0);  // bank 0's table is mapped again
+  // The CPU continues inside bank 0's copy loop. Had the window stayed on bank 1, it
+  // would run bank 1's start code there and copy bank 1's table to $80 again.
+  m.system.poke(0x80, 0x00);
+  for(int i = 0; i < 50 && m.system.peek(0xFE) != 0x4B; ++i)
+    m.cpu->execute(100);
+  EXPECT_EQ(m.system.peek(0xFE), 0x4B);
+  for(uInt16 i = 0; i < 16; ++i)
+    EXPECT_EQ(m.system.peek(uInt16(0x90 + i)), uInt8(0xA0 + i)) << i;
+  EXPECT_EQ(m.system.peek(0x80), 0x00);
+  EXPECT_EQ(m.system.peek(0xF1), 0xB0);
+  EXPECT_EQ(m.system.peek(0xF2), 0xBF);
+  EXPECT_EQ(m.cart->currentBank(), 1);
+}
+
+}  // namespace
