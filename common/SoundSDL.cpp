@@ -211,7 +211,7 @@ void SoundSDL::open()
     return;
   }
 
-  const uInt32 fragsize = uInt32(settings.getInt("fragsize"));
+  const uInt32 fragsize = uInt32(std::max(0, settings.getInt("fragsize")));
   const uInt32 tiafreq = uInt32(settings.getInt("tiafreq"));
   settings.getInt("freq");  // the device is always asked for 44100 Hz
 
@@ -220,7 +220,8 @@ void SoundSDL::open()
   desired.freq = 44100;
   desired.format = AUDIO_U8;
   desired.channels = Uint8(myNumChannels);
-  desired.samples = Uint16(std::min<uInt32>(fragsize, 32768));
+  // SDL counts samples in 16 bits; a fragment of no samples is not a size.
+  desired.samples = Uint16(fragsize == 0 ? 512 : std::min<uInt32>(fragsize, 32768));
   desired.callback = callback;
   desired.userdata = this;
 

@@ -426,6 +426,16 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
     EXPECT_EQ(s.queuedWrites(), 0u);
   }
 
+  // No fragment size at all falls back to 512 samples instead of asking SDL for 0.
+  for(int fragsize: { 0, -4 })
+  {
+    settings.setInt("fragsize", fragsize);
+    SoundSDL s(&osystem);
+    s.open();
+    ASSERT_TRUE(s.isOpen()) << fragsize;
+    EXPECT_EQ(s.grantedFormat().samples, 512) << fragsize;
+  }
+
   // After a refused device the next open starts cleanly.
   settings.setInt("fragsize", 512);
   settings.setInt("volume", 70);
