@@ -1,0 +1,202 @@
+#ifndef MENU_DRIVER_HPP
+#define MENU_DRIVER_HPP
+
+// Drives the frontend's screens without a person: a fake clock that moves only when the
+// code reads or sleeps on it, and a script of SDL key events fed into the event queue as
+// that clock reaches their times. Repeat delays and one-second messages therefore cost no
+// real time, and a screen sees exactly the presses a test scheduled.
+#include "frontend.hpp"
+#include "input.hpp"
+#include "TestPaths.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unistd.h>
+
+namespace menutest {
+
+struct Scheduled
+{
+  uint32_t at;
+  SDL_Event event;
+};
+
+struct DriverState
+{
+  uint32_t now = 1000000;
+  uint32_t cursor = 0;        // time of the next scheduled event
+  uint32_t lastEvent = 0;
+  std::deque<Scheduled> script;
+  bool overran = false;       // the screens wanted more input than the script had
+  bool bailA = false;
+};
+
+inline DriverState& state()
+{
+  static DriverState s;
+  return s;
+}
+
+inline bool queue_empty()
+{
+  SDL_Event peek;
+  return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) <= 0;
+}
+
+inline SDL_Event key_event(bool down, int scancode, SDLKey sym)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = uint8_t(scancode);
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+// Feeds at most one due event, and only into an empty queue, so a burst after a long
+// sleep still reaches the code one poll at a time.
+inline void feed()
+{
+  DriverState& s = state();
+  if(!s.script.empty())
+  {
+    if(int32_t(s.now - s.script.front().at) >= 0 && queue_empty())
+    {
+      SDL_PushEvent(&s.script.front().event);
+      s.script.pop_front();
+    }
+    return;
+  }
+  // Script used up and the code still waits: leave with A presses (and say so).
+  if(int32_t(s.now - (s.lastEvent + 600000000u)) >= 0 && queue_empty())
+  {
+    s.overran = true;
+    SDL_Event e = key_event(!s.bailA, pad_scan_codes[BTN_A], SDLK_HOME);
+    s.bailA = !s.bailA;
+    SDL_PushEvent(&e);
+  }
+}
+
+inline uint32_t fake_ticks()
+{
+  DriverState& s = state();
+  s.now += 1;
+  feed();
+  return s.now;
+}
+
+inline void fake_sleep(uint32_t usec)
+{
+  state().now += usec;
+  feed();
+}
+
+// Starts a new script: the queue emptied, events from 50 ms after now.
+inline void reset_script()
+{
+  DriverState& s = state();
+  s.script.clear();
+  SDL_Event e;
+  while(SDL_PollEvent(&e)) {}
+  s.cursor = s.now + 50000;
+  s.lastEvent = s.now;
+  s.overran = false;
+  s.bailA = false;
+}
+
+inline void schedule(uint32_t delay_us, const SDL_Event& e)
+{
+  DriverState& s = state();
+  s.cursor += delay_us;
+  s.script.push_back(Scheduled{ s.cursor, e });
+  s.lastEvent = s.cursor;
+}
+
+// Pad button index 0..11 pressed now, held for hold_ms, then a pause of gap_ms.
+inline void tap(int button, uint32_t hold_ms = 40, uint32_t gap_ms = 60)
+{
+  static const SDLKey syms[12] = { SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_PAGEUP, SDLK_END,
+                                   SDLK_PAGEDOWN, SDLK_HOME, SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL };
+  schedule(0, key_event(true, pad_scan_codes[button], syms[button]));
+  schedule(hold_ms * 1000, key_event(false, pad_scan_codes[button], syms[button]));
+  state().cursor += gap_ms * 1000;
+}
+
+inline void press(int button)
+{
+  static const SDLKey syms[12] = { SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_PAGEUP, SDLK_END,
+                                   SDLK_PAGEDOWN, SDLK_HOME, SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL };
+  schedule(0, key_event(true, pad_scan_codes[button], syms[button]));
+}
+
+inline void release(int button, uint32_t after_ms)
+{
+  static const SDLKey syms[12] = { SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_PAGEUP, SDLK_END,
+                                   SDLK_PAGEDOWN, SDLK_HOME, SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL };
+  schedule(after_ms * 1000, key_event(false, pad_scan_codes[button], syms[button]));
+}
+
+// A key of the small keyboard: a typed character.
+inline void type_key(SDLKey sym, uint32_t gap_ms = 250)
+{
+  schedule(0, key_event(true, 0, sym));
+  schedule(20000, key_event(false, 0, sym));
+  state().cursor += gap_ms * 1000;
+}
+
+inline void wait_ms(uint32_t ms) { state().cursor += ms * 1000; }
+
+inline bool script_done() { return state().script.empty(); }
+
+// A fresh home directory laid out like the program's (pictures, font, skins), made the
+// working directory, with the screen opened on SDL's dummy driver and the fake clock.
+inline bool open_screen(const std::string& home)
+{
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string cmd = "bash '" + testpaths::source("scripts/make-home") + "' '" + home + "' '" +
+                    testpaths::binary("") + "' >/dev/null 2>&1";
+  if(std::system(cmd.c_str()) != 0)
+    return false;
+  if(chdir(home.c_str()) != 0)
+    return false;
+  frontend_set_clock(fake_ticks, fake_sleep);
+  reset_script();
+  frontend_defaults();
+  key_map_defaults();
+  return screen_init() == 1;
+}
+
+// Puts a saved settings record back, keeping the slot thumbnails the screen created
+// (they belong to the record for the life of the process).
+inline void restore_settings(const FrontendSettings& saved)
+{
+  SDL_Surface* thumbs[5];
+  for(int i = 0; i < 5; ++i)
+    thumbs[i] = frontend_settings.slots[i].thumbnail;
+  frontend_settings = saved;
+  for(int i = 0; i < 5; ++i)
+    frontend_settings.slots[i].thumbnail = thumbs[i];
+}
+
+inline uint16_t pixel(int x, int y) { return *screen_pixel(x, y); }
+
+// True when some pixel of the box has exactly this colour.
+inline bool box_has_colour(int x, int y, int w, int h, uint16_t colour)
+{
+  for(int j = y; j < y + h && j < 480; ++j)
+    for(int i = x; i < x + w && i < 800; ++i)
+      if(*screen_pixel(i, j) == colour)
+        return true;
+  return false;
+}
+
+}  // namespace menutest
+
+#endif
