@@ -1,0 +1,216 @@
+#include "../emucore/HostFixture.hpp"
+
+#include "Event.hpp"
+#include "EventHandler.hpp"
+#include "MediaSource.hpp"
+#include "OSystemPSP.hpp"
+#include "PropertiesSet.hpp"
+#include "Serializer.hpp"
+#include "SettingsPSP.hpp"
+#include "SoundSDL.hpp"
+#include "System.hpp"
+#include "TestPaths.hpp"
+#include "bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The core as core_main sets it up, without entering the main loop.
+class BridgeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+      myDir = testpaths::makeTempDir("bridge");
+      SoundSDL::setStartDelay(0);
+      gOSystem = new OSystemPSP();
+      mySettings.reset(new SettingsPSP(gOSystem));
+      gOSystem->create();
+      myEventHandler.reset(new EventHandler(*gOSystem));
+      myPropSet.reset(new PropertiesSet(gOSystem));
+      gOSystem->attach(myPropSet.get());
+      ASSERT_TRUE(gOSystem->createFrameBuffer());
+      gOSystem->createSound();
+    }
+    void TearDown() override
+    {
+      vcs_shutdown();
+      EXPECT_EQ(gOSystem, nullptr);
+      myPropSet.reset();
+      myEventHandler.reset();
+      mySettings.reset();
+      testpaths::removeTree(myDir);
+    }
+
+    string writeRom(const string& name, uInt32 size)
+    {
+      const string path = myDir + "/" + name;
+      hostfixture::writeFile(path, hostfixture::bankedImage(size));
+      return path;
+    }
+    string frame()
+    {
+      MediaSource& m = gOSystem->console().mediaSource();
+      m.emulateFrame();
+      return md5Hex(m.currentFrame(), std::size_t(m.width()) * m.height());
+    }
+
+    string myDir;
+    std::unique_ptr<SettingsPSP> mySettings;
+    std::unique_ptr<EventHandler> myEventHandler;
+    std::unique_ptr<PropertiesSet> myPropSet;
+};
+
+TEST_F(BridgeTest, WithoutAConsoleEveryCallFailsSafely)
+{
+  uInt8 value = 0x55;
+  EXPECT_FALSE(vcs_peek(0x80, &value));
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(vcs_poke(0x80, 1));
+  EXPECT_FALSE(vcs_peek(0x80, nullptr));
+  vcs_reset();
+  vcs_render_to_surface();
+  const string state = myDir + "/none.sta";
+  EXPECT_EQ(vcs_save_state(state.c_str()), 1);
+  EXPECT_FALSE(std::ifstream(state).good());
+  EXPECT_EQ(vcs_load_state(state.c_str()), 1);
+  EXPECT_FALSE(vcs_load_rom(nullptr));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(vcs_load_rom(""));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Rom file not specified ...\n");
+}
+
+TEST_F(BridgeTest, EventsAreRangeChecked)
+{
+  Event& event = myEventHandler->event();
+  vcs_set_event(Event::J0_Fire, 1);
+  vcs_set_paddle_event(Event::P2_Resistance, 777);
+  EXPECT_EQ(event.eventValue(Event::J0_Fire), 1);
+  EXPECT_EQ(event.eventValue(Event::P2_Resistance), 777);
+  for(int bad : { -1, 75, 1000 })
+  {
+    vcs_set_event(bad, 5);
+    vcs_set_paddle_event(bad, 5);
+  }
+  for(int t = 0; t < Event::kNumTypes; ++t)
+  {
+    if(t != Event::J0_Fire && t != Event::P2_Resistance)
+    {
+      EXPECT_EQ(event.eventValue(t), 0) << t;
+    }
+  }
+}
+
+TEST_F(BridgeTest, MemoryAccessAndReset)
+{
+  ASSERT_TRUE(vcs_load_rom(writeRom("game.bin", 4096).c_str()));
+  frame();
+  uInt8 v = 0;
+  EXPECT_TRUE(vcs_poke(0x80, 0x42));
+  EXPECT_TRUE(vcs_peek(0x80, &v));
+  EXPECT_EQ(v, 0x42);
+  EXPECT_TRUE(vcs_peek(0x1C00, &v));   // ROM is readable...
+  EXPECT_EQ(v, 0x78);
+  EXPECT_TRUE(vcs_poke(0x1C00, 0xEA));  // ...and patchable through the cheat path
+  EXPECT_TRUE(vcs_peek(0x1C00, &v));
+  EXPECT_EQ(v, 0xEA);
+  v = 0x99;
+  EXPECT_FALSE(vcs_peek(0x0002, &v));   // TIA registers have no direct-read pointer
+  EXPECT_EQ(v, 0);
+
+  EXPECT_GT(gOSystem->console().system().cycles(), 0u);
+  vcs_reset();
+  EXPECT_EQ(gOSystem->console().system().cycles(), 0u);
+}
+
+TEST_F(BridgeTest, FailedLoadKeepsTheRunningGame)
+{
+  ASSERT_TRUE(vcs_load_rom(writeRom("game.bin", 4096).c_str()));
+  vcs_poke(0x80, 0x33);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(vcs_load_rom((myDir + "/missing.bin").c_str()));
+  mySettings->setString("type", "NOPE");
+  EXPECT_FALSE(vcs_load_rom(writeRom("other.bin", 8192).c_str()));
+  testing::internal::GetCapturedStderr();
+  uInt8 v = 0;
+  EXPECT_TRUE(vcs_peek(0x80, &v));
+  EXPECT_EQ(v, 0x33);
+  frame();
+}
+
+TEST_F(BridgeTest, SaveRunLoadRunAgain)
+{
+  for(const char* cpu : { "high", "low" })
+    for(uInt32 size : { 4096u, 8192u, 16384u })
+    {
+      SCOPED_TRACE(string(cpu) + " " + std::to_string(size));
+      mySettings->setString("cpu", cpu);
+      ASSERT_TRUE(vcs_load_rom(writeRom("g" + std::to_string(size) + ".bin", size).c_str()));
+      for(int i = 0; i < 6; ++i)
+        frame();
+      const string state = myDir + "/slot.sta";
+      ASSERT_EQ(vcs_save_state(state.c_str()), 0);
+      std::vector<string> after;
+      for(int i = 0; i < 4; ++i)
+        after.push_back(frame());
+      frame();
+      ASSERT_EQ(vcs_load_state(state.c_str()), 0);
+      for(int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame(), after[i]) << "frame " << i;
+
+      // A missing or damaged file changes nothing.
+      Serializer before;
+      before.openMemory();
+      gOSystem->console().system().saveState("x", before);
+      EXPECT_EQ(vcs_load_state((myDir + "/missing.sta").c_str()), 1);
+      std::ofstream(myDir + "/bad.sta") << "garbage";
+      EXPECT_EQ(vcs_load_state((myDir + "/bad.sta").c_str()), 1);
+      Serializer now;
+      now.openMemory();
+      gOSystem->console().system().saveState("x", now);
+      EXPECT_EQ(now.data(), before.data());
+    }
+}
+
+TEST_F(BridgeTest, WorkingDirectoryOfAnyLength)
+{
+  string deep = myDir;
+  while(deep.size() < 600)
+  {
+    deep += "/a-rather-long-directory-name";
+    ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  }
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  char* real = getcwd(nullptr, 0);
+  EXPECT_EQ(OSystemPSP::currentDirectory(), real);
+  OSystemPSP other;
+  EXPECT_EQ(other.baseDir(), real);
+  EXPECT_EQ(other.stateDir(), string(real) + "/state");
+  ASSERT_EQ(chdir(old), 0);
+  std::free(real);
+  std::free(old);
+}
+
+TEST_F(BridgeTest, ShutdownThenNoHost)
+{
+  ASSERT_TRUE(vcs_load_rom(writeRom("game.bin", 4096).c_str()));
+  vcs_shutdown();
+  EXPECT_EQ(gOSystem, nullptr);
+  uInt8 v = 1;
+  EXPECT_FALSE(vcs_peek(0x80, &v));
+  EXPECT_FALSE(vcs_poke(0x80, 1));
+  EXPECT_FALSE(vcs_load_rom("x"));
+  EXPECT_EQ(vcs_load_state("x"), 1);
+  EXPECT_EQ(vcs_save_state("x"), 1);
+  vcs_set_event(1, 1);
+  vcs_reset();
+  vcs_render_to_surface();
+}
+
+}  // namespace
