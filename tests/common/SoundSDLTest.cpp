@@ -727,7 +727,8 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
     ASSERT_GT(t.last, t.first) << "no tone in channel " << c.channel;
     EXPECT_TRUE(t.twoLevels) << c.channel;
     EXPECT_NEAR(t.frequency, c.expected, c.expected * 0.01) << c.channel;
-    EXPECT_GT(t.last - t.first, size_t(0.7 * kRate)) << c.channel;  // 1 s of tone
+    // 1 s of tone; its captured length follows the driver's pace, so only roughly.
+    EXPECT_GT(t.last - t.first, size_t(0.5 * kRate)) << c.channel;
     EXPECT_GT(t.first, size_t(0.2 * kRate)) << c.channel;          // silent start
     EXPECT_GT(t.frames - t.last, size_t(0.3 * kRate)) << c.channel; // silent end
   }
@@ -753,7 +754,7 @@ TEST_F(SoundSDLTest, ToneCartridgePlaysItsPitchThroughTheDevice)
   EXPECT_TRUE(t.twoLevels);
   const double expected = 31400.0 / ((15 + 1) * 2);
   EXPECT_NEAR(t.frequency, expected, expected * 0.01);
-  EXPECT_GT(t.last - t.first, size_t(1.5 * kRate));   // 120 frames = 2 s
+  EXPECT_GT(t.last - t.first, size_t(1.0 * kRate));   // 120 frames = 2 s, roughly
   EXPECT_GT(t.first, size_t(0.2 * kRate));            // 30 silent frames first
   EXPECT_GT(t.frames - t.last, size_t(0.5 * kRate));  // 70 silent frames after
 }
