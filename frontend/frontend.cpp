@@ -547,6 +547,19 @@ void show_splash_image()
     blit_surface(splash_image, 0, 0);
 }
 
+void frontend_forget_images()
+{
+  SDL_Surface** images[] = { &background_image, &thumb_image, &help_image, &splash_image };
+  for(SDL_Surface** image : images)
+  {
+    if(*image)
+      SDL_FreeSurface(*image);
+    *image = nullptr;
+  }
+  menu_images_tried = help_tried = splash_tried = false;
+  current_background = nullptr;
+}
+
 void restore_background_box(int x, int y, int w, int h)
 {
   SDL_Rect r;

@@ -120,6 +120,9 @@ void fill_box(int x, int y, int w, int h, uint16_t colour);
 void invert_box(int x, int y, int w, int h, uint16_t colour);
 void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg);
 
+// Drops the cached images; each loads again on its next use (tests, a new home).
+void frontend_forget_images();
+
 // Copies at most size - 1 bytes and terminates; returns false when src had to be cut.
 bool copy_field(char* dest, const char* src, int size = FRONTEND_PATH_MAX);
 
