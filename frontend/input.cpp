@@ -12,11 +12,8 @@
 
 void apply_cheats();   // frontend/cheats.cpp
 
-// Weak until the main menu and the cheat engine are part of the build: a missing one is
-// then a null call that input skips.
-#pragma weak main_menu
-#pragma weak slot_load_current
-#pragma weak slot_save_current
+// Weak until the cheat engine is part of the build: without it the call is null and
+// input skips it.
 #pragma weak apply_cheats
 
 const char* const atari_key_names[AK_COUNT] = {
