@@ -13,8 +13,9 @@
 //   uInt8 readIndexed(uInt16 uncarried, uInt16 effective)  the read of an indexed
 //                                         absolute or (indirect),Y read instruction
 //   void  branch(uInt16 pc, uInt16 target)  a taken branch's extra cycles
-//   void  fetched(uInt8 opcode)           right after the opcode fetch
-//   void  halt()                          one of the twelve halting opcodes
+//   void  fetched(uInt32 cycles)          right after the opcode fetch, with the
+//                                         opcode's base system cycles
+//   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
 //
 // The registers live in locals for the whole call: a byte stored through a page's
 // direct pointer may alias any member, so member registers would be reloaded after
@@ -28,9 +29,9 @@
 namespace m6502detail {
 
 // Decimal ADC: the result and carry follow the chip's digit arithmetic for every
-// operand (for valid BCD it equals the BCD-table sum); N and Z come from the result
-// and V from the result's sign against both operands.
-M6502_INLINE void adcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+// operand (for valid BCD it equals the BCD-table sum); V comes from the result's sign
+// against both operands (N and Z from the result, set by the caller).
+M6502_INLINE void adcDecimal(uInt8& a, uInt8 m, bool& v, bool& c)
 {
   uInt32 low = (a & 0x0F) + (m & 0x0F) + (c ? 1 : 0);
   if(low > 0x09)
@@ -42,13 +43,11 @@ M6502_INLINE void adcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bo
   c = sum > 0xFF;
   v = ((a ^ r) & 0x80) && ((m ^ r) & 0x80);
   a = r;
-  n = r & 0x80;
-  notZ = r != 0;
 }
 
 // Decimal SBC: digit arithmetic as the chip; carry is "no borrow" of the binary
-// difference; N, Z, V from the result as for ADC.
-M6502_INLINE void sbcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+// difference; V (and, by the caller, N and Z) from the result as for ADC.
+M6502_INLINE void sbcDecimal(uInt8& a, uInt8 m, bool& v, bool& c)
 {
   const int borrow = c ? 0 : 1;
   int low = (a & 0x0F) - (m & 0x0F) - borrow;
@@ -61,18 +60,14 @@ M6502_INLINE void sbcDecimal(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bo
   c = int(a) >= int(m) + borrow;
   v = ((a ^ r) & 0x80) && ((m ^ r) & 0x80);
   a = r;
-  n = r & 0x80;
-  notZ = r != 0;
 }
 
-M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, bool& c)
+M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 {
   const uInt32 sum = a + m + (c ? 1 : 0);
   v = (~(a ^ m) & (a ^ sum) & 0x80) != 0;
   c = sum > 0xFF;
   a = uInt8(sum);
-  n = a & 0x80;
-  notZ = a != 0;
 }
 
 }  // namespace m6502detail
@@ -126,12 +121,18 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, boo
   { uInt8 value = bus.read(address); bus.dummyWrite(address, value); OP(value); bus.write(address, value); }
 
 // ---- operations --------------------------------------------------------------------
-#define SET_NZ(v)   fN = ((v) & 0x80) != 0; fNotZ = (v) != 0
-#define LOCAL_PS()  uInt8((fN ? 0x80 : 0) | (fV ? 0x40 : 0) | 0x20 | (fB ? 0x10 : 0) | \
-                          (fD ? 0x08 : 0) | (fI ? 0x04 : 0) | (fNotZ ? 0 : 0x02) | (fC ? 0x01 : 0))
+// N and Z live in one value, set from an instruction's result with one move:
+// Z is (low byte == 0), N is bit 7 or bit 8. Bit 8 carries N when N and Z are set
+// independently (BIT, PLP, RTI): 0x100 is "N and Z", 0x01 "neither".
+#define SET_NZ(v)   { rNZ = uInt8(v); }
+#define SET_N_Z(n, z) { rNZ = uInt16(((n) ? 0x100 : 0) | ((z) ? 0 : 1)); }
+#define FLAG_N      ((rNZ & 0x180) != 0)
+#define FLAG_NOTZ   ((rNZ & 0xFF) != 0)
+#define LOCAL_PS()  uInt8((FLAG_N ? 0x80 : 0) | (V ? 0x40 : 0) | 0x20 | (B ? 0x10 : 0) | \
+                          (D ? 0x08 : 0) | (I ? 0x04 : 0) | (FLAG_NOTZ ? 0 : 0x02) | (fC ? 0x01 : 0))
 #define SET_LOCAL_PS(ps) \
-  { const uInt8 ps_ = (ps); fN = ps_ & 0x80; fV = ps_ & 0x40; fB = ps_ & 0x10; fD = ps_ & 0x08; \
-    fI = ps_ & 0x04; fNotZ = !(ps_ & 0x02); fC = ps_ & 0x01; }
+  { const uInt8 ps_ = (ps); SET_N_Z(ps_ & 0x80, ps_ & 0x02); V = ps_ & 0x40; B = ps_ & 0x10; \
+    D = ps_ & 0x08; I = ps_ & 0x04; fC = ps_ & 0x01; }
 #define PUSH(v)     { bus.write(uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
 #define PULL()      (rSP = uInt8(rSP + 1), bus.read(uInt16(0x0100 | rSP)))
 #define STACK_DUMMY bus.read(uInt16(0x0100 | rSP))
@@ -144,17 +145,19 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, boo
 #define DO_LDY(m) { rY = (m); SET_NZ(rY); }
 #define DO_LAX(m) { rA = rX = (m); SET_NZ(rA); }
 #define DO_ADC(m) \
-  { if(fD) m6502detail::adcDecimal(rA, (m), fN, fV, fNotZ, fC); \
-    else m6502detail::adcBinary(rA, (m), fN, fV, fNotZ, fC); }
+  { if(D) m6502detail::adcDecimal(rA, (m), V, fC); \
+    else m6502detail::adcBinary(rA, (m), V, fC); \
+    SET_NZ(rA); }
 #define DO_SBC(m) \
-  { if(fD) m6502detail::sbcDecimal(rA, (m), fN, fV, fNotZ, fC); \
-    else m6502detail::adcBinary(rA, uInt8(~(m)), fN, fV, fNotZ, fC); }
+  { if(D) m6502detail::sbcDecimal(rA, (m), V, fC); \
+    else m6502detail::adcBinary(rA, uInt8(~(m)), V, fC); \
+    SET_NZ(rA); }
 #define DO_COMPARE(reg, m) \
-  { const uInt8 m_ = (m); const uInt8 t_ = uInt8((reg) - m_); fC = (reg) >= m_; SET_NZ(t_); }
+  { const uInt8 m_ = (m); fC = (reg) >= m_; SET_NZ((reg) - m_); }
 #define DO_CMP(m) DO_COMPARE(rA, m)
 #define DO_CPX(m) DO_COMPARE(rX, m)
 #define DO_CPY(m) DO_COMPARE(rY, m)
-#define DO_BIT(m) { const uInt8 m_ = (m); fNotZ = (rA & m_) != 0; fN = m_ & 0x80; fV = m_ & 0x40; }
+#define DO_BIT(m) { const uInt8 m_ = (m); SET_N_Z(m_ & 0x80, (rA & m_) == 0); V = m_ & 0x40; }
 #define DO_NOP(m) { (void)(m); }
 
 #define DO_ASL(v) { fC = (v) & 0x80; v = uInt8((v) << 1); SET_NZ(v); }
@@ -204,12 +207,19 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& n, bool& v, bool& notZ, boo
   case base + 0x1F: { A_ABSI(rX); RMW(DO); } break;
 #define IMPLIED(body) { bus.dummyRead(rPC); body; } break
 
+// flatten: every bus access (System::peek/poke included) is inlined into the loop.
 template<class Bus>
-bool M6502::run(uInt32 number, Bus& bus)
+__attribute__((flatten)) bool M6502::run(uInt32 number, Bus& busArgument)
 {
+  // A local copy: its fields stay in registers (a byte store cannot alias a local).
+  Bus bus = busArgument;
   uInt8 rA = A, rX = X, rY = Y, rSP = SP, opcode = IR;
   uInt16 rPC = PC;
-  bool fN = N, fV = V, fB = B, fD = D, fI = I, fNotZ = notZ, fC = C;
+  uInt16 rNZ = 0;
+  SET_N_Z(N, !notZ);
+  bool fC = C;
+  // V, B, D and I are used rarely and stay in their members, leaving registers for
+  // the rest.
   bool result;
 
   // A stop request ends only the execute it was made in; a fatal error and pending
@@ -232,7 +242,7 @@ bool M6502::run(uInt32 number, Bus& bus)
       else if(myExecutionStatus & MaskableInterruptBit)
       {
         myExecutionStatus &= uInt8(~MaskableInterruptBit);
-        if(!fI)
+        if(!I)
           vector = 0xFFFE;
       }
       if(vector != 0)
@@ -241,9 +251,9 @@ bool M6502::run(uInt32 number, Bus& bus)
         mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
         mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC));      rSP = uInt8(rSP - 1);
         mySystem->poke(uInt16(0x0100 | rSP), uInt8(LOCAL_PS() & ~0x10)); rSP = uInt8(rSP - 1);
-        fD = false;
+        D = false;
         if(vector == 0xFFFE)
-          fI = true;
+          I = true;
         const uInt16 low = mySystem->peek(vector);
         rPC = uInt16(low | (mySystem->peek(uInt16(vector + 1)) << 8));
       }
@@ -254,7 +264,7 @@ bool M6502::run(uInt32 number, Bus& bus)
     }
 
     opcode = bus.read(rPC++);
-    bus.fetched(opcode);
+    bus.fetched(myInstructionSystemCycleTable[opcode]);
 
     switch(opcode)
     {
@@ -330,22 +340,22 @@ bool M6502::run(uInt32 number, Bus& bus)
       case 0x9A: IMPLIED(rSP = rX);
       case 0x18: IMPLIED(fC = false);
       case 0x38: IMPLIED(fC = true);
-      case 0x58: IMPLIED(fI = false);
-      case 0x78: IMPLIED(fI = true);
-      case 0xB8: IMPLIED(fV = false);
-      case 0xD8: IMPLIED(fD = false);
-      case 0xF8: IMPLIED(fD = true);
+      case 0x58: IMPLIED(I = false);
+      case 0x78: IMPLIED(I = true);
+      case 0xB8: IMPLIED(V = false);
+      case 0xD8: IMPLIED(D = false);
+      case 0xF8: IMPLIED(D = true);
       case 0xEA: IMPLIED((void)0);
 
       // Branches
-      case 0x10: BRANCH(!fN);    break;
-      case 0x30: BRANCH(fN);     break;
-      case 0x50: BRANCH(!fV);    break;
-      case 0x70: BRANCH(fV);     break;
+      case 0x10: BRANCH(!FLAG_N);    break;
+      case 0x30: BRANCH(FLAG_N);     break;
+      case 0x50: BRANCH(!V);    break;
+      case 0x70: BRANCH(V);     break;
       case 0x90: BRANCH(!fC);    break;
       case 0xB0: BRANCH(fC);     break;
-      case 0xD0: BRANCH(fNotZ);  break;
-      case 0xF0: BRANCH(!fNotZ); break;
+      case 0xD0: BRANCH(FLAG_NOTZ);  break;
+      case 0xF0: BRANCH(!FLAG_NOTZ); break;
 
       // Jumps and the stack
       case 0x4C:
@@ -392,11 +402,11 @@ bool M6502::run(uInt32 number, Bus& bus)
       case 0x00:
       {
         bus.read(rPC++);
-        fB = true;
+        B = true;
         PUSH(uInt8(rPC >> 8));
         PUSH(uInt8(rPC));
         PUSH(LOCAL_PS());
-        fI = true;
+        I = true;
         const uInt16 low = bus.read(0xFFFE);
         rPC = uInt16(low | (bus.read(0xFFFF) << 8));
       }
@@ -429,7 +439,7 @@ bool M6502::run(uInt32 number, Bus& bus)
       case 0xBF: { R_ABSY; DO_LAX(operand); } break;
 
       case 0x0B: case 0x2B:  // anc
-      { R_IMM; DO_AND(operand); fC = fN; }
+      { R_IMM; DO_AND(operand); fC = FLAG_N; }
       break;
       case 0x4B:  // asr
       {
@@ -445,10 +455,9 @@ bool M6502::run(uInt32 number, Bus& bus)
         R_IMM;
         const uInt8 t = uInt8(rA & operand);
         rA = uInt8((fC ? 0x80 : 0) | (t >> 1));
-        fN = fC;
-        fNotZ = rA != 0;
-        fV = (rA ^ t) & 0x40;
-        if(!fD)
+        SET_NZ(rA);   // N = the old carry, now bit 7
+        V = (rA ^ t) & 0x40;
+        if(!D)
           fC = t & 0x80;
         else
         {
@@ -506,14 +515,14 @@ bool M6502::run(uInt32 number, Bus& bus)
       // The halting opcodes
       case 0x02: case 0x12: case 0x22: case 0x32: case 0x42: case 0x52:
       case 0x62: case 0x72: case 0x92: case 0xB2: case 0xD2: case 0xF2:
-        bus.halt();
+        bus.halt(myExecutionStatus);
         break;
     }
     --number;
   }
 
   A = rA; X = rX; Y = rY; SP = rSP; IR = opcode; PC = rPC;
-  N = fN; V = fV; B = fB; D = fD; I = fI; notZ = fNotZ; C = fC;
+  N = FLAG_N; notZ = FLAG_NOTZ; C = fC;
   return result;
 }
 
@@ -535,6 +544,10 @@ bool M6502::run(uInt32 number, Bus& bus)
 #undef R_INDY
 #undef RMW
 #undef SET_NZ
+#undef SET_N_Z
+#undef FLAG_N
+#undef SET_N_Z
+#undef FLAG_NOTZ
 #undef LOCAL_PS
 #undef SET_LOCAL_PS
 #undef PUSH

@@ -4,11 +4,23 @@
 
 // Bus policy of the cycle-exact interpreter: every access, dummy ones included, is
 // counted, timed (clock first) and performed.
+// kPageShift: the bus's page shift when known at compile time (0: taken from the bus).
+template<uInt32 kPageShift>
 struct M6502HighBus
 {
   M6502High& cpu;
   System& system;
   const uInt32 cyclesPerAccess;
+  const System::Geometry busGeometry;
+
+  // With the page size a constant, each lookup is a fixed shift and mask.
+  M6502_INLINE System::Geometry geometry() const
+  {
+    if constexpr(kPageShift != 0)
+      return System::Geometry{busGeometry.table, busGeometry.addressMask, kPageShift, (1u << kPageShift) - 1};
+    else
+      return busGeometry;
+  }
 
   M6502_INLINE void access(uInt16 address)
   {
@@ -22,12 +34,12 @@ struct M6502HighBus
   M6502_INLINE uInt8 read(uInt16 address)
   {
     access(address);
-    return system.peek(address);
+    return system.peek(geometry(), address);
   }
   M6502_INLINE void write(uInt16 address, uInt8 value)
   {
     access(address);
-    system.poke(address, value);
+    system.poke(geometry(), address, value);
   }
   M6502_INLINE void dummyRead(uInt16 address) { read(address); }
   M6502_INLINE void dummyWrite(uInt16 address, uInt8 value) { write(address, value); }
@@ -45,9 +57,9 @@ struct M6502HighBus
     if((pc ^ target) & 0xFF00)
       read(uInt16((pc & 0xFF00) | (target & 0x00FF)));
   }
-  M6502_INLINE void fetched(uInt8) {}
+  M6502_INLINE void fetched(uInt32) {}
   // A halting opcode costs its fetch and nothing else.
-  M6502_INLINE void halt() {}
+  M6502_INLINE void halt(uInt8&) {}
 };
 
 M6502High::M6502High(uInt32 systemCyclesPerProcessorCycle)
@@ -63,7 +75,14 @@ M6502High::~M6502High() = default;
 bool M6502High::execute(uInt32 number)
 {
   VCS_ASSERT(mySystem != nullptr);
-  M6502HighBus bus{*this, *mySystem, mySystemCyclesPerProcessorCycle};
+  const System::Geometry geometry = mySystem->geometry();
+  // 64-byte pages (the console's bus) get their own instantiation.
+  if(geometry.pageShift == 6)
+  {
+    M6502HighBus<6> bus{*this, *mySystem, mySystemCyclesPerProcessorCycle, geometry};
+    return run(number, bus);
+  }
+  M6502HighBus<0> bus{*this, *mySystem, mySystemCyclesPerProcessorCycle, geometry};
   return run(number, bus);
 }
 

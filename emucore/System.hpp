@@ -34,6 +34,20 @@ class System
     inline uInt8 peek(uInt16 address);
     inline void poke(uInt16 address, uInt8 value);
 
+    // The same accesses for the CPU's inner loop: the bus geometry (fixed at
+    // construction) is passed in so the loop can keep it in registers, and the lookup
+    // cache is not used (a direct table index is cheaper there).
+    struct Geometry
+    {
+      PageAccess* table;
+      uInt32 addressMask;
+      uInt32 pageShift;
+      uInt32 pageMask;
+    };
+    Geometry geometry() const { return Geometry{myPageAccessTable, myAddressMask, myPageShift, myPageMask}; }
+    inline uInt8 peek(const Geometry& g, uInt16 address);
+    inline void poke(const Geometry& g, uInt16 address, uInt8 value);
+
     // Side-effect-free access through the page's direct-read pointer (cheats, RAM search).
     bool rawPeek(uInt16 address, uInt8& value) const;
     bool rawPoke(uInt16 address, uInt8 value);
@@ -112,6 +126,28 @@ inline void System::poke(uInt16 address, uInt8 value)
   const PageAccess& access = *myCacheEntry;
   if(access.directPokeBase)
     access.directPokeBase[address & myPageMask] = value;
+  else
+    access.device->poke(address, value);
+  myDataBusState = value;
+}
+
+inline uInt8 System::peek(const Geometry& g, uInt16 address)
+{
+  const PageAccess& access = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
+  uInt8 value;
+  if(access.directPeekBase)
+    value = access.directPeekBase[uInt32(address) & g.pageMask];
+  else
+    value = access.device->peek(address);
+  myDataBusState = value;
+  return value;
+}
+
+inline void System::poke(const Geometry& g, uInt16 address, uInt8 value)
+{
+  const PageAccess& access = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
+  if(access.directPokeBase)
+    access.directPokeBase[uInt32(address) & g.pageMask] = value;
   else
     access.device->poke(address, value);
   myDataBusState = value;
