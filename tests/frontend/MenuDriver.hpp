@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@ struct Scheduled
 {
   uint32_t at;
   SDL_Event event;
+  std::function<void()> action;   // run instead of pushing an event when set
 };
 
 struct DriverState
@@ -59,17 +63,23 @@ inline SDL_Event key_event(bool down, int scancode, SDLKey sym)
   return e;
 }
 
-// Feeds at most one due event, and only into an empty queue, so a burst after a long
-// sleep still reaches the code one poll at a time.
+// Feeds due events one at a time, each only into an empty queue, so a burst after a
+// long sleep still reaches the code one poll at a time. Due actions run at once.
 inline void feed()
 {
   DriverState& s = state();
   if(!s.script.empty())
   {
-    if(int32_t(s.now - s.script.front().at) >= 0 && queue_empty())
+    while(!s.script.empty() && int32_t(s.now - s.script.front().at) >= 0)
     {
-      SDL_PushEvent(&s.script.front().event);
+      if(!s.script.front().action && !queue_empty())
+        break;
+      Scheduled next = s.script.front();
       s.script.pop_front();
+      if(next.action)
+        next.action();
+      else
+        SDL_PushEvent(&next.event);
     }
     return;
   }
@@ -83,10 +93,12 @@ inline void feed()
   }
 }
 
+// Every reading of the clock takes a millisecond: code that polls without sleeping
+// still sees time pass.
 inline uint32_t fake_ticks()
 {
   DriverState& s = state();
-  s.now += 1;
+  s.now += 1000;
   feed();
   return s.now;
 }
@@ -114,8 +126,44 @@ inline void schedule(uint32_t delay_us, const SDL_Event& e)
 {
   DriverState& s = state();
   s.cursor += delay_us;
-  s.script.push_back(Scheduled{ s.cursor, e });
+  s.script.push_back(Scheduled{ s.cursor, e, nullptr });
   s.lastEvent = s.cursor;
+}
+
+// Runs fn when the clock reaches the cursor (after delay_ms), from inside the screen's
+// own pad reads or sleeps: it sees the screen as last drawn.
+inline void run_at(uint32_t delay_ms, std::function<void()> fn)
+{
+  DriverState& s = state();
+  s.cursor += delay_ms * 1000;
+  SDL_Event none;
+  std::memset(&none, 0, sizeof(none));
+  s.script.push_back(Scheduled{ s.cursor, none, std::move(fn) });
+  s.lastEvent = s.cursor;
+}
+
+// The whole 800 x 480 screen as it is at that moment.
+using Picture = std::vector<uint16_t>;
+inline Picture grab_screen()
+{
+  Picture p(800 * 480);
+  for(int y = 0; y < 480; ++y)
+    std::memcpy(&p[std::size_t(y) * 800], screen_pixel(0, y), 800 * sizeof(uint16_t));
+  return p;
+}
+inline void snapshot(uint32_t delay_ms, Picture& into)
+{
+  run_at(delay_ms, [&into] { into = grab_screen(); });
+}
+
+// Pixels of colour in the box of a picture.
+inline int count_colour(const Picture& p, int x, int y, int w, int h, uint16_t colour)
+{
+  int n = 0;
+  for(int j = std::max(0, y); j < y + h && j < 480; ++j)
+    for(int i = std::max(0, x); i < x + w && i < 800; ++i)
+      n += p.size() == 800u * 480u && p[std::size_t(j) * 800 + i] == colour;
+  return n;
 }
 
 // Pad button index 0..11 pressed now, held for hold_ms, then a pause of gap_ms.
