@@ -309,6 +309,29 @@ TEST_F(Input, HotkeysActAtMostOncePerSecond)
   EXPECT_EQ(frontend_settings.atari_view_fps, 0);
 }
 
+TEST_F(Input, TimesAcrossTheClockWrapStillMeasureRightly)
+{
+  // The microsecond clock wraps every 71.6 minutes; every gap is a difference.
+  fake_now = 0xFFFFFFFFu - 200000u;
+  send_atari_key(AK_C_FPS, 1);
+  EXPECT_EQ(frontend_settings.atari_view_fps, 1);
+  fake_now += 500000;                       // past the wrap, half a second later
+  send_atari_key(AK_C_FPS, 1);
+  EXPECT_EQ(frontend_settings.atari_view_fps, 1);
+  fake_now += 600000;
+  send_atari_key(AK_C_FPS, 1);
+  EXPECT_EQ(frontend_settings.atari_view_fps, 0);
+
+  // A typed console key pressed just before the wrap is held 300 ms, not forever.
+  fake_now = 0xFFFFFFFFu - 50000u;
+  push_key(true, 0, SDLK_w, KMOD_RCTRL);
+  frame(100000);
+  frame(100000);
+  EXPECT_EQ(last(AK_LDIFFA), 1);
+  frames(4, 100000);
+  EXPECT_EQ(last(AK_LDIFFA), 0);
+}
+
 TEST_F(Input, EachHotkeyDoesItsJob)
 {
   FrontendSettings& s = frontend_settings;
