@@ -33,6 +33,15 @@ for cpu in high low; do
   [ "$c" = "$a" ] || fail "--cpu $cpu gives another picture: $c / $a"
 done
 
+# The seed fixes the power-on RAM: a program that never writes RAM (NOPs) saves the
+# same state for the same seed and another one for another seed.
+python3 -c "import sys; sys.stdout.buffer.write(b'\xea' * 4092 + b'\x00\xf0\x00\xf0')" > "$TMP/nops.bin"
+"$RUN" --frames 1 --seed 1 --save-state "$TMP/s1.sta" "$TMP/nops.bin" > /dev/null || fail "seed 1 run"
+"$RUN" --frames 1 --seed 1 --save-state "$TMP/s1b.sta" "$TMP/nops.bin" > /dev/null || fail "seed 1 rerun"
+"$RUN" --frames 1 --seed 2 --save-state "$TMP/s2.sta" "$TMP/nops.bin" > /dev/null || fail "seed 2 run"
+cmp -s "$TMP/s1.sta" "$TMP/s1b.sta" || fail "the same seed gave two machines"
+cmp -s "$TMP/s1.sta" "$TMP/s2.sta" && fail "two seeds gave the same RAM"
+
 # A ZIP archive with a text file first gives the same game and picture.
 ( cd "$TMP" && echo "notes" > readme.txt && cp "$ROM" GAME.A26 && zip -q game.zip readme.txt GAME.A26 )
 z=$("$RUN" "$TMP/game.zip") || fail "zip run exited $?"
