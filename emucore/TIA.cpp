@@ -352,10 +352,14 @@ void TIA::finishFrame()
 
 void TIA::dimFrame()
 {
-  const uInt32 stop = myDrawYStart + myDrawHeight;
-  for(uInt32 line = std::max(scanlines(), myDrawYStart); line < stop; ++line)
+  // Darken the rows this frame has not drawn yet, from the one being drawn on: they
+  // still hold the picture of two frames ago. (Counting from scanlines() instead would
+  // dim nothing here, since a program that used up its budget has run hundreds of
+  // lines past the display window by then.)
+  const Int64 drawn = std::max<Int64>(0, myLastUpdateClock - myDisplayStartClock) / kClocksPerLine;
+  for(uInt32 row = uInt32(std::min<Int64>(drawn, myDrawHeight)); row < myDrawHeight; ++row)
   {
-    uInt8* p = myCurrentFrame + (line - myDrawYStart) * myWidth;
+    uInt8* p = myCurrentFrame + row * myWidth;
     for(uInt32 i = 0; i < myWidth; ++i)
       p[i] = uInt8((p[i] & 0x0F) >> 1);
   }

@@ -35,40 +35,7 @@ enum Reg : uInt8
   INPT4 = 0x0C, INPT5 = 0x0D
 };
 
-// Distinct colours, shown as one letter each in line pictures.
-const uInt8 kBK = 0x02, kPF = 0x44, kP0 = 0x86, kP1 = 0xC8;
-
-char letter(int pixel)
-{
-  switch(pixel)
-  {
-    case kBK: return '.';
-    case kPF: return 'F';
-    case kP0: return '0';
-    case kP1: return '1';
-    case 0:   return 'k';
-    default:  return '?';
-  }
-}
-
-// The stored pixels of a frame line as letters.
-std::string picture(const TiaHarness& h, int line)
-{
-  std::string s;
-  for(uInt8 p : h.row(line))
-    s += letter(p);
-  return s;
-}
-
-// A line of background with spans [from, to] (inclusive) set to a letter.
-struct Line
-{
-  Line() = default;
-  explicit Line(const std::string& from) : s(from) {}
-  std::string s = std::string(160, '.');
-  Line& with(int from, int to, char c) { for(int x = from; x <= to; ++x) s[x % 160] = c; return *this; }
-  operator std::string() const { return s; }
-};
+using namespace tiapicture;
 
 void standardColours(TiaHarness& h)
 {

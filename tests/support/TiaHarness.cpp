@@ -135,3 +135,28 @@ uInt8 TiaHarness::ram(uInt16 address) const
   EXPECT_TRUE(mySystem->rawPeek(address, value));
   return value;
 }
+
+namespace tiapicture {
+
+char letter(int pixel)
+{
+  switch(pixel)
+  {
+    case kBK: return '.';
+    case kPF: return 'F';
+    case kP0: return '0';
+    case kP1: return '1';
+    case 0:   return 'k';
+    default:  return '?';
+  }
+}
+
+std::string picture(const TiaHarness& h, int line)
+{
+  std::string s;
+  for(uInt8 p : h.row(line))
+    s += letter(p);
+  return s;
+}
+
+}  // namespace tiapicture

@@ -81,4 +81,31 @@ class TiaHarness
     TIA* myTIA;
 };
 
+// Line pictures for comparing drawn lines: the test colours as letters,
+//   '.' background $02, 'F' playfield/ball $44, '0' player/missile 0 $86,
+//   '1' player/missile 1 $C8, 'k' black (0), '?' anything else.
+namespace tiapicture {
+
+const uInt8 kBK = 0x02, kPF = 0x44, kP0 = 0x86, kP1 = 0xC8;
+
+char letter(int pixel);
+// The stored pixels of a frame line of the current frame as letters.
+std::string picture(const TiaHarness& h, int line);
+
+// A line of background with spans [from, to] (inclusive, wrapping at 160) set to a letter.
+struct Line
+{
+  Line() = default;
+  explicit Line(const std::string& from) : s(from) {}
+  Line& with(int from, int to, char c)
+  {
+    for(int x = from; x <= to; ++x) s[x % 160] = c;
+    return *this;
+  }
+  operator std::string() const { return s; }
+  std::string s = std::string(160, '.');
+};
+
+}  // namespace tiapicture
+
 #endif

@@ -1,0 +1,391 @@
+// The TIA running real 6507 programs: the kernels in tools/roms/tia_*.asm (each file
+// documents its lines and timing) on the machine of parts of TiaHarness.
+#include "TiaHarness.hpp"
+
+#include "Controller.hpp"
+#include "Deserializer.hpp"
+#include "Event.hpp"
+#include "Serializer.hpp"
+#include "System.hpp"
+#include "TIA.hpp"
+#include "TestPaths.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tiapicture;
+typedef TiaHarness::PropertyList Props;
+
+// Draws one player (copies per NUSIZ mode) into a line picture, the way the hardware
+// shows it: 8 pixels a copy, bit 7 first (bit 0 first when reflected); double and quad
+// width start one pixel late.
+void drawPlayer(Line& line, int pos, int mode, uInt8 grp, bool reflect, char c)
+{
+  uInt8 g = grp;
+  if(reflect)
+  {
+    g = 0;
+    for(int b = 0; b < 8; ++b)
+      if(grp & (1 << b)) g |= uInt8(0x80 >> b);
+  }
+  if(mode == 5 || mode == 7)
+  {
+    const int scale = mode == 5 ? 2 : 4;
+    for(int j = 0; j < 8 * scale; ++j)
+      if(g & (0x80 >> (j / scale)))
+        line.with(pos + 1 + j, pos + 1 + j, c);
+    return;
+  }
+  static const std::vector<int> copies[8] = {
+    { 0 }, { 0, 16 }, { 0, 32 }, { 0, 16, 32 }, { 0, 64 }, { 0 }, { 0, 32, 64 }, { 0 }
+  };
+  for(int o : copies[mode])
+    for(int i = 0; i < 8; ++i)
+      if(g & (0x80 >> i))
+        line.with(pos + o + i, pos + o + i, c);
+}
+
+// A missile: copies as for the players, each 1 << size pixels wide.
+void drawMissile(Line& line, int pos, int copies, int size, char c)
+{
+  static const std::vector<int> starts[8] = {
+    { 0 }, { 0, 16 }, { 0, 32 }, { 0, 16, 32 }, { 0, 64 }, { 0 }, { 0, 32, 64 }, { 0 }
+  };
+  for(int o : starts[copies])
+    line.with(pos + o, pos + o + (1 << size) - 1, c);
+}
+
+// The left-half playfield pixels of the playfield kernel (PF0 $A0, PF1 $C3, PF2 $81).
+Line playfield(bool reflect, char left, char right)
+{
+  const int spans[4][2] = { { 4, 7 }, { 12, 23 }, { 40, 51 }, { 76, 79 } };
+  Line line;
+  for(const auto& s : spans)
+  {
+    line.with(s[0], s[1], left);
+    if(reflect)
+      line.with(159 - s[1], 159 - s[0], right);
+    else
+      line.with(s[0] + 80, s[1] + 80, right);
+  }
+  return line;
+}
+
+void expectLines(const TiaHarness& h, int first, int last, const std::string& expected, const char* what)
+{
+  for(int line = first; line <= last; ++line)
+    EXPECT_EQ(picture(h, line), expected) << what << ", line " << line;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(TIAKernelTest, PlayfieldModesPriorityAndCollisions)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_playfield"));
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+  EXPECT_EQ(h.tia().frameCount(), 3);
+
+  expectLines(h, 40, 43, playfield(false, 'F', 'F'), "repeat");
+  expectLines(h, 45, 48, playfield(true, 'F', 'F'), "reflect");
+  expectLines(h, 50, 53, playfield(false, '0', '1'), "score");
+  expectLines(h, 55, 58, Line(playfield(false, 'F', 'F')).with(36, 39, '0').with(111, 118, '1'), "priority");
+  expectLines(h, 60, 63, Line(playfield(false, 'F', 'F')).with(36, 43, '0').with(111, 118, '1'), "players in front");
+  expectLines(h, 65, 68, playfield(false, '0', '1'), "score and priority, playfield alone");
+  expectLines(h, 70, 73, Line(playfield(false, 'F', 'F')).with(65, 65, 'F'), "score and priority with the ball");
+  for(int blank : { 39, 44, 49, 54, 59, 64, 69, 74 })
+    EXPECT_EQ(picture(h, blank), std::string(160, 'k')) << blank;
+
+  // CXP0FB: P0 met the playfield under both priorities; P1 never did. The low bits
+  // are the undriven bus (the operand byte of the read).
+  EXPECT_EQ(h.ram(0x80), 0x82);
+  EXPECT_EQ(h.ram(0x81), 0x03);
+  EXPECT_EQ(h.ram(0x82), 0x82);
+  EXPECT_EQ(h.ram(0x83), 0x03);
+}
+
+TEST(TIAKernelTest, PlayersInEveryCopyModeAndReflection)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_players"));
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+  for(int k = 0; k < 16; ++k)
+  {
+    const int mode = k & 7;
+    Line expected;
+    drawPlayer(expected, 99, 7 - mode, 0xE1, k < 8, '1');
+    drawPlayer(expected, 12, mode, 0xC5, k >= 8, '0');
+    expectLines(h, 40 + 4 * k, 42 + 4 * k, expected, ("band " + std::to_string(k)).c_str());
+  }
+}
+
+TEST(TIAKernelTest, MissilesBallAndVerticalDelay)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_objects"));
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+  for(int k = 0; k < 8; ++k)
+  {
+    Line expected;
+    expected.with(140, 140 + (1 << (k & 3)) - 1, 'F');
+    drawMissile(expected, 101, 7 - k, 3 - (k & 3), '1');
+    drawMissile(expected, 20, k, k & 3, '0');
+    expectLines(h, 40 + 4 * k, 42 + 4 * k, expected, ("band " + std::to_string(k)).c_str());
+  }
+  const std::string missiles = Line().with(20, 20, '0').with(101, 101, '1');
+  expectLines(h, 72, 73, missiles, "delayed ball enable still off");
+  expectLines(h, 75, 76, Line(missiles).with(140, 140, 'F'), "delayed ball enable on");
+  expectLines(h, 78, 79, Line(missiles).with(140, 140, 'F'), "ENABL off, delayed copy on");
+  expectLines(h, 81, 82, missiles, "delayed copy off");
+  expectLines(h, 84, 85, missiles, "delayed GRP0 still 0");
+  expectLines(h, 87, 88, Line(missiles).with(60, 67, '0'), "delayed GRP0 $FF");
+  expectLines(h, 90, 91, Line(missiles).with(64, 67, '0'), "GRP0 $0F, no delay");
+}
+
+TEST(TIAKernelTest, HmoveMotionAndBlanks)
+{
+  struct Case { const char* blanks; int xstart; bool blanked; };
+  const Case cases[] = { { "YES", 0, true }, { "NO", 0, false }, { "YES", 8, false } };
+  for(const Case& c : cases)
+  {
+    TiaHarness h(Props{ { "Emulation.HmoveBlanks", c.blanks },
+                        { "Display.XStart", std::to_string(c.xstart) },
+                        { "Display.Width", std::to_string(160 - c.xstart) } },
+                 TiaHarness::kernel("tia_hmove"));
+    h.frame(3);
+    auto expect = [&](int line, int pos, bool blank) {
+      Line l;
+      l.with(pos, pos + 7, '0');
+      if(blank && c.blanked)
+        l.with(0, 7, 'k');
+      EXPECT_EQ(picture(h, line), std::string(l).substr(c.xstart)) << c.blanks << " " << c.xstart << " line " << line;
+    };
+    for(int i = 0; i < 8; ++i)
+      expect(40 + i, 59 - i, true);
+    expect(48, 52, false);
+    for(int line = 50; line <= 53; ++line)
+      expect(line, 52, false);
+    expect(60, 52, false);
+    for(int i = 1; i <= 4; ++i)
+      expect(60 + i, 52 - i, true);
+    expect(65, 48, false);
+  }
+}
+
+TEST(TIAKernelTest, PlayerResetsAtLineEdgesAndDuringCopies)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_resp"));
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+  expectLines(h, 40, 41, Line().with(3, 10, '0'), "RESP0 in the blank");
+  expectLines(h, 43, 44, Line().with(6, 13, '0'), "RESP0 at hpos 69");
+  expectLines(h, 46, 47, Line().with(2, 9, '0'), "RESP0 at hpos 225");
+  expectLines(h, 49, 50, Line().with(42, 49, '0'), "copy finished before the reset");
+  expectLines(h, 51, 51, Line().with(48, 55, '0'), "after the reset");
+  expectLines(h, 52, 53, Line().with(51, 58, '0'), "reset in the start delay");
+  expectLines(h, 55, 55, Line().with(51, 58, '0').with(67, 74, '0'), "two copies");
+  expectLines(h, 56, 56, Line().with(51, 58, '0').with(67, 74, '0').with(136, 143, '0'), "first copy skipped");
+  expectLines(h, 57, 57, Line().with(120, 127, '0').with(136, 143, '0'), "next line");
+  expectLines(h, 59, 60, Line().with(8, 8, '0'), "RESM0 60 clocks after HMOVE");
+  EXPECT_EQ(h.tia().missilePosition(0), 8);
+}
+
+TEST(TIAKernelTest, VsyncShorterThanALineDoesNotEndTheFrame)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_vsync"));
+  h.frame(4);
+  EXPECT_EQ(h.tia().frameCount(), 4);
+  EXPECT_EQ(h.tia().lastFrameLines(), 151);
+  EXPECT_FALSE(h.tia().frameInProgress());
+  EXPECT_EQ(picture(h, 120), std::string(160, '0'));
+  EXPECT_EQ(picture(h, 121), std::string(Line()));
+}
+
+TEST(TIAKernelTest, FramePhaseIsCarriedIntoTheNextFrame)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_phase"));
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+  EXPECT_EQ(h.tia().frameStartClock(), -120);
+  EXPECT_EQ(picture(h, 50), std::string(Line().with(37, 159, '0')));
+  EXPECT_EQ(picture(h, 51), std::string(Line()));
+  EXPECT_EQ(picture(h, 49), std::string(Line()));
+
+  // The picture is the same every frame.
+  const uInt8* current = h.tia().currentFrame();
+  const uInt8* previous = h.tia().previousFrame();
+  EXPECT_TRUE(std::equal(current + 160, current + 259 * 160, previous + 160));
+}
+
+TEST(TIAKernelTest, LineLimitEndsFramesWithoutVsync)
+{
+  struct Case { const char* format; int lines; };
+  const Case cases[] = { { "NTSC", 291 }, { "PAL", 343 } };
+  for(const Case& c : cases)
+  {
+    TiaHarness h(Props{ { "Display.Format", c.format }, { "Display.Height", "300" } },
+                 TiaHarness::kernel("tia_novsync"));
+    EXPECT_EQ(h.tia().lineLimit(), c.lines - 1);
+    h.frame(3);
+    EXPECT_EQ(h.tia().frameCount(), 3) << c.format;
+    EXPECT_EQ(h.tia().lastFrameLines(), c.lines) << c.format;
+    EXPECT_FALSE(h.tia().frameInProgress());
+
+    // PAL colour loss: after a frame with an odd number of lines every colour is odd.
+    const bool pal = std::string(c.format) == "PAL";
+    int odd = 0;
+    for(int line = 1; line < 300; ++line)
+      for(uInt8 p : h.row(line))
+        odd += p & 1;
+    EXPECT_EQ(odd, pal ? 299 * 160 : 0) << c.format;
+  }
+
+  // An even number of lines clears bit 0 again.
+  TiaHarness even(Props{ { "Display.Format", "PAL" } }, TiaHarness::kernel("tia_phase"));
+  even.frame(3);
+  EXPECT_EQ(even.tia().lastFrameLines(), 262);
+  EXPECT_EQ(even.pixel(50, 100), kP0);
+  EXPECT_EQ(even.pixel(60, 10), kBK);
+}
+
+TEST(TIAKernelTest, UnfinishedFrameIsDimmedOnceAndThenContinued)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_dim"));
+  h.frame(3);
+  ASSERT_EQ(h.tia().lastFrameLines(), 262);
+  const std::vector<uInt8> before(h.tia().previousFrame(), h.tia().previousFrame() + 262 * 160);
+  const std::vector<uInt8> last(h.tia().currentFrame(), h.tia().currentFrame() + 262 * 160);
+
+  // Fourth frame: the program stops touching the TIA on line 100.
+  h.frame(1);
+  EXPECT_TRUE(h.tia().frameInProgress());
+  EXPECT_EQ(h.tia().frameCount(), 3);
+  EXPECT_EQ(h.tia().previousFrame()[150 * 160], last[150 * 160]);
+  const uInt8* frame = h.tia().currentFrame();
+  for(int line = 1; line < 262; ++line)
+    for(int x = 0; x < 160; ++x)
+    {
+      const int i = line * 160 + x;
+      const uInt8 expected = line < 99 ? last[i] : uInt8((before[i] & 0x0F) >> 1);
+      ASSERT_EQ(frame[i], expected) << "line " << line << " x " << x;
+    }
+  EXPECT_EQ(h.pixel(150, 0), (0x96 & 0x0F) >> 1);   // a visibly darker grey
+
+  // Still stuck: the frame goes on, not dimmed a second time.
+  const std::vector<uInt8> dimmed(frame, frame + 262 * 160);
+  h.frame(1);
+  EXPECT_TRUE(h.tia().frameInProgress());
+  EXPECT_TRUE(std::equal(dimmed.begin(), dimmed.end(), h.tia().currentFrame()));
+
+  // The program carries on, past the line limit: the frame ends there.
+  h.frame(1);
+  EXPECT_FALSE(h.tia().frameInProgress());
+  EXPECT_EQ(h.tia().frameCount(), 4);
+  EXPECT_GT(h.tia().lastFrameLines(), 290);
+
+  // And the program's frames come back.
+  h.frame(3);
+  EXPECT_EQ(h.tia().lastFrameLines(), 262);
+}
+
+TEST(TIAKernelTest, PaddleChargeTimeAfterTheVblankDump)
+{
+  // The first read with bit 7 set comes on line 20 + k with 76k - 2 > T cycles, where
+  // T = R * 1.6e-8 * 1190000.
+  struct Case { Int32 resistance; int line; uInt8 whileDumped; };
+  const Case cases[] = {
+    { 99633, 25, 0 },       // T = 1897: just in time for k = 25 (1898 cycles)
+    { 99685, 26, 0 },       // T = 1898: one line later
+    { 300000, 76, 0 },      // T = 5712
+    { 0, 1, 0x80 },         // no resistance: always charged
+    { Controller::maximumResistance, 0xFF, 0 },
+  };
+  for(const Case& c : cases)
+  {
+    TiaHarness h(Props{ { "Controller.Left", "PADDLES" } }, TiaHarness::kernel("tia_paddle"));
+    h.event().setEventValue(Event::P0_Resistance, c.resistance);
+    h.frame(3);
+    EXPECT_EQ(h.tia().lastFrameLines(), 262);
+    EXPECT_EQ(h.ram(0x80) & 0x80, c.whileDumped) << c.resistance;
+    EXPECT_EQ(h.ram(0x81), c.line) << c.resistance;
+  }
+}
+
+TEST(TIAKernelTest, StateRoundTripReproducesTheFollowingFrames)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_busy"));
+  h.frame(5);
+  Serializer out;
+  out.openMemory();
+  ASSERT_TRUE(h.system().saveState("busy", out));
+
+  h.frame(2);
+  const std::vector<uInt8> a1(h.tia().previousFrame(), h.tia().previousFrame() + TIA::kFrameBytes);
+  const std::vector<uInt8> a2(h.tia().currentFrame(), h.tia().currentFrame() + TIA::kFrameBytes);
+  const uInt16 collisions = h.tia().collisions();
+
+  TiaHarness other(Props{}, TiaHarness::kernel("tia_busy"));
+  other.frame(1);
+  Deserializer in;
+  in.openMemory(out.data());
+  ASSERT_TRUE(other.system().loadState("busy", in));
+  other.frame(2);
+  EXPECT_TRUE(std::equal(a1.begin(), a1.end(), other.tia().previousFrame()));
+  EXPECT_TRUE(std::equal(a2.begin(), a2.end(), other.tia().currentFrame()));
+  EXPECT_EQ(other.tia().collisions(), collisions);
+  EXPECT_NE(collisions, 0);
+}
+
+// A program nobody here wrote: DrVector's video test (see testdata/tia/videotest). Its
+// frames are 312 lines (PAL timer values and line counts in its code), so it runs as
+// PAL here; under NTSC the line limit would cut each frame in two.
+TEST(TIAKernelTest, VideoTestRunsStableFramesAndShowsItsColourBars)
+{
+  TiaHarness h(Props{ { "Display.Format", "PAL" }, { "Display.Height", "300" } },
+               testpaths::readFile(testpaths::testdata("tia/videotest/VideoTest_4K.bin")));
+  h.frame(10);
+  for(int i = 0; i < 5; ++i)
+  {
+    h.frame(1);
+    EXPECT_EQ(h.tia().lastFrameLines(), 312);
+  }
+
+  // Page 1: RESET pressed, then released.
+  h.event().setEventValue(Event::Reset, 1);
+  h.frame(5);
+  h.event().setEventValue(Event::Reset, 0);
+  h.frame(10);
+  EXPECT_EQ(h.tia().lastFrameLines(), 312);
+
+  // Runs of one colour along a line: (colour, first pixel, width).
+  auto runs = [&h](int line) {
+    std::vector<std::vector<int>> r;
+    const std::vector<uInt8> row = h.row(line);
+    for(int x = 0; x < 160; ++x)
+      if(r.empty() || r.back()[0] != row[x]) r.push_back({ row[x], x, 1 });
+      else ++r.back()[2];
+    return r;
+  };
+  // Seven bars of 21 pixels (the first one starts in the blank), grey to blue as in
+  // the author's picture, then the program's dark background $02.
+  const std::vector<std::vector<int>> bars = {
+    { 0x0E, 0, 16 }, { 0x2E, 16, 21 }, { 0x7E, 37, 21 }, { 0x5A, 58, 21 },
+    { 0x86, 79, 21 }, { 0x66, 100, 21 }, { 0xD4, 121, 21 }, { 0x02, 142, 18 },
+  };
+  for(int line : { 48, 100, 210 })
+    EXPECT_EQ(runs(line), bars) << line;
+  // The row of small bars under them: the hues reversed, with gaps.
+  const std::vector<std::vector<int>> small = {
+    { 0xD4, 0, 16 }, { 0x02, 16, 21 }, { 0x86, 37, 21 }, { 0x02, 58, 21 },
+    { 0x7E, 79, 21 }, { 0x02, 100, 21 }, { 0x0E, 121, 21 }, { 0x02, 142, 18 },
+  };
+  EXPECT_EQ(runs(220), small);
+}
+
+}  // namespace
