@@ -27,7 +27,13 @@ const unsigned char bitmap_font_8x14[256 * 14] = {
 #include "bitmap_font.inc"
 };
 
+// The 16-bit (5-6-5) surface everything draws into. On the handheld it is the video
+// surface itself; on a display of another depth it is a separate surface that flip()
+// converts into the video surface through a lookup table (SDL's own conversion of a
+// 16-bit mode costs about seven times as much per frame).
 SDL_Surface* screen = nullptr;
+SDL_Surface* video = nullptr;
+uint32_t* video_lut = nullptr;   // 5-6-5 pixel -> video pixel, when the two differ
 SDL_Surface* backbuffer = nullptr;
 SDL_Surface* browser_thumb = nullptr;
 TTF_Font* font = nullptr;
@@ -66,18 +72,49 @@ uint32_t (*clock_ticks)() = default_ticks;
 void (*clock_sleep)(uint32_t) = default_sleep;
 
 // Loads a PNG and converts it to the screen's format (any PNG colour type; alpha is
-// kept for images that have it).
+// kept for images that have it, see convert_to_screen).
 SDL_Surface* load_image(const char* path)
 {
-  SDL_Surface* loaded = IMG_Load(path);
-  if(!loaded || !SDL_GetVideoSurface())
-    return loaded;
-  SDL_Surface* converted = loaded->format->Amask ? SDL_DisplayFormatAlpha(loaded)
-                                                 : SDL_DisplayFormat(loaded);
-  if(!converted)
-    return loaded;
-  SDL_FreeSurface(loaded);
-  return converted;
+  return convert_to_screen(IMG_Load(path));
+}
+
+bool is_565(const SDL_PixelFormat* f)
+{
+  return f->BitsPerPixel == 16 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F;
+}
+
+// Opens the 800 x 480 video mode and the 16-bit drawing surface.
+bool open_screen(bool full)
+{
+  Uint32 flags = SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0);
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  int depth = info && info->vfmt ? info->vfmt->BitsPerPixel : 16;
+  if(depth != 32)
+    depth = 16;   // 16 on the handheld; SDL converts for any other depth
+  video = SDL_SetVideoMode(800, 480, depth, flags);
+  if(!video)
+    return false;
+  delete[] video_lut;
+  video_lut = nullptr;
+  if(screen && screen != video)
+    SDL_FreeSurface(screen);
+  screen = nullptr;
+  if(is_565(video->format) || video->format->BytesPerPixel != 4)
+  {
+    screen = video;
+    return true;
+  }
+  screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if(!screen)
+    return false;
+  video_lut = new uint32_t[65536];
+  for(uint32_t p = 0; p < 65536; ++p)
+  {
+    Uint8 r, g, b;
+    SDL_GetRGB(p, screen->format, &r, &g, &b);
+    video_lut[p] = SDL_MapRGB(video->format, r, g, b);
+  }
+  return true;
 }
 
 SDL_Color to_color(uint16_t colour)
@@ -169,6 +206,20 @@ bool fullscreen_wanted()
   const char* v = std::getenv("VCSPLAY_FULLSCREEN");
   return v && std::strcmp(v, "1") == 0;
 }
+}
+
+// ---- images ----
+
+SDL_Surface* convert_to_screen(SDL_Surface* image)
+{
+  if(!image || !screen)
+    return image;
+  SDL_Surface* converted = image->format->Amask && video ? SDL_DisplayFormatAlpha(image)
+                                                         : SDL_ConvertSurface(image, screen->format, SDL_SWSURFACE);
+  if(!converted)
+    return image;
+  SDL_FreeSurface(image);
+  return converted;
 }
 
 // ---- clock ----
@@ -284,8 +335,7 @@ int screen_init()
   // its relative motion is the analog stick); a desktop gets an 800 x 480 window.
   bool full = fullscreen_wanted();
   SDL_WM_SetCaption("vcsplay", "vcsplay");
-  screen = SDL_SetVideoMode(800, 480, 16, SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0));
-  if(!screen)
+  if(!open_screen(full))
   {
     std::fprintf(stderr, "ERROR: Couldn't set the 800x480 video mode: %s\n", SDL_GetError());
     return 0;
@@ -365,7 +415,7 @@ void frontend_exit(int status)
   }
   SDL_CloseAudio();
   SDL_Quit();
-  screen = nullptr;
+  screen = video = nullptr;
   frontend_sleep(1000000);
   std::exit(status);
 }
@@ -422,8 +472,25 @@ uint16_t map_color(uint8_t r, uint8_t g, uint8_t b)
 
 void flip()
 {
-  if(screen)
-    SDL_Flip(screen);
+  if(!screen)
+    return;
+  if(screen != video && video && video_lut)
+  {
+    bool locked = !SDL_MUSTLOCK(video) || SDL_LockSurface(video) == 0;
+    if(locked)
+    {
+      for(int y = 0; y < screen->h && y < video->h; ++y)
+      {
+        const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
+        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(video->pixels) + y * video->pitch);
+        for(int x = 0; x < screen->w && x < video->w; ++x)
+          dst[x] = video_lut[src[x]];
+      }
+      if(SDL_MUSTLOCK(video))
+        SDL_UnlockSurface(video);
+    }
+  }
+  SDL_Flip(video ? video : screen);
 }
 
 void screen_fill(uint16_t colour)

@@ -99,6 +99,10 @@ uint16_t* backbuffer_pixel(int x, int y);
 int backbuffer_pitch();              // in pixels: 320
 
 uint16_t map_color(uint8_t r, uint8_t g, uint8_t b);
+// Takes a loaded image and returns it in the screen's pixel format (images with an
+// alpha channel keep it), freeing the original when a copy was made. Unchanged when
+// there is no screen yet.
+SDL_Surface* convert_to_screen(SDL_Surface* image);
 
 // ---- drawing (nothing is shown until flip) ----
 void flip();

@@ -1,5 +1,7 @@
 #include "vkeyboard.hpp"
 
+#include "frontend.hpp"
+
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
@@ -90,16 +92,7 @@ bool load_images(int skin, SDL_Surface* set[12], std::string& failed)
       return false;
     }
     // In the screen's format when there is a screen, so drawing is a plain copy.
-    if(SDL_GetVideoSurface())
-    {
-      SDL_Surface* converted = SDL_DisplayFormat(loaded);
-      if(converted)
-      {
-        SDL_FreeSurface(loaded);
-        loaded = converted;
-      }
-    }
-    set[i] = loaded;
+    set[i] = convert_to_screen(loaded);
   }
   return true;
 }
