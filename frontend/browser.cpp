@@ -508,6 +508,17 @@ int file_browser(int type)
   return result;
 }
 
+std::vector<std::string> browser_listing(const char* dir, int type)
+{
+  std::vector<std::string> names;
+  for(const Entry& e : list_entries(absolute_dir(dir ? dir : "."), type))
+    names.push_back(e.name);
+  return names;
+}
+
+int browser_selection() { return gSelected; }
+void browser_set_selection(int index) { gSelected = index < 0 ? 0 : index; gTop = 0; }
+
 std::vector<std::string> list_directories(const char* path, int max_count)
 {
   std::vector<std::string> names;

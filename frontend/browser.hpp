@@ -39,4 +39,11 @@ std::vector<std::string> list_directories(const char* path, int max_count);
 // Start directory currently used for a file type (absolute, ending in "/").
 std::string browser_start_dir(int type);
 
+// The entries browse shows for a directory (ending in "/") and type, in order: ".."
+// first (not at "/"), then directories (with "/"), then files.
+std::vector<std::string> browser_listing(const char* dir, int type);
+// The selected line, shared by all types and kept for the run.
+int browser_selection();
+void browser_set_selection(int index);
+
 #endif

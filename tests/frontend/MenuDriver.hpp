@@ -116,6 +116,8 @@ inline void reset_script()
   s.script.clear();
   SDL_Event e;
   while(SDL_PollEvent(&e)) {}
+  // Nothing held, nothing typed: a previous script may have ended with a button down.
+  input_restart();
   s.cursor = s.now + 50000;
   s.lastEvent = s.now;
   s.overran = false;
