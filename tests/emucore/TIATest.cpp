@@ -672,6 +672,28 @@ TEST(TIATest, NarrowWindowRowsAreStoredBackToBack)
   EXPECT_EQ(h.pixel(2, 104), -1);
 }
 
+TEST(TIATest, ResetDuringAnUnfinishedFrameDrawsFromTheFirstShownLine)
+{
+  TiaHarness h(Props{ { "Display.YStart", "100" }, { "Display.Height", "300" } });
+  h.frame();                             // idle program: the frame stays in progress
+  ASSERT_TRUE(h.tia().frameInProgress());
+  h.system().reset();
+  EXPECT_TRUE(h.tia().frameInProgress());
+
+  // Line 100 is the first row; the 300 rows end at line 399, whatever comes after.
+  h.at(1, 0);
+  h.poke(COLUBK, kP0);
+  h.at(399, 0);
+  h.poke(COLUBK, kP1);
+  h.at(450, 0);
+  h.sync();
+  EXPECT_EQ(h.tia().currentFrame()[0], kP0);
+  EXPECT_EQ(h.pixel(100, 0), kP0);
+  EXPECT_EQ(h.pixel(398, 159), kP0);
+  EXPECT_EQ(h.pixel(399, 0), kP1);
+  EXPECT_EQ(h.pixel(399, 159), kP1);
+}
+
 // ---------------------------------------------------------------------------------------
 // State
 
