@@ -10,9 +10,11 @@ function(vcs_dasm name source)
   get_filename_component(src "${source}" ABSOLUTE)
   get_filename_component(srcdir "${src}" DIRECTORY)
   set(out "${VCS_ROM_DIR}/${name}.bin")
+  # Shared include files beside the source: an edit re-assembles every ROM.
+  file(GLOB includes CONFIGURE_DEPENDS "${srcdir}/*.h" "${srcdir}/*.inc")
   add_custom_command(OUTPUT "${out}"
     COMMAND sh -c "\"${DASM_EXECUTABLE}\" \"${src}\" -f3 \"-o${out}\" \"-I${srcdir}\" \"-l${VCS_ROM_DIR}/${name}.lst\" > \"${VCS_ROM_DIR}/${name}.log\" || { cat \"${VCS_ROM_DIR}/${name}.log\"; exit 1; }"
-    DEPENDS "${src}"
+    DEPENDS "${src}" ${includes}
     WORKING_DIRECTORY "${srcdir}"
     COMMENT "dasm ${name}"
     VERBATIM)

@@ -694,6 +694,25 @@ TEST(TIATest, ResetDuringAnUnfinishedFrameDrawsFromTheFirstShownLine)
   EXPECT_EQ(h.pixel(399, 159), kP1);
 }
 
+TEST(TIATest, AFrameThatNeverEndsIsClosedBeforeItsClocksLeaveTheRecordRange)
+{
+  TiaHarness h;                          // idle program: never touches the TIA
+  h.frame();
+  ASSERT_TRUE(h.tia().frameInProgress());
+  h.frame();
+  EXPECT_TRUE(h.tia().frameInProgress());
+  EXPECT_EQ(h.tia().frameCount(), 0);
+
+  // Some 80 seconds of emulated time later the frame is ended.
+  h.advance(uInt32((Int64(1) << 30) / 3));
+  h.frame();
+  EXPECT_FALSE(h.tia().frameInProgress());
+  EXPECT_EQ(h.tia().frameCount(), 1);
+  h.frame();                             // a new frame from a rebased counter
+  EXPECT_LT(h.system().cycles(), 200000u);
+  EXPECT_TRUE(loadTia(h, saveTia(h)));
+}
+
 // ---------------------------------------------------------------------------------------
 // State
 
