@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# End to end on a virtual X display, driven with key presses like a user: load a game
+# from roms/ through the main menu and the file browser, save a slot, change the game's
+# state, load the slot and see the saved picture again, take a screenshot with the
+# hotkey and find it in scr/, load a zipped game, and leave through the menu's exit.
+#   e2e_menu.sh <build-dir> <source-dir>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+prog="$build/handheld/vcsplay"
+testdata=${VCS_TESTDATA_DIR:-$src/../shared/testdata}
+for tool in Xvfb xdotool xwd convert compare identify xdpyinfo python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
+for g in halma/halma.bin flappy/flappy.bin boing26/boing26.bin; do
+  [ -f "$testdata/homebrew/$g" ] || { echo "FAIL: $testdata/homebrew/$g missing"; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+vcs_pid=""
+cleanup() {
+  [ -n "$vcs_pid" ] && kill "$vcs_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# E2E_KEEP=1 keeps the screenshots and the home directory for a look after a failure.
+[ -n "${E2E_KEEP:-}" ] && trap 'kill $vcs_pid $xvfb_pid 2>/dev/null; echo kept $tmp' EXIT
+fail() { echo "FAIL: $*"; [ -f "$tmp/err" ] && sed 's/^/  stderr: /' "$tmp/err" | tail -n 20; exit 1; }
+
+# A free display number: no lock file, and the server really comes up on it.
+display=""
+for n in $(seq 141 199); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then display=":$n"; break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+done
+[ -n "$display" ] || fail "no free X display"
+export DISPLAY=$display SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER VCSPLAY_FULLSCREEN
+# libX11 keeps two small strings for the life of the connection.
+echo "leak:libX11.so" >"$tmp/lsan.supp"
+export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# The home directory: ROMs (one zipped), and a key map putting the screenshot command on
+# LTRIGGER + B for the start-up game (the built-in maps have no screenshot key).
+home="$tmp/home"
+"$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"
+cp "$testdata/homebrew/halma/halma.bin" "$testdata/homebrew/boing26/boing26.bin" "$home/roms/"
+python3 - "$testdata/homebrew/flappy/flappy.bin" "$home/roms/flappy.zip" <<'EOF' || fail "zip"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("read me.txt", "a game")
+    z.write(sys.argv[1], "Flappy.bin")
+EOF
+echo "L_B=38" > "$home/kbd/default.kbd"
+
+(cd "$home" && exec "$prog" >"$tmp/out" 2>"$tmp/err") &
+vcs_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended at start-up"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window"
+
+# Pad buttons as the desktop's keys: A Home, X Page Down, SELECT left Ctrl.
+press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
+shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
+game="640x420+80+30"
+brightest() { convert "$tmp/$1.png" -crop "$game" +repage -format '%[fx:maxima]' info:; }
+# Pixels that differ between two shots in the game area.
+differ() {
+  convert "$tmp/$1.png" -crop "$game" +repage "$tmp/crop-a.png"
+  convert "$tmp/$2.png" -crop "$game" +repage "$tmp/crop-b.png"
+  local n
+  n=$(compare -metric AE ${fuzz:+-fuzz "$fuzz"} "$tmp/crop-a.png" "$tmp/crop-b.png" null: 2>&1 | cut -d' ' -f1)
+  printf '%.0f\n' "$n" 2>/dev/null || echo 999999
+}
+# Fewest differing pixels between shot $1 and any of the shots "$2"1..4.
+closest() {
+  local best=999999 n i
+  for i in 1 2 3 4; do
+    n=$(differ "$1" "$2$i")
+    [ "$n" -lt "$best" ] && best=$n
+  done
+  echo "$best"
+}
+fuzz=""
+samples() { for i in 1 2 3 4; do sleep 0.25; shot "$1$i"; done; }
+
+# Splash, then the main menu with "Load Rom" current: X opens the browser on roms/
+# ("..", boing26.bin, flappy.zip, halma.bin); halma.bin is three lines down.
+sleep 2.5
+press Next Down Down Down Next
+sleep 2
+kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended"
+shot halma
+[ "$(brightest halma)" != 0 ] || fail "no picture after loading halma.bin"
+ls "$home"/unzip.* >/dev/null 2>&1 && fail "temporary file left in the home directory"
+
+# SELECT opens the menu on "Load Rom"; three up is "Save Slot"; X saves slot 0.
+press Control_L
+sleep 0.5
+press Up Up Up Next
+sleep 1.5
+[ -f "$home/save/sav_halma_0.sta" ] || fail "no save/sav_halma_0.sta: $(ls "$home/save")"
+[ -f "$home/save/sav_halma_0.png" ] || fail "no save/sav_halma_0.png"
+[ "$(identify -format '%w %h' "$home/save/sav_halma_0.png")" = "280 200" ] || fail "thumbnail size"
+press Home
+sleep 0.8
+samples saved
+
+# Change the game's state: the joystick moves halma's cursor.
+xdotool keydown Right; sleep 0.3; xdotool keyup Right; sleep 0.3
+xdotool keydown Down; sleep 0.3; xdotool keyup Down
+samples moved
+moved=0
+for i in 1 2 3 4; do n=$(closest "moved$i" saved); [ "$n" -gt "$moved" ] && moved=$n; done
+[ "$moved" -gt 200 ] || fail "the cursor did not move the picture ($moved pixels)"
+
+# Menu on "Save Slot", up to "Load Slot", X: "File loaded !" and back to the game.
+press Control_L
+sleep 0.5
+press Up Next
+sleep 2
+samples loaded
+back=0
+for i in 1 2 3 4; do n=$(closest "loaded$i" saved); [ "$n" -gt "$back" ] && back=$n; done
+echo "pixels: moved away $moved, after loading the slot $back"
+[ "$back" -lt 50 ] || fail "the saved picture is not back after loading the slot ($back pixels differ)"
+
+# The screenshot hotkey (LTRIGGER + B here) writes scr/screenshot_0.png ten frames later.
+xdotool keydown Shift_R; sleep 0.2; xdotool key End; sleep 0.2; xdotool keyup Shift_R
+sleep 1
+[ -f "$home/scr/screenshot_0.png" ] || fail "no scr/screenshot_0.png: $(ls "$home/scr")"
+[ "$(identify -format '%w %h' "$home/scr/screenshot_0.png")" = "800 480" ] || fail "screenshot size"
+shot now
+convert "$home/scr/screenshot_0.png" "$tmp/file.png"
+# The file holds 5-6-5 colours widened to 8 bits; the display may widen them otherwise.
+n=$(fuzz=4% differ file now)
+[ "$n" -lt 2000 ] || fail "the screenshot does not show the game ($n pixels differ)"
+
+# The zipped game: menu on "Load Slot", four down is "Load Rom"; the browser opens in
+# roms/ on halma.bin, one up is flappy.zip.
+press Control_L
+sleep 0.5
+press Down Down Down Down Next Up Next
+sleep 2
+kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended"
+shot flappy
+[ "$(brightest flappy)" != 0 ] || fail "no picture after loading flappy.zip"
+n=$(differ flappy now)
+[ "$n" -gt 1000 ] || fail "the picture did not change to the zipped game ($n pixels)"
+ls "$home"/unzip.* >/dev/null 2>&1 && fail "temporary file left after the zipped game"
+# Its name comes from the member: a slot saved now is Flappy's.
+press Control_L
+sleep 0.5
+press Up Up Up Next
+sleep 1.5
+[ -f "$home/save/sav_Flappy_0.sta" ] || fail "no save/sav_Flappy_0.sta: $(ls "$home/save")"
+
+# Exit: from "Save Slot" four up wraps to "Exit"; X asks, X confirms; status 0.
+press Up Up Up Up Next
+sleep 0.5
+press Next
+for _ in $(seq 50); do kill -0 "$vcs_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 0 ] || fail "exit status $status"
+grep -qx "rom_directory=$home/roms/" "$home/global.cfg" || fail "global.cfg: $(cat "$home/global.cfg")"
+echo "ok   e2e menu, slots, screenshot and browser on $display"
