@@ -81,7 +81,9 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       ASSERT_TRUE(os.loadState(state));
       EXPECT_EQ(run(5), after);
       if(string(t.type) != "AR")  // the Supercharger does not run the program directly
+      {
         EXPECT_NE(after.front(), after.back()) << "the picture should change between frames";
+      }
 
       // A fresh console of the same game takes the state as well.
       ASSERT_TRUE(os.createConsole(rom));

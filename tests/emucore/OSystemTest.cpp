@@ -32,7 +32,9 @@ void writeZip(const string& path, const std::vector<std::pair<string, std::vecto
                                   deflate ? Z_DEFLATED : 0, deflate ? Z_DEFAULT_COMPRESSION : 0),
               ZIP_OK);
     if(!m.second.empty())
+    {
       ASSERT_EQ(zipWriteInFileInZip(zip, m.second.data(), unsigned(m.second.size())), ZIP_OK);
+    }
     ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);

@@ -227,8 +227,12 @@ TEST_F(PropertiesSetTest, BuiltInTableLayout)
       for(int f = 0; f < kDefPropsFields; ++f)
         EXPECT_TRUE(!DefProps[i][f] || !*DefProps[i][f]) << "row " << i;
       for(int c : { 2 * i + 1, 2 * i + 2 })
+      {
         if(c < kDefPropsRows)
+        {
           EXPECT_TRUE(md5Of(c).empty()) << "row " << c << " below empty row " << i;
+        }
+      }
       continue;
     }
     ++games;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -182,12 +183,20 @@ int run(const Options& opt)
 {
   RandomSource::setSeed(opt.seed);
 
-  OSystemHeadless osystem;
+  // Built and torn down in the program's start-up order: the host object (with the
+  // console) goes first, the settings, event handler and database after it.
+  std::unique_ptr<OSystemHeadless> host(new OSystemHeadless);
+  OSystemHeadless& osystem = *host;
   Settings settings(&osystem);
   osystem.create();
   EventHandler eventHandler(osystem);
   PropertiesSet propertiesSet(&osystem);
   osystem.attach(&propertiesSet);
+  struct HostFirst
+  {
+    std::unique_ptr<OSystemHeadless>& host;
+    ~HostFirst() { host.reset(); }
+  } hostFirst{ host };
   settings.setString("cpu", opt.cpu);
 
   if(!osystem.createFrameBuffer())
