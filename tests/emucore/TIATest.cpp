@@ -219,6 +219,30 @@ TEST(TIATest, PlayerResetColumnAndTheCopyInProgress)
   EXPECT_EQ(picture(h, 11), std::string(Line().with(2, 9, '0')));
 }
 
+TEST(TIATest, PlayerResetAtClocksBetweenCpuCycles)
+{
+  // A frame whose phase is 2 clocks off the CPU cycles (as a state record may carry)
+  // reaches hpos 68 and 227.
+  TiaHarness h;
+  string record = saveTia(h);
+  setField(record, FrameStartField, uInt32(-2));
+  setField(record, 1, uInt32(-2));                  // display start
+  setField(record, 2, uInt32(-2 + 228 * 262));      // display stop
+  setField(record, LastUpdateField, uInt32(-2));
+  ASSERT_TRUE(loadTia(h, record));
+  ASSERT_EQ(h.tia().frameStartClock(), -2);
+
+  h.at(2, 68);
+  h.poke(RESP0, 0);
+  EXPECT_EQ(h.tia().playerPosition(0), 5);
+  h.at(3, 227);
+  h.poke(RESP0, 0);
+  EXPECT_EQ(h.tia().playerPosition(0), 4);
+  h.at(4, 65);
+  h.poke(RESP0, 0);
+  EXPECT_EQ(h.tia().playerPosition(0), 3);
+}
+
 TEST(TIATest, MissileAndBallResetColumnsIncludingHmoveCases)
 {
   struct Case { Reg reg; int hmoveAt; int writeAt; int column; };
