@@ -1,7 +1,7 @@
 // Frames per second of the whole machine (CPU, RIOT, TIA, cartridge) running a busy
 // kernel: 192 lines with every object enabled, an HMOVE and a dozen TIA writes per line
 // (tools/roms/tia_busy.asm), so the TIA draws many short spans of many object sets.
-// A second case runs the same machine on a plain background kernel for comparison.
+// For comparison: the same machine on a plain background kernel and on a real program.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -22,9 +22,9 @@
 
 namespace {
 
-std::vector<uInt8> readRom(const std::string& name)
+std::vector<uInt8> readFile(const std::string& path)
 {
-  std::ifstream in(std::string(VCS_ROM_DIR) + "/" + name + ".bin", std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   return std::vector<uInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -53,12 +53,12 @@ struct Machine
   TIA* tia = nullptr;
 };
 
-void runFrames(benchmark::State& state, const char* kernel)
+void runFrames(benchmark::State& state, const std::string& path)
 {
-  const std::vector<uInt8> rom = readRom(kernel);
+  const std::vector<uInt8> rom = readFile(path);
   if(rom.size() != 4096)
   {
-    state.SkipWithError("kernel ROM missing: build the rom targets first");
+    state.SkipWithError(("missing 4K image " + path + " (build the rom targets first)").c_str());
     return;
   }
   Machine machine(rom);
@@ -72,10 +72,18 @@ void runFrames(benchmark::State& state, const char* kernel)
   state.counters["lines"] = machine.tia->lastFrameLines();
 }
 
-void BM_BusyKernelFrame(benchmark::State& state) { runFrames(state, "tia_busy"); }
-void BM_PlainKernelFrame(benchmark::State& state) { runFrames(state, "tia_phase"); }
+std::string kernel(const char* name) { return std::string(VCS_ROM_DIR) + "/" + name + ".bin"; }
+
+void BM_BusyKernelFrame(benchmark::State& state) { runFrames(state, kernel("tia_busy")); }
+void BM_PlainKernelFrame(benchmark::State& state) { runFrames(state, kernel("tia_phase")); }
+// A real program: the bouncing-ball demo from the test material.
+void BM_Boing26Frame(benchmark::State& state)
+{
+  runFrames(state, std::string(VCS_TESTDATA_DIR) + "/homebrew/boing26/boing26.bin");
+}
 
 }  // namespace
 
 BENCHMARK(BM_BusyKernelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainKernelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Boing26Frame)->Unit(benchmark::kMicrosecond);
