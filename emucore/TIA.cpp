@@ -2,22 +2,17 @@
 
 #include "Console.hpp"
 #include "Controller.hpp"
-#include "Deserializer.hpp"
 #include "M6502.hpp"
 #include "Palettes.hpp"
 #include "Properties.hpp"
-#include "Serializer.hpp"
 #include "Settings.hpp"
 #include "Sound.hpp"
 #include "System.hpp"
 #include "TIATables.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <initializer_list>
 #include <utility>
 
 namespace {
