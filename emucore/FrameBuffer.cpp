@@ -39,6 +39,7 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myPeriodRemainder(0),
     myPacedRate(0),
     myMeterStarted(false),
+    myMeterStart(0),
     myMeterDeadline(0),
     myMeterCount(0),
     myMeasuredFps(0)
@@ -231,18 +232,35 @@ void FrameBuffer::paceFrame()
   else
     myPacingStarted = false;
 
+  // Frame-rate meter: drawn frames over the time they took, measured in windows of
+  // about a second that end at the first frame past the deadline (counting that frame
+  // against the window's real length, so 60 frames per second read 60, not 61).
   if(host->viewFps())
   {
-    ++myMeterCount;
-    if(!myMeterStarted || Int32(now - myMeterDeadline) > 0)
+    if(!myMeterStarted)
     {
       myMeterStarted = true;
+      myMeterStart = now;
       myMeterDeadline = now + 1000000u;
-      myMeasuredFps = (host->skipMaxFrame() + 1) * myMeterCount;
       myMeterCount = 0;
-      host->setMeasuredFps(myMeasuredFps);
+    }
+    else
+    {
+      ++myMeterCount;
+      if(Int32(now - myMeterDeadline) > 0)
+      {
+        uInt32 elapsed = now - myMeterStart;
+        Int32 perSecond = Int32((uInt64(myMeterCount) * 1000000u + elapsed / 2) / elapsed);
+        myMeasuredFps = (host->skipMaxFrame() + 1) * perSecond;
+        myMeterStart = now;
+        myMeterDeadline = now + 1000000u;
+        myMeterCount = 0;
+        host->setMeasuredFps(myMeasuredFps);
+      }
     }
   }
+  else
+    myMeterStarted = false;
 }
 
 void FrameBuffer::refreshPalette()

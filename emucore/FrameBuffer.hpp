@@ -140,6 +140,7 @@ class FrameBuffer
     Int32 myPacedRate;
     // Frame-rate meter.
     bool myMeterStarted;
+    uInt32 myMeterStart;
     uInt32 myMeterDeadline;
     Int32 myMeterCount;
     Int32 myMeasuredFps;

@@ -452,6 +452,7 @@ TEST_P(FrameBufferPacing, AverageRateIsExactAndTheWaitIsSlept)
   host->limit = c.rate;
   host->now = c.start;
   host->oversleep = c.oversleep;
+  host->fps = 1;
   const int frames = c.rate * 3;
   for(int i = 0; i <= frames; ++i)
   {
@@ -472,6 +473,9 @@ TEST_P(FrameBufferPacing, AverageRateIsExactAndTheWaitIsSlept)
     uInt32 period = host->flipTimes[i] - host->flipTimes[i - 1];
     EXPECT_NEAR(double(period), 1000000.0 / c.rate, 1.0 + c.oversleep) << "frame " << i;
   }
+  // The meter reads the paced rate itself (a count of the frames up to the first one
+  // past a one-second deadline would read one more).
+  EXPECT_EQ(host->measured, c.rate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameBufferPacing, ::testing::Values(
