@@ -498,4 +498,37 @@ TEST(CartridgeBankFacts, RamStartsWithTheSharedRandomSequence)
   }
 }
 
+// With pages too large for a scheme's region boundaries, install stops the program.
+TEST(CartridgeBankDeathTest, InstallAssertsItsPageBoundaries)
+{
+  struct Case { const char* type; uInt16 pageShift; const char* text; };
+  const Case cases[] = {
+    { "4K",   13, "\\(0x1000 & mask\\) == 0" },
+    { "F8",   13, "\\(0x1000 & mask\\) == 0" },
+    { "F8SC",  8, "\\(\\(0x1080 & mask\\) == 0\\) && \\(\\(0x1100 & mask\\) == 0\\)" },
+    { "F4SC",  8, "\\(\\(0x1080 & mask\\) == 0\\) && \\(\\(0x1100 & mask\\) == 0\\)" },
+    { "FASC",  9, "\\(\\(0x1100 & mask\\) == 0\\) && \\(\\(0x1200 & mask\\) == 0\\)" },
+  };
+  std::vector<uInt8> image = taggedImage(32768);
+  for(const Case& c : cases)
+  {
+    Properties props;
+    props.set("Cartridge.Type", c.type);
+    EXPECT_DEATH({
+      System system(13, c.pageShift);
+      system.attach(Cartridge::build(image.data(), uInt32(image.size()), props));
+    }, c.text) << c.type;
+  }
+  // The largest pages each scheme accepts work.
+  for(const Case& c : cases)
+  {
+    Properties props;
+    props.set("Cartridge.Type", c.type);
+    System system(13, uInt16(c.pageShift - 1));
+    Cartridge* cart = Cartridge::build(image.data(), uInt32(image.size()), props);
+    system.attach(cart);
+    EXPECT_EQ(system.peek(0x1FFC), image[(uInt32(cart->currentBank()) << 12) + 0xFFC]) << c.type;
+  }
+}
+
 }  // namespace
