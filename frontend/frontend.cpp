@@ -307,6 +307,9 @@ int frontend_init()
   if(!screen_init())
     return 0;
 
+  // A missing per-game directory is made now; writers make them again if removed later.
+  if(!ensure_home_dirs())
+    std::fprintf(stderr, "WARNING: Couldn't create the directories under %s\n", frontend_settings.home_dir);
   derive_game_name("");
   load_game_files();
   return 1;

@@ -59,8 +59,8 @@ static const SDLKey pad_key_symbols[12] = {
 };
 
 InputCalls input_calls = {
-  vcs_set_event, vcs_set_paddle_event, vcs_reset, main_menu,
-  slot_load_current, slot_save_current, derive_game_name, apply_cheats,
+  vcs_set_event, vcs_set_paddle_event, reset_atari, main_menu,
+  slot_load_current, slot_save_current, apply_cheats,
 };
 
 namespace {
@@ -590,11 +590,9 @@ void run_hotkey(int key)
         input_calls.slot_save_current();
       break;
     case AK_C_RESET:
-      clear_screen_twice();
+      // Like the menu's "Reset Atari": the game keeps its name, so its saves stay its own.
       if(input_calls.reset)
         input_calls.reset();
-      if(input_calls.derive_game_name)
-        input_calls.derive_game_name("");
       break;
     case AK_C_AUTOFIRE:
       set_auto_fire(!s.auto_fire_mode);

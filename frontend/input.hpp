@@ -102,7 +102,6 @@ struct InputCalls
   int (*main_menu)();
   int (*slot_load_current)();
   int (*slot_save_current)();
-  void (*derive_game_name)(const char* name);
   void (*apply_cheats)();
 };
 extern InputCalls input_calls;

@@ -100,9 +100,8 @@ class Frontend : public ::testing::Test
       myCwd = cwd;
       myHome = testpaths::makeTempDir("frontend");
       ASSERT_EQ(chdir(myHome.c_str()), 0);
-      // The layout scripts/make-home produces.
-      for(const char* d : { "set", "joy", "kbd", "cht", "txt", "save", "scr", "roms" })
-        ASSERT_EQ(mkdir(d, 0755), 0);
+      // A bare home: start-up makes the per-game directories itself.
+      ASSERT_EQ(mkdir("roms", 0755), 0);
       for(const char* f : { "background.png", "help.png", "splash.png", "thumb.png" })
         copy_file(testpaths::source(std::string("assets/") + f), f);
       ASSERT_EQ(symlink(testpaths::source("assets/graphics").c_str(), "graphics"), 0);
@@ -153,6 +152,12 @@ TEST_F(Frontend, StartUpWithNoFilesGivesTheDefaults)
   ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
   EXPECT_EQ(std::string(s.rom_directory), std::string(cwd) + "/roms/");
   EXPECT_EQ(std::memcmp(key_map, default_key_map, sizeof(key_map)), 0);
+  // The per-game directories are made at start-up when missing.
+  for(const char* d : { "set", "joy", "kbd", "cht", "txt", "save", "scr" })
+  {
+    struct stat st;
+    EXPECT_TRUE(stat(d, &st) == 0 && S_ISDIR(st.st_mode)) << d;
+  }
 
   // Screen, back buffer and thumbnails in the screen's 16-bit format.
   SDL_Surface* screen = screen_surface();

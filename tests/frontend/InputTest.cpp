@@ -9,6 +9,7 @@
 
 #include "frontend.hpp"
 #include "input.hpp"
+#include "menu_main.hpp"
 #include "vkeyboard.hpp"
 
 namespace {
@@ -31,7 +32,6 @@ std::ostream& operator<<(std::ostream& os, const Sent& s)
 std::vector<Sent> sent;
 int current_frame = 0;
 int menus = 0, loads = 0, saves = 0, resets = 0, cheats = 0;
-std::vector<std::string> derived;
 uint32_t fake_now = 0;
 std::function<void()> on_sleep;
 
@@ -41,7 +41,6 @@ void rec_reset() { ++resets; }
 int rec_menu() { ++menus; return 1; }
 int rec_load() { ++loads; return 0; }
 int rec_save() { ++saves; return 0; }
-void rec_derive(const char* n) { derived.push_back(n); }
 void rec_cheats() { ++cheats; }
 uint32_t fake_ticks() { return fake_now; }
 void fake_sleep(uint32_t us)
@@ -101,7 +100,7 @@ class Input : public ::testing::Test
       SDL_Event e;
       while(SDL_PollEvent(&e)) {}
       myCalls = input_calls;
-      input_calls = { rec_event, rec_paddle, rec_reset, rec_menu, rec_load, rec_save, rec_derive, rec_cheats };
+      input_calls = { rec_event, rec_paddle, rec_reset, rec_menu, rec_load, rec_save, rec_cheats };
       frontend_set_clock(fake_ticks, fake_sleep);
       fake_now = 1000000;
       on_sleep = nullptr;
@@ -111,7 +110,6 @@ class Input : public ::testing::Test
       input_set_pointer_stick(false);
       vkbd_reset_state();
       sent.clear();
-      derived.clear();
       menus = loads = saves = resets = cheats = 0;
       screenshot_countdown = 0;
       current_frame = 0;
@@ -344,7 +342,8 @@ TEST_F(Input, EachHotkeyDoesItsJob)
     { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 0); } },
     { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); } },
     { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); } },
-    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); ASSERT_EQ(derived.size(), 1u); EXPECT_EQ(derived[0], ""); } },
+    // The program's reset call is the menu's "Reset Atari", which keeps the game's name.
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_EQ(myCalls.reset, &reset_atari); EXPECT_STREQ(s.game_name, "default"); } },
     { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); } },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },   // at most 19
