@@ -33,6 +33,18 @@ const uint32_t kPollPause = 10000;
 int gItem = MM_LOAD_ROM;
 int gSlot = 0;
 
+uint16_t red();
+
+// Screens opened from the menu that this build may not contain yet: say so instead of
+// silently doing nothing.
+void open_screen(int (*screen)())
+{
+  if(screen)
+    screen();
+  else
+    main_menu_message("Not available yet !", red());
+}
+
 struct Item
 {
   const char* label;
@@ -200,8 +212,7 @@ Outcome item_action(int step)
     case MM_DELETE_SLOT:
       return slot_action(step, gItem);
     case MM_HELP:
-      if(help_viewer)
-        help_viewer();
+      open_screen(help_viewer);
       return STAY_NO_REPEAT;
     case MM_LOAD_ROM:
     {
@@ -218,7 +229,9 @@ Outcome item_action(int step)
     case MM_COMMENT:
     {
       char path[GAME_PATH_MAX];
-      if(game_file_path(path, sizeof(path), "txt", "txt") && edit_text_file)
+      if(!edit_text_file)
+        main_menu_message("Not available yet !", red());
+      else if(game_file_path(path, sizeof(path), "txt", "txt"))
       {
         ensure_home_dirs();
         edit_text_file(path);
@@ -226,20 +239,16 @@ Outcome item_action(int step)
       return STAY_NO_REPEAT;
     }
     case MM_CHEATS:
-      if(cheat_menu)
-        cheat_menu();
+      open_screen(cheat_menu);
       return STAY_NO_REPEAT;
     case MM_KEYBOARD:
-      if(keyboard_menu)
-        keyboard_menu();
+      open_screen(keyboard_menu);
       return STAY_NO_REPEAT;
     case MM_JOYSTICK:
-      if(joystick_menu)
-        joystick_menu();
+      open_screen(joystick_menu);
       return STAY_NO_REPEAT;
     case MM_SETTINGS:
-      if(settings_menu)
-        settings_menu();
+      open_screen(settings_menu);
       return STAY_NO_REPEAT;
     case MM_RESET:
       reset_with_message();
@@ -342,8 +351,7 @@ int main_menu()
     Outcome outcome = STAY;
     if(b & PAD_LTRIGGER)
     {
-      if(settings_menu)
-        settings_menu();
+      open_screen(settings_menu);
       outcome = STAY_NO_REPEAT;
     }
     else if(b & PAD_RTRIGGER)

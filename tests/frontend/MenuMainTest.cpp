@@ -513,3 +513,20 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
 }
 
 }  // namespace
+
+TEST_F(MenuMain, ScreensNotInThisBuildSaySo)
+{
+  // Settings, joystick, keyboard, cheats, help and comment screens are separate units;
+  // without them the menu shows a red message and stays open.
+  for(int item : { MM_SETTINGS, MM_JOYSTICK, MM_KEYBOARD, MM_CHEATS, MM_HELP, MM_COMMENT })
+  {
+    main_menu_set_item(item);
+    Picture message;
+    tap(BTN_X);
+    snapshot(300, message);
+    menutest::wait_ms(1200);
+    tap(BTN_A);
+    run_menu();
+    EXPECT_GT(count_colour(message, 240, 200, 12 * cell_width, cell_height, rgb(255, 0, 0)), 10) << item;
+  }
+}
