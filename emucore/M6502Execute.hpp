@@ -4,27 +4,36 @@
 // The instruction set, written once for both interpreters. Only M6502High.cpp and
 // M6502Low.cpp include this file; each instantiates M6502::run with its bus policy:
 //
-//   uInt8 read(uInt16 address)            an access both interpreters perform
-//   void  write(uInt16 address, uInt8 v)
-//   void  dummyRead(uInt16 address)       a chip cycle whose value is ignored
+//   uInt8 read(cpu, uInt16 address)       an access both interpreters perform
+//   void  write(cpu, uInt16 address, uInt8 v)
+//   void  dummyRead(cpu, uInt16 address)  a chip cycle whose value is ignored
 //                                         (M6502High only; M6502Low skips it)
-//   void  dummyWrite(uInt16 address, uInt8 v)  the unchanged write-back of a
+//   void  dummyWrite(cpu, uInt16 address, uInt8 v)  the unchanged write-back of a
 //                                         read-modify-write (M6502High only)
-//   uInt8 readIndexed(uInt16 uncarried, uInt16 effective)  the read of an indexed
-//                                         absolute or (indirect),Y read instruction
-//   void  branch(uInt16 pc, uInt16 target)  a taken branch's extra cycles
+//   uInt8 readIndexed(cpu, uInt16 uncarried, uInt16 effective)  the read of an
+//                                         indexed absolute or (indirect),Y read
+//   void  branch(cpu, uInt16 pc, uInt16 target)  a taken branch's extra cycles
 //   void  fetched(uInt32 cycles)          right after the opcode fetch, with the
 //                                         opcode's base system cycles
 //   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
 //
-// The registers live in locals for the whole call: a byte stored through a page's
+// The CPU is passed to every access (rather than kept in the policy) so that one
+// register holds it. The registers live in locals for the whole call: a byte stored through a page's
 // direct pointer may alias any member, so member registers would be reloaded after
 // every write. They are copied back before returning.
 
 #include "M6502.hpp"
 #include "System.hpp"
 
+// The bus accesses are forced inline into the interpreter loop. Sanitizer builds call
+// them instead: the same code, in a loop small enough to instrument in reasonable time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define M6502_SANITIZER_BUILD 1
+#define M6502_INLINE inline __attribute__((noinline))
+#else
+#define M6502_SANITIZER_BUILD 0
 #define M6502_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace m6502detail {
 
@@ -74,51 +83,51 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 
 // ---- addressing modes ------------------------------------------------------------
 // A_xxx computes `address` for a write or read-modify-write; R_xxx reads `operand`.
-#define A_ZP   const uInt16 address = bus.read(rPC++)
+#define A_ZP   const uInt16 address = bus.read(*this, rPC++)
 #define A_ZPI(index) \
   uInt16 address; \
-  { const uInt8 base_ = bus.read(rPC++); bus.dummyRead(base_); address = uInt8(base_ + (index)); }
+  { const uInt8 base_ = bus.read(*this, rPC++); bus.dummyRead(*this, base_); address = uInt8(base_ + (index)); }
 #define A_ABS \
   uInt16 address; \
-  { const uInt16 low_ = bus.read(rPC++); address = uInt16(low_ | (bus.read(rPC++) << 8)); }
+  { const uInt16 low_ = bus.read(*this, rPC++); address = uInt16(low_ | (bus.read(*this, rPC++) << 8)); }
 #define A_INDX \
   uInt16 address; \
-  { uInt8 ptr_ = bus.read(rPC++); bus.dummyRead(ptr_); ptr_ = uInt8(ptr_ + rX); \
-    const uInt16 low_ = bus.read(ptr_); address = uInt16(low_ | (bus.read(uInt8(ptr_ + 1)) << 8)); }
+  { uInt8 ptr_ = bus.read(*this, rPC++); bus.dummyRead(*this, ptr_); ptr_ = uInt8(ptr_ + rX); \
+    const uInt16 low_ = bus.read(*this, ptr_); address = uInt16(low_ | (bus.read(*this, uInt8(ptr_ + 1)) << 8)); }
 // Indexed writes and read-modify-writes always read the uncarried address first.
 #define A_ABSI(index) \
   uInt16 address; \
-  { const uInt16 low_ = bus.read(rPC++); const uInt16 high_ = uInt16(bus.read(rPC++) << 8); \
+  { const uInt16 low_ = bus.read(*this, rPC++); const uInt16 high_ = uInt16(bus.read(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
-    bus.dummyRead(uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+    bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
 #define A_INDY \
   uInt16 address; \
-  { const uInt8 ptr_ = bus.read(rPC++); const uInt16 low_ = bus.read(ptr_); \
-    const uInt16 high_ = uInt16(bus.read(uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
-    bus.dummyRead(uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+  { const uInt8 ptr_ = bus.read(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
+    const uInt16 high_ = uInt16(bus.read(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+    bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
 
-#define R_IMM  const uInt8 operand = bus.read(rPC++)
-#define R_ZP   A_ZP; const uInt8 operand = bus.read(address)
-#define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(address)
-#define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(address)
-#define R_ABS  A_ABS; const uInt8 operand = bus.read(address)
-#define R_INDX A_INDX; const uInt8 operand = bus.read(address)
+#define R_IMM  const uInt8 operand = bus.read(*this, rPC++)
+#define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address)
+#define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(*this, address)
+#define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(*this, address)
+#define R_ABS  A_ABS; const uInt8 operand = bus.read(*this, address)
+#define R_INDX A_INDX; const uInt8 operand = bus.read(*this, address)
 #define R_ABSI(index) \
   uInt8 operand; \
-  { const uInt16 low_ = bus.read(rPC++); const uInt16 high_ = uInt16(bus.read(rPC++) << 8); \
+  { const uInt16 low_ = bus.read(*this, rPC++); const uInt16 high_ = uInt16(bus.read(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
-    operand = bus.readIndexed(uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
 #define R_ABSX R_ABSI(rX)
 #define R_ABSY R_ABSI(rY)
 #define R_INDY \
   uInt8 operand; \
-  { const uInt8 ptr_ = bus.read(rPC++); const uInt16 low_ = bus.read(ptr_); \
-    const uInt16 high_ = uInt16(bus.read(uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
-    operand = bus.readIndexed(uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+  { const uInt8 ptr_ = bus.read(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
+    const uInt16 high_ = uInt16(bus.read(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
 
 // Read-modify-write: read, write the value back unchanged, write the result.
 #define RMW(OP) \
-  { uInt8 value = bus.read(address); bus.dummyWrite(address, value); OP(value); bus.write(address, value); }
+  { uInt8 value = bus.read(*this, address); bus.dummyWrite(*this, address, value); OP(value); bus.write(*this, address, value); }
 
 // ---- operations --------------------------------------------------------------------
 // N and Z live in one value, set from an instruction's result with one move:
@@ -133,9 +142,9 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 #define SET_LOCAL_PS(ps) \
   { const uInt8 ps_ = (ps); SET_N_Z(ps_ & 0x80, ps_ & 0x02); V = ps_ & 0x40; B = ps_ & 0x10; \
     D = ps_ & 0x08; I = ps_ & 0x04; fC = ps_ & 0x01; }
-#define PUSH(v)     { bus.write(uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
-#define PULL()      (rSP = uInt8(rSP + 1), bus.read(uInt16(0x0100 | rSP)))
-#define STACK_DUMMY bus.read(uInt16(0x0100 | rSP))
+#define PUSH(v)     { bus.write(*this, uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
+#define PULL()      (rSP = uInt8(rSP + 1), bus.read(*this, uInt16(0x0100 | rSP)))
+#define STACK_DUMMY bus.read(*this, uInt16(0x0100 | rSP))
 
 #define DO_ORA(m) { rA |= (m); SET_NZ(rA); }
 #define DO_AND(m) { rA &= (m); SET_NZ(rA); }
@@ -176,41 +185,70 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 #define DO_ISB(v) { v = uInt8((v) + 1); DO_SBC(v); }
 
 #define BRANCH(cond) \
-  { const uInt8 offset_ = bus.read(rPC++); \
+  { const uInt8 offset_ = bus.read(*this, rPC++); \
     if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
-               bus.branch(rPC, target_); rPC = target_; } }
+               bus.branch(*this, rPC, target_); rPC = target_; } }
 
-// The eight modes of the ALU column (opcodes base+01, 05, 09, 0D, 11, 15, 19, 1D).
-#define CASES_ALU(base, DO) \
-  case base + 0x01: { R_INDX; DO(operand); } break; \
-  case base + 0x05: { R_ZP;   DO(operand); } break; \
-  case base + 0x09: { R_IMM;  DO(operand); } break; \
-  case base + 0x0D: { R_ABS;  DO(operand); } break; \
-  case base + 0x11: { R_INDY; DO(operand); } break; \
-  case base + 0x15: { R_ZPX;  DO(operand); } break; \
-  case base + 0x19: { R_ABSY; DO(operand); } break; \
-  case base + 0x1D: { R_ABSX; DO(operand); } break;
-// Shifts and steps of memory (base+06, 0E, 16, 1E).
-#define CASES_RMW(base, DO) \
-  case base + 0x06: { A_ZP;       RMW(DO); } break; \
-  case base + 0x0E: { A_ABS;      RMW(DO); } break; \
-  case base + 0x16: { A_ZPI(rX);  RMW(DO); } break; \
-  case base + 0x1E: { A_ABSI(rX); RMW(DO); } break;
-// The undocumented read-modify-write column (base+03, 07, 0F, 13, 17, 1B, 1F).
-#define CASES_UNDOC_RMW(base, DO) \
-  case base + 0x03: { A_INDX;     RMW(DO); } break; \
-  case base + 0x07: { A_ZP;       RMW(DO); } break; \
-  case base + 0x0F: { A_ABS;      RMW(DO); } break; \
-  case base + 0x13: { A_INDY;     RMW(DO); } break; \
-  case base + 0x17: { A_ZPI(rX);  RMW(DO); } break; \
-  case base + 0x1B: { A_ABSI(rY); RMW(DO); } break; \
-  case base + 0x1F: { A_ABSI(rX); RMW(DO); } break;
-#define IMPLIED(body) { bus.dummyRead(rPC); body; } break
+// ---- dispatch ----------------------------------------------------------------------
+// Each opcode's code is reached through a table of label addresses. In the threaded
+// form each opcode ends with its own copy of the boundary check, fetch and dispatch
+// (NEXT): one indirect jump per opcode predicts far better than a single shared one.
+// The compact form (buses whose page size is not a constant, a fallback nothing in
+// this system uses) shares one copy: the same steps, a fraction of the code.
+#define L(opcode) op_##opcode:
+#define FETCH_AND_DISPATCH \
+  { opcode = bus.read(*this, rPC++); bus.fetched(myInstructionSystemCycleTable[opcode]); \
+    goto *dispatchTable[opcode]; }
+#define NEXT \
+  { if constexpr(kThreaded) \
+    { --number; \
+      if(__builtin_expect(myExecutionStatus != 0 || number == 0, 0)) goto boundary; \
+      FETCH_AND_DISPATCH; } \
+    else \
+      goto nextInstruction; }
 
-// flatten: every bus access (System::peek/poke included) is inlined into the loop.
+// The eight modes of an ALU column: opcodes e1 e5 e9 eD o1 o5 o9 oD for the row
+// digits e (even) and o (odd).
+#define CASES_ALU(e, o, DO) \
+  L(0x##e##1) { R_INDX; DO(operand); } NEXT; \
+  L(0x##e##5) { R_ZP;   DO(operand); } NEXT; \
+  L(0x##e##9) { R_IMM;  DO(operand); } NEXT; \
+  L(0x##e##D) { R_ABS;  DO(operand); } NEXT; \
+  L(0x##o##1) { R_INDY; DO(operand); } NEXT; \
+  L(0x##o##5) { R_ZPX;  DO(operand); } NEXT; \
+  L(0x##o##9) { R_ABSY; DO(operand); } NEXT; \
+  L(0x##o##D) { R_ABSX; DO(operand); } NEXT;
+// Shifts and steps of memory: e6 eE o6 oE.
+#define CASES_RMW(e, o, DO) \
+  L(0x##e##6) { A_ZP;       RMW(DO); } NEXT; \
+  L(0x##e##E) { A_ABS;      RMW(DO); } NEXT; \
+  L(0x##o##6) { A_ZPI(rX);  RMW(DO); } NEXT; \
+  L(0x##o##E) { A_ABSI(rX); RMW(DO); } NEXT;
+// The undocumented read-modify-write column: e3 e7 eF o3 o7 oB oF.
+#define CASES_UNDOC_RMW(e, o, DO) \
+  L(0x##e##3) { A_INDX;     RMW(DO); } NEXT; \
+  L(0x##e##7) { A_ZP;       RMW(DO); } NEXT; \
+  L(0x##e##F) { A_ABS;      RMW(DO); } NEXT; \
+  L(0x##o##3) { A_INDY;     RMW(DO); } NEXT; \
+  L(0x##o##7) { A_ZPI(rX);  RMW(DO); } NEXT; \
+  L(0x##o##B) { A_ABSI(rY); RMW(DO); } NEXT; \
+  L(0x##o##F) { A_ABSI(rX); RMW(DO); } NEXT;
+#define IMPLIED(body) { bus.dummyRead(*this, rPC); body; } NEXT
+#define M6502_LABEL_ROW(r) \
+  &&op_0x##r##0, &&op_0x##r##1, &&op_0x##r##2, &&op_0x##r##3, &&op_0x##r##4, &&op_0x##r##5, \
+  &&op_0x##r##6, &&op_0x##r##7, &&op_0x##r##8, &&op_0x##r##9, &&op_0x##r##A, &&op_0x##r##B, \
+  &&op_0x##r##C, &&op_0x##r##D, &&op_0x##r##E, &&op_0x##r##F
+
 template<class Bus>
-__attribute__((flatten)) bool M6502::run(uInt32 number, Bus& busArgument)
+bool M6502::run(uInt32 number, Bus& busArgument)
 {
+  constexpr bool kThreaded = Bus::kConstantPageSize;
+  static const void* const dispatchTable[256] = {
+    M6502_LABEL_ROW(0), M6502_LABEL_ROW(1), M6502_LABEL_ROW(2), M6502_LABEL_ROW(3),
+    M6502_LABEL_ROW(4), M6502_LABEL_ROW(5), M6502_LABEL_ROW(6), M6502_LABEL_ROW(7),
+    M6502_LABEL_ROW(8), M6502_LABEL_ROW(9), M6502_LABEL_ROW(A), M6502_LABEL_ROW(B),
+    M6502_LABEL_ROW(C), M6502_LABEL_ROW(D), M6502_LABEL_ROW(E), M6502_LABEL_ROW(F)
+  };
   // A local copy: its fields stay in registers (a byte store cannot alias a local).
   Bus bus = busArgument;
   uInt8 rA = A, rX = X, rY = Y, rSP = SP, opcode = IR;
@@ -226,301 +264,300 @@ __attribute__((flatten)) bool M6502::run(uInt32 number, Bus& busArgument)
   // interrupt requests persist.
   myExecutionStatus &= uInt8(~StopExecutionBit);
 
-  for(;;)
+boundary:
+  if(myExecutionStatus != 0 || number == 0)
   {
-    if(myExecutionStatus != 0 || number == 0)
+    // Interrupt service at the instruction boundary, through the bus directly.
+    // A non-maskable request goes first; a maskable one waits for the next boundary
+    // then, and is dropped when I is set.
+    uInt16 vector = 0;
+    if(myExecutionStatus & NonmaskableInterruptBit)
     {
-      // Interrupt service at the instruction boundary, through the bus directly.
-      // A non-maskable request goes first; a maskable one waits for the next boundary
-      // then, and is dropped when I is set.
-      uInt16 vector = 0;
-      if(myExecutionStatus & NonmaskableInterruptBit)
-      {
-        myExecutionStatus &= uInt8(~NonmaskableInterruptBit);
-        vector = 0xFFFA;
-      }
-      else if(myExecutionStatus & MaskableInterruptBit)
-      {
-        myExecutionStatus &= uInt8(~MaskableInterruptBit);
-        if(!I)
-          vector = 0xFFFE;
-      }
-      if(vector != 0)
-      {
-        mySystem->incrementCycles(7 * mySystemCyclesPerProcessorCycle);
-        mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
-        mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC));      rSP = uInt8(rSP - 1);
-        mySystem->poke(uInt16(0x0100 | rSP), uInt8(LOCAL_PS() & ~0x10)); rSP = uInt8(rSP - 1);
-        D = false;
-        if(vector == 0xFFFE)
-          I = true;
-        const uInt16 low = mySystem->peek(vector);
-        rPC = uInt16(low | (mySystem->peek(uInt16(vector + 1)) << 8));
-      }
-
-      if(myExecutionStatus & StopExecutionBit) { result = true; break; }
-      if(myExecutionStatus & FatalErrorBit)    { result = false; break; }
-      if(number == 0)                          { result = true; break; }
+      myExecutionStatus &= uInt8(~NonmaskableInterruptBit);
+      vector = 0xFFFA;
     }
-
-    opcode = bus.read(rPC++);
-    bus.fetched(myInstructionSystemCycleTable[opcode]);
-
-    switch(opcode)
+    else if(myExecutionStatus & MaskableInterruptBit)
     {
-      CASES_ALU(0x00, DO_ORA)
-      CASES_ALU(0x20, DO_AND)
-      CASES_ALU(0x40, DO_EOR)
-      CASES_ALU(0x60, DO_ADC)
-      CASES_ALU(0xA0, DO_LDA)
-      CASES_ALU(0xC0, DO_CMP)
-      CASES_ALU(0xE0, DO_SBC)
-      case 0xEB: { R_IMM; DO_SBC(operand); } break;
-
-      // STA
-      case 0x81: { A_INDX;     bus.write(address, rA); } break;
-      case 0x85: { A_ZP;       bus.write(address, rA); } break;
-      case 0x8D: { A_ABS;      bus.write(address, rA); } break;
-      case 0x91: { A_INDY;     bus.write(address, rA); } break;
-      case 0x95: { A_ZPI(rX);  bus.write(address, rA); } break;
-      case 0x99: { A_ABSI(rY); bus.write(address, rA); } break;
-      case 0x9D: { A_ABSI(rX); bus.write(address, rA); } break;
-      // STX, STY
-      case 0x86: { A_ZP;       bus.write(address, rX); } break;
-      case 0x8E: { A_ABS;      bus.write(address, rX); } break;
-      case 0x96: { A_ZPI(rY);  bus.write(address, rX); } break;
-      case 0x84: { A_ZP;       bus.write(address, rY); } break;
-      case 0x8C: { A_ABS;      bus.write(address, rY); } break;
-      case 0x94: { A_ZPI(rX);  bus.write(address, rY); } break;
-
-      // LDX, LDY
-      case 0xA2: { R_IMM;  DO_LDX(operand); } break;
-      case 0xA6: { R_ZP;   DO_LDX(operand); } break;
-      case 0xAE: { R_ABS;  DO_LDX(operand); } break;
-      case 0xB6: { R_ZPY;  DO_LDX(operand); } break;
-      case 0xBE: { R_ABSY; DO_LDX(operand); } break;
-      case 0xA0: { R_IMM;  DO_LDY(operand); } break;
-      case 0xA4: { R_ZP;   DO_LDY(operand); } break;
-      case 0xAC: { R_ABS;  DO_LDY(operand); } break;
-      case 0xB4: { R_ZPX;  DO_LDY(operand); } break;
-      case 0xBC: { R_ABSX; DO_LDY(operand); } break;
-
-      // CPX, CPY, BIT
-      case 0xE0: { R_IMM; DO_CPX(operand); } break;
-      case 0xE4: { R_ZP;  DO_CPX(operand); } break;
-      case 0xEC: { R_ABS; DO_CPX(operand); } break;
-      case 0xC0: { R_IMM; DO_CPY(operand); } break;
-      case 0xC4: { R_ZP;  DO_CPY(operand); } break;
-      case 0xCC: { R_ABS; DO_CPY(operand); } break;
-      case 0x24: { R_ZP;  DO_BIT(operand); } break;
-      case 0x2C: { R_ABS; DO_BIT(operand); } break;
-
-      // Shifts and steps of memory, then their accumulator and register forms
-      CASES_RMW(0x00, DO_ASL)
-      CASES_RMW(0x20, DO_ROL)
-      CASES_RMW(0x40, DO_LSR)
-      CASES_RMW(0x60, DO_ROR)
-      CASES_RMW(0xC0, DO_DEC)
-      CASES_RMW(0xE0, DO_INC)
-      case 0x0A: IMPLIED(DO_ASL(rA));
-      case 0x2A: IMPLIED(DO_ROL(rA));
-      case 0x4A: IMPLIED(DO_LSR(rA));
-      case 0x6A: IMPLIED(DO_ROR(rA));
-      case 0xE8: IMPLIED(DO_INC(rX));
-      case 0xC8: IMPLIED(DO_INC(rY));
-      case 0xCA: IMPLIED(DO_DEC(rX));
-      case 0x88: IMPLIED(DO_DEC(rY));
-
-      // Transfers and flags
-      case 0xAA: IMPLIED(rX = rA; SET_NZ(rX));
-      case 0x8A: IMPLIED(rA = rX; SET_NZ(rA));
-      case 0xA8: IMPLIED(rY = rA; SET_NZ(rY));
-      case 0x98: IMPLIED(rA = rY; SET_NZ(rA));
-      case 0xBA: IMPLIED(rX = rSP; SET_NZ(rX));
-      case 0x9A: IMPLIED(rSP = rX);
-      case 0x18: IMPLIED(fC = false);
-      case 0x38: IMPLIED(fC = true);
-      case 0x58: IMPLIED(I = false);
-      case 0x78: IMPLIED(I = true);
-      case 0xB8: IMPLIED(V = false);
-      case 0xD8: IMPLIED(D = false);
-      case 0xF8: IMPLIED(D = true);
-      case 0xEA: IMPLIED((void)0);
-
-      // Branches
-      case 0x10: BRANCH(!FLAG_N);    break;
-      case 0x30: BRANCH(FLAG_N);     break;
-      case 0x50: BRANCH(!V);    break;
-      case 0x70: BRANCH(V);     break;
-      case 0x90: BRANCH(!fC);    break;
-      case 0xB0: BRANCH(fC);     break;
-      case 0xD0: BRANCH(FLAG_NOTZ);  break;
-      case 0xF0: BRANCH(!FLAG_NOTZ); break;
-
-      // Jumps and the stack
-      case 0x4C:
-      {
-        const uInt16 low = bus.read(rPC++);
-        rPC = uInt16(low | (bus.read(rPC) << 8));
-      }
-      break;
-      case 0x6C:
-      {
-        A_ABS;
-        const uInt16 low = bus.read(address);
-        // The pointer's high byte is read without carrying into the next page.
-        rPC = uInt16(low | (bus.read(uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
-      }
-      break;
-      case 0x20:
-      {
-        const uInt16 low = bus.read(rPC++);
-        STACK_DUMMY;
-        PUSH(uInt8(rPC >> 8));
-        PUSH(uInt8(rPC));
-        rPC = uInt16(low | (bus.read(rPC) << 8));
-      }
-      break;
-      case 0x60:
-      {
-        bus.dummyRead(rPC);
-        STACK_DUMMY;
-        const uInt16 low = PULL();
-        rPC = uInt16(low | (PULL() << 8));
-        bus.read(rPC++);
-      }
-      break;
-      case 0x40:
-      {
-        bus.dummyRead(rPC);
-        STACK_DUMMY;
-        SET_LOCAL_PS(PULL());
-        const uInt16 low = PULL();
-        rPC = uInt16(low | (PULL() << 8));
-      }
-      break;
-      case 0x00:
-      {
-        bus.read(rPC++);
-        B = true;
-        PUSH(uInt8(rPC >> 8));
-        PUSH(uInt8(rPC));
-        PUSH(LOCAL_PS());
+      myExecutionStatus &= uInt8(~MaskableInterruptBit);
+      if(!I)
+        vector = 0xFFFE;
+    }
+    if(vector != 0)
+    {
+      mySystem->incrementCycles(7 * mySystemCyclesPerProcessorCycle);
+      mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
+      mySystem->poke(uInt16(0x0100 | rSP), uInt8(rPC));      rSP = uInt8(rSP - 1);
+      mySystem->poke(uInt16(0x0100 | rSP), uInt8(LOCAL_PS() & ~0x10)); rSP = uInt8(rSP - 1);
+      D = false;
+      if(vector == 0xFFFE)
         I = true;
-        const uInt16 low = bus.read(0xFFFE);
-        rPC = uInt16(low | (bus.read(0xFFFF) << 8));
-      }
-      break;
-      case 0x48: IMPLIED(PUSH(rA));
-      // The byte pushed by PHP always has bit 4 set, as the chip pushes it.
-      case 0x08: IMPLIED(PUSH(uInt8(LOCAL_PS() | 0x10)));
-      case 0x68: IMPLIED(STACK_DUMMY; rA = PULL(); SET_NZ(rA));
-      case 0x28: IMPLIED(STACK_DUMMY; SET_LOCAL_PS(PULL()));
-
-      // ---- undocumented ----
-      CASES_UNDOC_RMW(0x00, DO_SLO)
-      CASES_UNDOC_RMW(0x20, DO_RLA)
-      CASES_UNDOC_RMW(0x40, DO_SRE)
-      CASES_UNDOC_RMW(0x60, DO_RRA)
-      CASES_UNDOC_RMW(0xC0, DO_DCP)
-      CASES_UNDOC_RMW(0xE0, DO_ISB)
-
-      // sax: store A & X
-      case 0x83: { A_INDX;    bus.write(address, uInt8(rA & rX)); } break;
-      case 0x87: { A_ZP;      bus.write(address, uInt8(rA & rX)); } break;
-      case 0x8F: { A_ABS;     bus.write(address, uInt8(rA & rX)); } break;
-      case 0x97: { A_ZPI(rY); bus.write(address, uInt8(rA & rX)); } break;
-      // lax: A = X = M
-      case 0xA3: { R_INDX; DO_LAX(operand); } break;
-      case 0xA7: { R_ZP;   DO_LAX(operand); } break;
-      case 0xAF: { R_ABS;  DO_LAX(operand); } break;
-      case 0xB3: { R_INDY; DO_LAX(operand); } break;
-      case 0xB7: { R_ZPY;  DO_LAX(operand); } break;
-      case 0xBF: { R_ABSY; DO_LAX(operand); } break;
-
-      case 0x0B: case 0x2B:  // anc
-      { R_IMM; DO_AND(operand); fC = FLAG_N; }
-      break;
-      case 0x4B:  // asr
-      {
-        R_IMM;
-        const uInt8 t = uInt8(rA & operand);
-        fC = t & 0x01;
-        rA = uInt8(t >> 1);
-        SET_NZ(rA);
-      }
-      break;
-      case 0x6B:  // arr
-      {
-        R_IMM;
-        const uInt8 t = uInt8(rA & operand);
-        rA = uInt8((fC ? 0x80 : 0) | (t >> 1));
-        SET_NZ(rA);   // N = the old carry, now bit 7
-        V = (rA ^ t) & 0x40;
-        if(!D)
-          fC = t & 0x80;
-        else
-        {
-          if((t & 0x0F) + (t & 0x01) > 5)
-            rA = uInt8(((rA + 6) & 0x0F) | (rA & 0xF0));
-          if((t & 0xF0) + (t & 0x10) > 0x50)
-          {
-            fC = true;
-            rA = uInt8(rA + 0x60);
-          }
-          else
-            fC = false;
-        }
-      }
-      break;
-      case 0x8B: { R_IMM; DO_LDA(uInt8((rA | 0xEE) & rX & operand)); } break;  // ane
-      case 0xAB: { R_IMM; DO_LAX(uInt8((rA | 0xEE) & operand)); } break;       // lxa
-      case 0xCB:  // sbx
-      {
-        R_IMM;
-        const uInt8 ax = uInt8(rA & rX);
-        fC = ax >= operand;
-        rX = uInt8(ax - operand);
-        SET_NZ(rX);
-      }
-      break;
-      // sha, shs, shx, shy: store a register & (high byte of the effective address + 1)
-      case 0x93: { A_INDY;     bus.write(address, uInt8(rA & rX & ((address >> 8) + 1))); } break;
-      case 0x9F: { A_ABSI(rY); bus.write(address, uInt8(rA & rX & ((address >> 8) + 1))); } break;
-      case 0x9B:
-      {
-        A_ABSI(rY);
-        rSP = uInt8(rA & rX);
-        bus.write(address, uInt8(rSP & ((address >> 8) + 1)));
-      }
-      break;
-      case 0x9E: { A_ABSI(rY); bus.write(address, uInt8(rX & ((address >> 8) + 1))); } break;
-      case 0x9C: { A_ABSI(rX); bus.write(address, uInt8(rY & ((address >> 8) + 1))); } break;
-      case 0xBB:  // las
-      {
-        R_ABSY;
-        rA = rX = rSP = uInt8(operand & rSP);
-        SET_NZ(rA);
-      }
-      break;
-
-      // nop: reads its operand and, in memory modes, the addressed byte
-      case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2: { R_IMM; DO_NOP(operand); } break;
-      case 0x04: case 0x44: case 0x64: { R_ZP; DO_NOP(operand); } break;
-      case 0x14: case 0x34: case 0x54: case 0x74: case 0xD4: case 0xF4: { R_ZPX; DO_NOP(operand); } break;
-      case 0x0C: { R_ABS; DO_NOP(operand); } break;
-      case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC: { R_ABSX; DO_NOP(operand); } break;
-      case 0x1A: case 0x3A: case 0x5A: case 0x7A: case 0xDA: case 0xFA: IMPLIED((void)0);
-
-      // The halting opcodes
-      case 0x02: case 0x12: case 0x22: case 0x32: case 0x42: case 0x52:
-      case 0x62: case 0x72: case 0x92: case 0xB2: case 0xD2: case 0xF2:
-        bus.halt(myExecutionStatus);
-        break;
+      const uInt16 low = mySystem->peek(vector);
+      rPC = uInt16(low | (mySystem->peek(uInt16(vector + 1)) << 8));
     }
-    --number;
+
+    if(myExecutionStatus & StopExecutionBit) { result = true; goto done; }
+    if(myExecutionStatus & FatalErrorBit)    { result = false; goto done; }
+    if(number == 0)                          { result = true; goto done; }
+  }
+  FETCH_AND_DISPATCH;
+
+  // The opcodes; each ends in NEXT.
+  {
+    CASES_ALU(0, 1, DO_ORA)
+    CASES_ALU(2, 3, DO_AND)
+    CASES_ALU(4, 5, DO_EOR)
+    CASES_ALU(6, 7, DO_ADC)
+    CASES_ALU(A, B, DO_LDA)
+    CASES_ALU(C, D, DO_CMP)
+    CASES_ALU(E, F, DO_SBC)
+    L(0xEB) { R_IMM; DO_SBC(operand); } NEXT;
+
+    // STA
+    L(0x81) { A_INDX;     bus.write(*this, address, rA); } NEXT;
+    L(0x85) { A_ZP;       bus.write(*this, address, rA); } NEXT;
+    L(0x8D) { A_ABS;      bus.write(*this, address, rA); } NEXT;
+    L(0x91) { A_INDY;     bus.write(*this, address, rA); } NEXT;
+    L(0x95) { A_ZPI(rX);  bus.write(*this, address, rA); } NEXT;
+    L(0x99) { A_ABSI(rY); bus.write(*this, address, rA); } NEXT;
+    L(0x9D) { A_ABSI(rX); bus.write(*this, address, rA); } NEXT;
+    // STX, STY
+    L(0x86) { A_ZP;       bus.write(*this, address, rX); } NEXT;
+    L(0x8E) { A_ABS;      bus.write(*this, address, rX); } NEXT;
+    L(0x96) { A_ZPI(rY);  bus.write(*this, address, rX); } NEXT;
+    L(0x84) { A_ZP;       bus.write(*this, address, rY); } NEXT;
+    L(0x8C) { A_ABS;      bus.write(*this, address, rY); } NEXT;
+    L(0x94) { A_ZPI(rX);  bus.write(*this, address, rY); } NEXT;
+
+    // LDX, LDY
+    L(0xA2) { R_IMM;  DO_LDX(operand); } NEXT;
+    L(0xA6) { R_ZP;   DO_LDX(operand); } NEXT;
+    L(0xAE) { R_ABS;  DO_LDX(operand); } NEXT;
+    L(0xB6) { R_ZPY;  DO_LDX(operand); } NEXT;
+    L(0xBE) { R_ABSY; DO_LDX(operand); } NEXT;
+    L(0xA0) { R_IMM;  DO_LDY(operand); } NEXT;
+    L(0xA4) { R_ZP;   DO_LDY(operand); } NEXT;
+    L(0xAC) { R_ABS;  DO_LDY(operand); } NEXT;
+    L(0xB4) { R_ZPX;  DO_LDY(operand); } NEXT;
+    L(0xBC) { R_ABSX; DO_LDY(operand); } NEXT;
+
+    // CPX, CPY, BIT
+    L(0xE0) { R_IMM; DO_CPX(operand); } NEXT;
+    L(0xE4) { R_ZP;  DO_CPX(operand); } NEXT;
+    L(0xEC) { R_ABS; DO_CPX(operand); } NEXT;
+    L(0xC0) { R_IMM; DO_CPY(operand); } NEXT;
+    L(0xC4) { R_ZP;  DO_CPY(operand); } NEXT;
+    L(0xCC) { R_ABS; DO_CPY(operand); } NEXT;
+    L(0x24) { R_ZP;  DO_BIT(operand); } NEXT;
+    L(0x2C) { R_ABS; DO_BIT(operand); } NEXT;
+
+    // Shifts and steps of memory, then their accumulator and register forms
+    CASES_RMW(0, 1, DO_ASL)
+    CASES_RMW(2, 3, DO_ROL)
+    CASES_RMW(4, 5, DO_LSR)
+    CASES_RMW(6, 7, DO_ROR)
+    CASES_RMW(C, D, DO_DEC)
+    CASES_RMW(E, F, DO_INC)
+    L(0x0A) IMPLIED(DO_ASL(rA));
+    L(0x2A) IMPLIED(DO_ROL(rA));
+    L(0x4A) IMPLIED(DO_LSR(rA));
+    L(0x6A) IMPLIED(DO_ROR(rA));
+    L(0xE8) IMPLIED(DO_INC(rX));
+    L(0xC8) IMPLIED(DO_INC(rY));
+    L(0xCA) IMPLIED(DO_DEC(rX));
+    L(0x88) IMPLIED(DO_DEC(rY));
+
+    // Transfers and flags
+    L(0xAA) IMPLIED(rX = rA; SET_NZ(rX));
+    L(0x8A) IMPLIED(rA = rX; SET_NZ(rA));
+    L(0xA8) IMPLIED(rY = rA; SET_NZ(rY));
+    L(0x98) IMPLIED(rA = rY; SET_NZ(rA));
+    L(0xBA) IMPLIED(rX = rSP; SET_NZ(rX));
+    L(0x9A) IMPLIED(rSP = rX);
+    L(0x18) IMPLIED(fC = false);
+    L(0x38) IMPLIED(fC = true);
+    L(0x58) IMPLIED(I = false);
+    L(0x78) IMPLIED(I = true);
+    L(0xB8) IMPLIED(V = false);
+    L(0xD8) IMPLIED(D = false);
+    L(0xF8) IMPLIED(D = true);
+    L(0xEA) IMPLIED((void)0);
+
+    // Branches
+    L(0x10) BRANCH(!FLAG_N); NEXT;
+    L(0x30) BRANCH(FLAG_N); NEXT;
+    L(0x50) BRANCH(!V); NEXT;
+    L(0x70) BRANCH(V); NEXT;
+    L(0x90) BRANCH(!fC); NEXT;
+    L(0xB0) BRANCH(fC); NEXT;
+    L(0xD0) BRANCH(FLAG_NOTZ); NEXT;
+    L(0xF0) BRANCH(!FLAG_NOTZ); NEXT;
+
+    // Jumps and the stack
+    L(0x4C)
+    {
+      const uInt16 low = bus.read(*this, rPC++);
+      rPC = uInt16(low | (bus.read(*this, rPC) << 8));
+    }
+    NEXT;
+    L(0x6C)
+    {
+      A_ABS;
+      const uInt16 low = bus.read(*this, address);
+      // The pointer's high byte is read without carrying into the next page.
+      rPC = uInt16(low | (bus.read(*this, uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
+    }
+    NEXT;
+    L(0x20)
+    {
+      const uInt16 low = bus.read(*this, rPC++);
+      STACK_DUMMY;
+      PUSH(uInt8(rPC >> 8));
+      PUSH(uInt8(rPC));
+      rPC = uInt16(low | (bus.read(*this, rPC) << 8));
+    }
+    NEXT;
+    L(0x60)
+    {
+      bus.dummyRead(*this, rPC);
+      STACK_DUMMY;
+      const uInt16 low = PULL();
+      rPC = uInt16(low | (PULL() << 8));
+      bus.read(*this, rPC++);
+    }
+    NEXT;
+    L(0x40)
+    {
+      bus.dummyRead(*this, rPC);
+      STACK_DUMMY;
+      SET_LOCAL_PS(PULL());
+      const uInt16 low = PULL();
+      rPC = uInt16(low | (PULL() << 8));
+    }
+    NEXT;
+    L(0x00)
+    {
+      bus.read(*this, rPC++);
+      B = true;
+      PUSH(uInt8(rPC >> 8));
+      PUSH(uInt8(rPC));
+      PUSH(LOCAL_PS());
+      I = true;
+      const uInt16 low = bus.read(*this, 0xFFFE);
+      rPC = uInt16(low | (bus.read(*this, 0xFFFF) << 8));
+    }
+    NEXT;
+    L(0x48) IMPLIED(PUSH(rA));
+    // The byte pushed by PHP always has bit 4 set, as the chip pushes it.
+    L(0x08) IMPLIED(PUSH(uInt8(LOCAL_PS() | 0x10)));
+    L(0x68) IMPLIED(STACK_DUMMY; rA = PULL(); SET_NZ(rA));
+    L(0x28) IMPLIED(STACK_DUMMY; SET_LOCAL_PS(PULL()));
+
+    // ---- undocumented ----
+    CASES_UNDOC_RMW(0, 1, DO_SLO)
+    CASES_UNDOC_RMW(2, 3, DO_RLA)
+    CASES_UNDOC_RMW(4, 5, DO_SRE)
+    CASES_UNDOC_RMW(6, 7, DO_RRA)
+    CASES_UNDOC_RMW(C, D, DO_DCP)
+    CASES_UNDOC_RMW(E, F, DO_ISB)
+
+    // sax: store A & X
+    L(0x83) { A_INDX;    bus.write(*this, address, uInt8(rA & rX)); } NEXT;
+    L(0x87) { A_ZP;      bus.write(*this, address, uInt8(rA & rX)); } NEXT;
+    L(0x8F) { A_ABS;     bus.write(*this, address, uInt8(rA & rX)); } NEXT;
+    L(0x97) { A_ZPI(rY); bus.write(*this, address, uInt8(rA & rX)); } NEXT;
+    // lax: A = X = M
+    L(0xA3) { R_INDX; DO_LAX(operand); } NEXT;
+    L(0xA7) { R_ZP;   DO_LAX(operand); } NEXT;
+    L(0xAF) { R_ABS;  DO_LAX(operand); } NEXT;
+    L(0xB3) { R_INDY; DO_LAX(operand); } NEXT;
+    L(0xB7) { R_ZPY;  DO_LAX(operand); } NEXT;
+    L(0xBF) { R_ABSY; DO_LAX(operand); } NEXT;
+
+    L(0x0B) L(0x2B)  // anc
+    { R_IMM; DO_AND(operand); fC = FLAG_N; }
+    NEXT;
+    L(0x4B)  // asr
+    {
+      R_IMM;
+      const uInt8 t = uInt8(rA & operand);
+      fC = t & 0x01;
+      rA = uInt8(t >> 1);
+      SET_NZ(rA);
+    }
+    NEXT;
+    L(0x6B)  // arr
+    {
+      R_IMM;
+      const uInt8 t = uInt8(rA & operand);
+      rA = uInt8((fC ? 0x80 : 0) | (t >> 1));
+      SET_NZ(rA);   // N = the old carry, now bit 7
+      V = (rA ^ t) & 0x40;
+      if(!D)
+        fC = t & 0x80;
+      else
+      {
+        if((t & 0x0F) + (t & 0x01) > 5)
+          rA = uInt8(((rA + 6) & 0x0F) | (rA & 0xF0));
+        if((t & 0xF0) + (t & 0x10) > 0x50)
+        {
+          fC = true;
+          rA = uInt8(rA + 0x60);
+        }
+        else
+          fC = false;
+      }
+    }
+    NEXT;
+    L(0x8B) { R_IMM; DO_LDA(uInt8((rA | 0xEE) & rX & operand)); } NEXT;  // ane
+    L(0xAB) { R_IMM; DO_LAX(uInt8((rA | 0xEE) & operand)); } NEXT;       // lxa
+    L(0xCB)  // sbx
+    {
+      R_IMM;
+      const uInt8 ax = uInt8(rA & rX);
+      fC = ax >= operand;
+      rX = uInt8(ax - operand);
+      SET_NZ(rX);
+    }
+    NEXT;
+    // sha, shs, shx, shy: store a register & (high byte of the effective address + 1)
+    L(0x93) { A_INDY;     bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
+    L(0x9F) { A_ABSI(rY); bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
+    L(0x9B)
+    {
+      A_ABSI(rY);
+      rSP = uInt8(rA & rX);
+      bus.write(*this, address, uInt8(rSP & ((address >> 8) + 1)));
+    }
+    NEXT;
+    L(0x9E) { A_ABSI(rY); bus.write(*this, address, uInt8(rX & ((address >> 8) + 1))); } NEXT;
+    L(0x9C) { A_ABSI(rX); bus.write(*this, address, uInt8(rY & ((address >> 8) + 1))); } NEXT;
+    L(0xBB)  // las
+    {
+      R_ABSY;
+      rA = rX = rSP = uInt8(operand & rSP);
+      SET_NZ(rA);
+    }
+    NEXT;
+
+    // nop: reads its operand and, in memory modes, the addressed byte
+    L(0x80) L(0x82) L(0x89) L(0xC2) L(0xE2) { R_IMM; DO_NOP(operand); } NEXT;
+    L(0x04) L(0x44) L(0x64) { R_ZP; DO_NOP(operand); } NEXT;
+    L(0x14) L(0x34) L(0x54) L(0x74) L(0xD4) L(0xF4) { R_ZPX; DO_NOP(operand); } NEXT;
+    L(0x0C) { R_ABS; DO_NOP(operand); } NEXT;
+    L(0x1C) L(0x3C) L(0x5C) L(0x7C) L(0xDC) L(0xFC) { R_ABSX; DO_NOP(operand); } NEXT;
+    L(0x1A) L(0x3A) L(0x5A) L(0x7A) L(0xDA) L(0xFA) IMPLIED((void)0);
+
+    // The halting opcodes
+    L(0x02) L(0x12) L(0x22) L(0x32) L(0x42) L(0x52)
+    L(0x62) L(0x72) L(0x92) L(0xB2) L(0xD2) L(0xF2)
+      bus.halt(myExecutionStatus); NEXT;
   }
 
+nextInstruction: __attribute__((unused));   // reached in the compact form only
+  --number;
+  goto boundary;
+
+done:
   A = rA; X = rX; Y = rY; SP = rSP; IR = opcode; PC = rPC;
   N = FLAG_N; notZ = FLAG_NOTZ; C = fC;
   return result;
@@ -585,5 +622,9 @@ __attribute__((flatten)) bool M6502::run(uInt32 number, Bus& busArgument)
 #undef CASES_RMW
 #undef CASES_UNDOC_RMW
 #undef IMPLIED
+#undef L
+#undef FETCH_AND_DISPATCH
+#undef NEXT
+#undef M6502_LABEL_ROW
 
 #endif

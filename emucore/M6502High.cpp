@@ -8,10 +8,10 @@
 template<uInt32 kPageShift>
 struct M6502HighBus
 {
-  M6502High& cpu;
   System& system;
   const uInt32 cyclesPerAccess;
   const System::Geometry busGeometry;
+  static constexpr bool kConstantPageSize = kPageShift != 0;
 
   // With the page size a constant, each lookup is a fixed shift and mask.
   M6502_INLINE System::Geometry geometry() const
@@ -22,40 +22,39 @@ struct M6502HighBus
       return busGeometry;
   }
 
-  M6502_INLINE void access(uInt16 address)
+  // Counted (without a branch) and timed before the access.
+  M6502_INLINE void access(M6502& cpu, uInt16 address)
   {
-    if(address != cpu.myLastAccessAddress)
-    {
-      ++cpu.myDistinctAccesses;
-      cpu.myLastAccessAddress = address;
-    }
+    M6502High& high = static_cast<M6502High&>(cpu);
+    high.myDistinctAccesses += (address != high.myLastAccessAddress);
+    high.myLastAccessAddress = address;
     system.incrementCycles(cyclesPerAccess);
   }
-  M6502_INLINE uInt8 read(uInt16 address)
+  M6502_INLINE uInt8 read(M6502& cpu, uInt16 address)
   {
-    access(address);
+    access(cpu, address);
     return system.peek(geometry(), address);
   }
-  M6502_INLINE void write(uInt16 address, uInt8 value)
+  M6502_INLINE void write(M6502& cpu, uInt16 address, uInt8 value)
   {
-    access(address);
+    access(cpu, address);
     system.poke(geometry(), address, value);
   }
-  M6502_INLINE void dummyRead(uInt16 address) { read(address); }
-  M6502_INLINE void dummyWrite(uInt16 address, uInt8 value) { write(address, value); }
+  M6502_INLINE void dummyRead(M6502& cpu, uInt16 address) { read(cpu, address); }
+  M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { write(cpu, address, value); }
   // The uncarried address is read first; a page crossing reads again at the sum.
-  M6502_INLINE uInt8 readIndexed(uInt16 uncarried, uInt16 effective)
+  M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective)
   {
-    uInt8 value = read(uncarried);
+    uInt8 value = read(cpu, uncarried);
     if(uncarried != effective)
-      value = read(effective);
+      value = read(cpu, effective);
     return value;
   }
-  M6502_INLINE void branch(uInt16 pc, uInt16 target)
+  M6502_INLINE void branch(M6502& cpu, uInt16 pc, uInt16 target)
   {
-    read(pc);
+    read(cpu, pc);
     if((pc ^ target) & 0xFF00)
-      read(uInt16((pc & 0xFF00) | (target & 0x00FF)));
+      read(cpu, uInt16((pc & 0xFF00) | (target & 0x00FF)));
   }
   M6502_INLINE void fetched(uInt32) {}
   // A halting opcode costs its fetch and nothing else.
@@ -79,10 +78,10 @@ bool M6502High::execute(uInt32 number)
   // 64-byte pages (the console's bus) get their own instantiation.
   if(geometry.pageShift == 6)
   {
-    M6502HighBus<6> bus{*this, *mySystem, mySystemCyclesPerProcessorCycle, geometry};
+    M6502HighBus<6> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
     return run(number, bus);
   }
-  M6502HighBus<0> bus{*this, *mySystem, mySystemCyclesPerProcessorCycle, geometry};
+  M6502HighBus<0> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
   return run(number, bus);
 }
 

@@ -12,6 +12,7 @@ struct M6502LowBus
   System& system;
   const uInt32 cyclesPerAccess;
   const System::Geometry busGeometry;
+  static constexpr bool kConstantPageSize = kPageShift != 0;
 
   // With the page size a constant, each lookup is a fixed shift and mask.
   M6502_INLINE System::Geometry geometry() const
@@ -22,17 +23,17 @@ struct M6502LowBus
       return busGeometry;
   }
 
-  M6502_INLINE uInt8 read(uInt16 address) { return system.peek(geometry(), address); }
-  M6502_INLINE void write(uInt16 address, uInt8 value) { system.poke(geometry(), address, value); }
-  M6502_INLINE void dummyRead(uInt16) {}
-  M6502_INLINE void dummyWrite(uInt16, uInt8) {}
-  M6502_INLINE uInt8 readIndexed(uInt16 uncarried, uInt16 effective)
+  M6502_INLINE uInt8 read(M6502&, uInt16 address) { return system.peek(geometry(), address); }
+  M6502_INLINE void write(M6502&, uInt16 address, uInt8 value) { system.poke(geometry(), address, value); }
+  M6502_INLINE void dummyRead(M6502&, uInt16) {}
+  M6502_INLINE void dummyWrite(M6502&, uInt16, uInt8) {}
+  M6502_INLINE uInt8 readIndexed(M6502&, uInt16 uncarried, uInt16 effective)
   {
     if(uncarried != effective)
       system.incrementCycles(cyclesPerAccess);
     return system.peek(geometry(), effective);
   }
-  M6502_INLINE void branch(uInt16 pc, uInt16 target)
+  M6502_INLINE void branch(M6502&, uInt16 pc, uInt16 target)
   {
     system.incrementCycles(((pc ^ target) & 0xFF00) ? 2 * cyclesPerAccess : cyclesPerAccess);
   }

@@ -34,9 +34,9 @@ class System
     inline uInt8 peek(uInt16 address);
     inline void poke(uInt16 address, uInt8 value);
 
-    // The same accesses for the CPU's inner loop: the bus geometry (fixed at
-    // construction) is passed in so the loop can keep it in registers, and the lookup
-    // cache is not used (a direct table index is cheaper there).
+    // The same accesses for the CPU's inner loop (always inlined there): the bus
+    // geometry (fixed at construction) is passed in so the loop can keep it in
+    // registers, and the lookup cache is not used (a direct table index is cheaper).
     struct Geometry
     {
       PageAccess* table;
@@ -45,8 +45,8 @@ class System
       uInt32 pageMask;
     };
     Geometry geometry() const { return Geometry{myPageAccessTable, myAddressMask, myPageShift, myPageMask}; }
-    inline uInt8 peek(const Geometry& g, uInt16 address);
-    inline void poke(const Geometry& g, uInt16 address, uInt8 value);
+    inline __attribute__((always_inline)) uInt8 peek(const Geometry& g, uInt16 address);
+    inline __attribute__((always_inline)) void poke(const Geometry& g, uInt16 address, uInt8 value);
 
     // Side-effect-free access through the page's direct-read pointer (cheats, RAM search).
     bool rawPeek(uInt16 address, uInt8& value) const;

@@ -130,8 +130,9 @@ Group groupOf(int opcode)
 class Bench
 {
   public:
-    explicit Bench(bool high)
-      : mySystem(std::make_unique<System>(16, 6)), myRam(new cputest::LoggingRam)
+    // 64-byte pages as on the console; other page sizes run the CPU's compact form.
+    explicit Bench(bool high, uInt16 pageShift = 6)
+      : mySystem(std::make_unique<System>(16, pageShift)), myRam(new cputest::LoggingRam)
     {
       mySystem->attach(myRam);
       myCpu = high ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
@@ -329,9 +330,14 @@ struct Tally
   int cases = 0, high = 0, low = 0;
 };
 
+// The first cases of each opcode also run on a bus of 256-byte pages, where the CPU
+// uses its compact (shared-dispatch) form.
+constexpr int kOtherPageSizeCases = 25;
+
 void runGroup(Group group)
 {
   Bench high(true), low(false);
+  Bench highWide(true, 8), lowWide(false, 8);
   Tally total;
   std::map<int, Tally> perOpcode;
   for(int opcode = 0; opcode < 256; ++opcode)
@@ -357,6 +363,14 @@ void runGroup(Group group)
       const bool l = (differences & Halting) ? low.haltingCase(c, false, why) : low.run(c, differences, false, why);
       if(l) ++t.low; else if(firstLow.empty()) firstLow = why;
       ++t.cases;
+      if(t.cases <= kOtherPageSizeCases)
+      {
+        const bool halting = differences & Halting;
+        EXPECT_TRUE(halting ? highWide.haltingCase(c, true, why) : highWide.run(c, differences, true, why))
+            << "M6502High, 256-byte pages: " << why;
+        EXPECT_TRUE(halting ? lowWide.haltingCase(c, false, why) : lowWide.run(c, differences, false, why))
+            << "M6502Low, 256-byte pages: " << why;
+      }
     }
     EXPECT_EQ(t.high, 1000) << "M6502High opcode " << std::hex << opcode << " ("
                                  << M6502::ourInstructionMnemonicTable[opcode] << "), first mismatch " << firstHigh;
