@@ -18,9 +18,10 @@
 //   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
 //
 // The CPU is passed to every access (rather than kept in the policy) so that one
-// register holds it. The registers live in locals for the whole call: a byte stored through a page's
-// direct pointer may alias any member, so member registers would be reloaded after
-// every write. They are copied back before returning.
+// register holds it. A, X, Y, SP, PC, N, Z and C live in locals for the whole call: a
+// byte stored through a page's direct pointer may alias any member, so member
+// registers would be reloaded after every write. They are copied back before
+// returning; V, B, D and I, used rarely, stay in their members.
 
 #include "M6502.hpp"
 #include "System.hpp"
@@ -256,8 +257,6 @@ bool M6502::run(uInt32 number, Bus& busArgument)
   uInt16 rNZ = 0;
   SET_N_Z(N, !notZ);
   bool fC = C;
-  // V, B, D and I are used rarely and stay in their members, leaving registers for
-  // the rest.
   bool result;
 
   // A stop request ends only the execute it was made in; a fatal error and pending

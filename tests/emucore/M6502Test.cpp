@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -214,6 +215,66 @@ TEST(M6502High, HaltingOpcodeCostsItsFetchAndExecutionGoesOn)
   ASSERT_EQ(rig.log->log.size(), 1u);
   EXPECT_TRUE(rig.cpu->execute(1));
   EXPECT_EQ(rig.cpu->x(), 1);
+}
+
+// A register page that records what reaches it.
+class RecordingDevice : public Device
+{
+  public:
+    const char* name() const override { return "Recording"; }
+    void reset() override {}
+    void install(System& system) override
+    {
+      mySystem = &system;
+      PageAccess access;
+      access.device = this;
+      system.setPageAccess(0x0800 >> 6, access);
+    }
+    bool save(Serializer&) override { return true; }
+    bool load(Deserializer&) override { return true; }
+    uInt8 peek(uInt16 address) override { peeks.push_back(address); return 0xA5; }
+    void poke(uInt16 address, uInt8 value) override { pokes.push_back(address); values.push_back(value); }
+    std::vector<uInt16> peeks, pokes;
+    std::vector<uInt8> values;
+};
+
+// The CPU's accesses behave as System::peek/poke: 13 address lines mirror the top
+// bits away for the page lookup, a device gets the full address, and the data bus
+// holds the last byte read or written.
+TEST_P(BothCpus, AccessesFollowTheBusRules)
+{
+  System system(13, 6);
+  cputest::FlatRam* ram = new cputest::FlatRam;
+  system.attach(ram);
+  RecordingDevice* device = new RecordingDevice;
+  system.attach(device);
+  M6502* cpu = high() ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
+  system.attach(cpu);
+  // LDA $E800 (mirror of $0800); STA $0830; LDA $F090 (mirror of RAM $1090)
+  const uInt8 program[] = {0xAD, 0x00, 0xE8, 0x8D, 0x30, 0x08, 0xAD, 0x90, 0xF0};
+  for(size_t i = 0; i < sizeof(program); ++i)
+    ram->data()[0x1000 + i] = program[i];
+  ram->data()[0x1090] = 0x3C;
+  ram->data()[0x1FFC] = 0x00;   // the vector at $FFFC is read at $1FFC
+  ram->data()[0x1FFD] = 0xF0;
+  system.reset();
+  EXPECT_EQ(cpu->pc(), 0xF000);
+
+  ASSERT_TRUE(cpu->execute(1));
+  EXPECT_EQ(cpu->a(), 0xA5);
+  ASSERT_FALSE(device->peeks.empty());
+  EXPECT_EQ(device->peeks.back(), 0xE800) << "the device sees the unmasked address";
+  EXPECT_EQ(system.getDataBusState(), 0xA5);
+
+  ASSERT_TRUE(cpu->execute(1));
+  ASSERT_FALSE(device->pokes.empty());
+  EXPECT_EQ(device->pokes.back(), 0x0830);
+  EXPECT_EQ(device->values.back(), 0xA5);
+
+  ASSERT_TRUE(cpu->execute(1));
+  EXPECT_EQ(cpu->a(), 0x3C);
+  EXPECT_EQ(system.getDataBusState(), 0x3C);
+  EXPECT_EQ(cpu->pc(), 0xF009);
 }
 
 // ---- clock accounting ---------------------------------------------------------------
