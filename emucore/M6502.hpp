@@ -53,6 +53,8 @@ class M6502
     void stop() { myExecutionStatus |= StopExecutionBit; }
 
     // Status byte: N V 1 B D I Z C. Bit 5 always reads 1 and is ignored when set.
+    // B is a stored flag (set by BRK, loaded by PLP and RTI); the byte PHP and BRK
+    // push has bit 4 set whatever B holds, as the chip pushes it.
     uInt8 PS() const
     {
       return uInt8((N ? 0x80 : 0) | (V ? 0x40 : 0) | 0x20 | (B ? 0x10 : 0) |
@@ -83,7 +85,9 @@ class M6502
     uInt8 executionStatus() const { return myExecutionStatus; }
 
     // BCD to number in entries 0-255 ((i & 0x0F) + (i >> 4) * 10, so invalid BCD maps
-    // above 99), number to BCD in entries 256-511.
+    // above 99), number to BCD in entries 256-511. Decimal ADC/SBC compute digit by
+    // digit instead: the same results as these tables for valid BCD operands, and the
+    // chip's results for invalid ones, where table arithmetic differs.
     static uInt8 ourBcdTable[512];
     // Base processor cycles per opcode (M6502Low adds them at fetch).
     static const uInt32 ourInstructionCycleTable[256];
