@@ -143,6 +143,18 @@ TEST_F(BridgeTest, FailedLoadKeepsTheRunningGame)
   frame();
 }
 
+// A state with the sound record's last-write-cycle field zeroed.
+static string withoutSoundCycle(string state)
+{
+  const string tag = string("\x08\0\0\0TIASound", 12);
+  const size_t at = state.find(tag);
+  EXPECT_NE(at, string::npos);
+  const size_t field = at + tag.size() + 6 * 4;
+  if(at != string::npos && field + 4 <= state.size())
+    state.replace(field, 4, 4, '\0');
+  return state;
+}
+
 TEST_F(BridgeTest, SaveRunLoadRunAgain)
 {
   for(const char* cpu : { "high", "low" })
@@ -173,7 +185,9 @@ TEST_F(BridgeTest, SaveRunLoadRunAgain)
       Serializer now;
       now.openMemory();
       gOSystem->console().system().saveState("x", now);
-      EXPECT_EQ(now.data(), before.data());
+      // The audio thread zeroes the sound record's last write cycle whenever it drains
+      // the queue, so that one field may change between two saves on its own.
+      EXPECT_EQ(withoutSoundCycle(now.data()), withoutSoundCycle(before.data()));
     }
 }
 
