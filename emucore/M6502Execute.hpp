@@ -194,8 +194,8 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 // Each opcode's code is reached through a table of label addresses. In the threaded
 // form each opcode ends with its own copy of the boundary check, fetch and dispatch
 // (NEXT): one indirect jump per opcode predicts far better than a single shared one.
-// The compact form (buses whose page size is not a constant, a fallback nothing in
-// this system uses) shares one copy: the same steps, a fraction of the code.
+// The compact form (buses of another shape than the console's, which nothing in this
+// system builds but tests do) shares one copy: the same steps, a fraction of the code.
 #define L(opcode) op_##opcode:
 #define FETCH_AND_DISPATCH \
   { opcode = bus.read(*this, rPC++); bus.fetched(myInstructionSystemCycleTable[opcode]); \
@@ -243,7 +243,7 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 template<class Bus>
 bool M6502::run(uInt32 number, Bus& busArgument)
 {
-  constexpr bool kThreaded = Bus::kConstantPageSize;
+  constexpr bool kThreaded = Bus::kThreaded;
   static const void* const dispatchTable[256] = {
     M6502_LABEL_ROW(0), M6502_LABEL_ROW(1), M6502_LABEL_ROW(2), M6502_LABEL_ROW(3),
     M6502_LABEL_ROW(4), M6502_LABEL_ROW(5), M6502_LABEL_ROW(6), M6502_LABEL_ROW(7),

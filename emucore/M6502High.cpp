@@ -4,23 +4,27 @@
 
 // Bus policy of the cycle-exact interpreter: every access, dummy ones included, is
 // counted, timed (clock first) and performed.
-// kPageShift: the bus's page shift when known at compile time (0: taken from the bus).
-template<uInt32 kPageShift>
+// kConsole: the console's bus shape, 64-byte pages and one system cycle per processor
+// cycle, both as constants (run in the threaded form); otherwise both come from the
+// bus and the CPU (run in the compact form).
+template<bool kConsole>
 struct M6502HighBus
 {
   System& system;
-  const uInt32 cyclesPerAccess;
+  const uInt32 busCyclesPerAccess;
   const System::Geometry busGeometry;
-  static constexpr bool kConstantPageSize = kPageShift != 0;
+  static constexpr bool kThreaded = kConsole;
 
-  // With the page size a constant, each lookup is a fixed shift and mask.
+  // As constants, each lookup is a fixed shift and mask and each clock step an
+  // immediate, leaving registers for the rest.
   M6502_INLINE System::Geometry geometry() const
   {
-    if constexpr(kPageShift != 0)
-      return System::Geometry{busGeometry.table, busGeometry.addressMask, kPageShift, (1u << kPageShift) - 1};
+    if constexpr(kConsole)
+      return System::Geometry{busGeometry.table, busGeometry.addressMask, 6, 63};
     else
       return busGeometry;
   }
+  M6502_INLINE uInt32 cyclesPerAccess() const { return kConsole ? 1 : busCyclesPerAccess; }
 
   // Counted (without a branch) and timed before the access.
   M6502_INLINE void access(M6502& cpu, uInt16 address)
@@ -28,7 +32,7 @@ struct M6502HighBus
     M6502High& high = static_cast<M6502High&>(cpu);
     high.myDistinctAccesses += (address != high.myLastAccessAddress);
     high.myLastAccessAddress = address;
-    system.incrementCycles(cyclesPerAccess);
+    system.incrementCycles(cyclesPerAccess());
   }
   M6502_INLINE uInt8 read(M6502& cpu, uInt16 address)
   {
@@ -75,13 +79,13 @@ bool M6502High::execute(uInt32 number)
 {
   VCS_ASSERT(mySystem != nullptr);
   const System::Geometry geometry = mySystem->geometry();
-  // 64-byte pages (the console's bus) get their own instantiation.
-  if(geometry.pageShift == 6)
+  // The console's bus shape gets its own, fastest instantiation.
+  if(geometry.pageShift == 6 && mySystemCyclesPerProcessorCycle == 1)
   {
-    M6502HighBus<6> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+    M6502HighBus<true> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
     return run(number, bus);
   }
-  M6502HighBus<0> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+  M6502HighBus<false> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
   return run(number, bus);
 }
 

@@ -21,7 +21,7 @@ class M6502High : public M6502
     uInt32 distinctAccesses() const { return myDistinctAccesses; }
 
   private:
-    template<uInt32> friend struct M6502HighBus;
+    template<bool> friend struct M6502HighBus;
 
     uInt32 myDistinctAccesses;
     uInt16 myLastAccessAddress;

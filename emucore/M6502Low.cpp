@@ -5,23 +5,27 @@
 // Bus policy of the fast interpreter: only data accesses (and the stack and
 // instruction-stream reads both interpreters keep) reach the bus; time is added per
 // instruction at fetch, plus page-crossing and branch extras.
-// kPageShift: the bus's page shift when known at compile time (0: taken from the bus).
-template<uInt32 kPageShift>
+// kConsole: the console's bus shape, 64-byte pages and one system cycle per processor
+// cycle, both as constants (run in the threaded form); otherwise both come from the
+// bus and the CPU (run in the compact form).
+template<bool kConsole>
 struct M6502LowBus
 {
   System& system;
-  const uInt32 cyclesPerAccess;
+  const uInt32 busCyclesPerAccess;
   const System::Geometry busGeometry;
-  static constexpr bool kConstantPageSize = kPageShift != 0;
+  static constexpr bool kThreaded = kConsole;
 
-  // With the page size a constant, each lookup is a fixed shift and mask.
+  // As constants, each lookup is a fixed shift and mask and each clock step an
+  // immediate, leaving registers for the rest.
   M6502_INLINE System::Geometry geometry() const
   {
-    if constexpr(kPageShift != 0)
-      return System::Geometry{busGeometry.table, busGeometry.addressMask, kPageShift, (1u << kPageShift) - 1};
+    if constexpr(kConsole)
+      return System::Geometry{busGeometry.table, busGeometry.addressMask, 6, 63};
     else
       return busGeometry;
   }
+  M6502_INLINE uInt32 cyclesPerAccess() const { return kConsole ? 1 : busCyclesPerAccess; }
 
   M6502_INLINE uInt8 read(M6502&, uInt16 address) { return system.peek(geometry(), address); }
   M6502_INLINE void write(M6502&, uInt16 address, uInt8 value) { system.poke(geometry(), address, value); }
@@ -30,12 +34,12 @@ struct M6502LowBus
   M6502_INLINE uInt8 readIndexed(M6502&, uInt16 uncarried, uInt16 effective)
   {
     if(uncarried != effective)
-      system.incrementCycles(cyclesPerAccess);
+      system.incrementCycles(cyclesPerAccess());
     return system.peek(geometry(), effective);
   }
   M6502_INLINE void branch(M6502&, uInt16 pc, uInt16 target)
   {
-    system.incrementCycles(((pc ^ target) & 0xFF00) ? 2 * cyclesPerAccess : cyclesPerAccess);
+    system.incrementCycles(((pc ^ target) & 0xFF00) ? 2 * cyclesPerAccess() : cyclesPerAccess());
   }
   M6502_INLINE void fetched(uInt32 instructionCycles) { system.incrementCycles(instructionCycles); }
   M6502_INLINE void halt(uInt8& executionStatus) { executionStatus |= M6502::FatalErrorBit; }
@@ -52,13 +56,13 @@ bool M6502Low::execute(uInt32 number)
 {
   VCS_ASSERT(mySystem != nullptr);
   const System::Geometry geometry = mySystem->geometry();
-  // 64-byte pages (the console's bus) get their own instantiation.
-  if(geometry.pageShift == 6)
+  // The console's bus shape gets its own, fastest instantiation.
+  if(geometry.pageShift == 6 && mySystemCyclesPerProcessorCycle == 1)
   {
-    M6502LowBus<6> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+    M6502LowBus<true> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
     return run(number, bus);
   }
-  M6502LowBus<0> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+  M6502LowBus<false> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
   return run(number, bus);
 }
 

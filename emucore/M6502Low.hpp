@@ -19,7 +19,7 @@ class M6502Low : public M6502
     bool execute(uInt32 number) override;
 
   private:
-    template<uInt32> friend struct M6502LowBus;
+    template<bool> friend struct M6502LowBus;
 };
 
 #endif
