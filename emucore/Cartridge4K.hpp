@@ -1,28 +1,19 @@
 #ifndef CARTRIDGE4K_HPP
 #define CARTRIDGE4K_HPP
 
-#include "Cartridge.hpp"
+#include "CartridgeFixedRom.hpp"
+
+// Instantiated once, in Cartridge4K.cpp.
+extern template class CartridgeFixedRom<4096>;
 
 // A 4 KB ROM filling the window, without banks.
-class Cartridge4K : public Cartridge
+class Cartridge4K final : public CartridgeFixedRom<4096>
 {
   public:
     // Takes the first 4096 bytes of the image (zero-padded when shorter).
     Cartridge4K(const uInt8* image, uInt32 size);
 
     const char* name() const override { return "Cartridge4K"; }
-    void reset() override {}
-    void install(System& system) override;
-    bool save(Serializer& out) override;
-    bool load(Deserializer& in) override;
-    uInt8 peek(uInt16 address) override;
-    void poke(uInt16 address, uInt8 value) override;
-
-    bool patchByte(uInt16 address, uInt8 value) override;
-    const uInt8* imageData(int& size) override;
-
-  private:
-    uInt8 myImage[4096];
 };
 
 #endif
