@@ -3,6 +3,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
+#include "menu.hpp"
 #include "vkeyboard.hpp"
 #include "zipload.hpp"
 
@@ -19,8 +20,6 @@
 
 namespace {
 
-const uint32_t kRepeatDelay = 150000;
-const uint32_t kPollPause = 10000;
 const int kNameColumns = 28;
 
 struct Entry
@@ -346,23 +345,15 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
     gSelected = 0;
   keep_in_range();
 
-  uint32_t lastButtons = 0;
-  uint32_t lastTime = frontend_ticks();
+  MenuPad reader;
+  menu_pad_start(reader);
   for(;;)
   {
     update_preview();
     draw();
 
     PadState pad;
-    for(;;)
-    {
-      pad_poll(&pad);
-      if(pad.buttons != lastButtons || uint32_t(pad.time - lastTime) > kRepeatDelay)
-        break;
-      frontend_sleep(kPollPause);
-    }
-    lastButtons = pad.buttons;
-    lastTime = pad.time;
+    menu_pad_read(reader, &pad);
     const uint32_t b = pad.buttons;
 
     int code = vkbd_key_code(text_queue_pop());

@@ -5,6 +5,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
+#include "menu.hpp"
 #include "png_io.hpp"
 
 #include <SDL.h>
@@ -14,77 +15,62 @@
 #include <string>
 #include <sys/stat.h>
 
-// Screens of the other menu units. They are optional at link time so that this unit and
-// its tests build without them; a missing one is simply not opened.
-int help_viewer() __attribute__((weak));
-void edit_text_file(const char* path) __attribute__((weak));
-int cheat_menu() __attribute__((weak));
-int keyboard_menu() __attribute__((weak));
-int joystick_menu() __attribute__((weak));
-int settings_menu() __attribute__((weak));
-
 namespace {
-
-// Auto-repeat: an unchanged button set acts again only after this long.
-const uint32_t kRepeatDelay = 150000;
-// Pause between two pad reads while waiting, so the menu does not spin the CPU.
-const uint32_t kPollPause = 10000;
 
 int gItem = MM_LOAD_ROM;
 int gSlot = 0;
 
-uint16_t red();
+MenuScreen main_screen();
 
-// Screens opened from the menu that this build may not contain yet: say so instead of
-// silently doing nothing.
-void open_screen(int (*screen)())
+void message(const char* text, uint16_t colour)
 {
-  if(screen)
-    screen();
-  else
-    main_menu_message("Not available yet !", red());
+  main_menu_message(text, colour);
 }
 
-struct Item
+// The screens the menu opens, by item. A screen not in the program yet is null here, and
+// choosing it shows a red "Not available yet !"; a new screen goes in this table.
+struct SubScreen
 {
-  const char* label;
-  bool gap_after;
+  int item;
+  int (*open)();
 };
 
-const Item kItems[MM_ITEM_COUNT] = {
-  { "Save Screenshot :", false },
-  { "Volume          :", true },
-  { "Load Slot", false },
-  { "Save Slot", false },
-  { "Delete Slot", true },
-  { "Help", true },
-  { "Load Rom", true },
-  { nullptr, false },   // "View comment" / "New comment"
-  { "Cheats", false },
-  { "Keyboard", false },
-  { "Joystick", false },
-  { "Settings", true },
-  { "Reset Atari", false },
-  { "Back to Atari", true },
-  { "Exit", false },
+const SubScreen kScreens[] = {
+  { MM_HELP, nullptr },                 // help viewer
+  { MM_COMMENT, nullptr },              // comment editor on "<home>/txt/<game>.txt"
+  { MM_CHEATS, nullptr },               // cheat menu
+  { MM_KEYBOARD, nullptr },             // keyboard menu
+  { MM_JOYSTICK, nullptr },             // joystick menu
+  { MM_SETTINGS, nullptr },             // settings menu
 };
+
+MenuResult open_screen(int item)
+{
+  for(const SubScreen& s : kScreens)
+    if(s.item == item)
+    {
+      if(s.open)
+        s.open();
+      else
+        message("Not available yet !", menu_red());
+    }
+  return MENU_NO_REPEAT;
+}
 
 const char* item_label(int i)
 {
   if(i == MM_COMMENT)
     return frontend_settings.comment_present ? "View comment" : "New comment";
-  return kItems[i].label;
+  return nullptr;
 }
 
-uint16_t yellow() { return map_color(255, 255, 0); }
-uint16_t red() { return map_color(255, 0, 0); }
-
-void draw_value(int x, int y, int value, uint16_t colour)
+uint16_t item_colour(int i)
 {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%d", value);
-  pad_spaces(text, 4);
-  draw_text(x, y, text, colour);
+  if(i == MM_EXIT)
+    return menu_red();
+  if(i == MM_HELP)
+    return map_color(0, 255, 0);
+  return map_color(128, 128, 255);
 }
 
 void draw_slot_line(int x, int y, int slot)
@@ -107,159 +93,187 @@ void draw_slot_line(int x, int y, int slot)
   draw_text(x, y, text, slot == gSlot ? map_color(255, 0, 128) : map_color(128, 128, 255));
 }
 
-// Leaves the menu: screen and back buffer cleared, sound resumed.
-int leave_menu()
+// The slot lines at the value column of item 0, and the current slot's thumbnail.
+void draw_slots(const MenuLayout& layout)
 {
-  pad_wait_release();
-  for(int i = 0; i < 2; ++i)
-  {
-    screen_fill(0);
-    flip();
-  }
+  for(int k = 0; k < 5; ++k)
+    draw_slot_line(layout.column[MM_SCREENSHOT], 5 + (3 + k) * cell_height, k);
+  const SaveSlot& slot = frontend_settings.slots[gSlot];
+  if(slot.has_thumbnail && slot.thumbnail)
+    blit(500, 230, slot.thumbnail);
+  else if(SDL_Surface* empty = empty_thumb_image())
+    blit(500, 230, empty);
+}
+
+// Leaves the menu: screen and back buffer cleared, sound resumed.
+void leave_menu()
+{
+  menu_clear_twice();
   backbuffer_fill(0);
   if(frontend_settings.atari_snd_enable)
     SDL_PauseAudio(0);
-  return 1;
+}
+
+void enter_menu()
+{
+  if(frontend_settings.atari_snd_enable)
+    SDL_PauseAudio(1);
 }
 
 // The menu item "Reset Atari" (and RTRIGGER): message, reset, one second.
-void reset_with_message()
+MenuResult reset_with_message()
 {
-  draw_main_menu(true);
-  draw_text(240, 200, "Reset Atari", red());
-  flip();
+  menu_show_message(main_screen(), "Reset Atari", menu_red());
   vcs_reset();
   frontend_sleep(1000000);
+  return MENU_LEAVE;
+}
+
+bool trigger_buttons(const PadState& pad, MenuResult* result)
+{
+  if(pad.buttons & PAD_LTRIGGER)
+    *result = open_screen(MM_SETTINGS);
+  else if(pad.buttons & PAD_RTRIGGER)
+    *result = reset_with_message();
+  else
+    return false;
+  return true;
 }
 
 // "press X to confirm !": X ends the program, any other button returns to the menu.
-void exit_confirmation()
+MenuResult exit_confirmation()
 {
-  draw_main_menu(true);
-  draw_text(240, 200, "press X to confirm !", red());
-  flip();
+  menu_show_message(main_screen(), "press X to confirm !", menu_red());
   pad_wait_release();
   PadState pad;
   pad_wait_any(&pad);
   if(pad.buttons & PAD_X)
   {
-    for(int i = 0; i < 2; ++i)
-    {
-      screen_fill(0);
-      flip();
-    }
+    menu_clear_twice();
     frontend_exit(0);
   }
   pad_wait_release();
+  return MENU_NO_REPEAT;
 }
 
-// What an item action asks of the menu loop afterwards.
-enum Outcome { STAY, STAY_NO_REPEAT, LEAVE };
+void number_value(char* text, int size, int value)
+{
+  std::snprintf(text, std::size_t(size), "%d", value);
+}
 
-Outcome slot_action(int step, int item)
+void screenshot_value(char* text, int size) { number_value(text, size, frontend_settings.screenshot_number); }
+void volume_value(char* text, int size) { number_value(text, size, frontend_volume); }
+
+MenuResult screenshot_act(int)
+{
+  screenshot_countdown = 10;
+  return MENU_LEAVE;
+}
+
+// No repeat delay: holding LEFT or RIGHT changes the volume at every redraw.
+MenuResult volume_act(int step)
+{
+  if(step > 0)
+    frontend_volume = frontend_volume + 2 > 100 ? 100 : frontend_volume + 2;
+  else if(step < 0)
+    frontend_volume = frontend_volume - 2 < 0 ? 0 : frontend_volume - 2;
+  return MENU_NO_REPEAT;
+}
+
+MenuResult slot_action(int step, int item)
 {
   if(step != 0)
   {
     gSlot = (gSlot + step + 5) % 5;
-    return STAY;
+    return MENU_STAY;
   }
   const bool used = frontend_settings.slots[gSlot].used != 0;
   switch(item)
   {
     case MM_LOAD_SLOT:
       if(!used)
-        main_menu_message("Slot is empty !", yellow());
+        message("Slot is empty !", menu_yellow());
       else if(slot_load(gSlot) == 0)
       {
-        main_menu_message("File loaded !", yellow());
-        return LEAVE;
+        message("File loaded !", menu_yellow());
+        return MENU_LEAVE;
       }
       else
-        main_menu_message("Can't load file !", red());
-      return STAY;
+        message("Can't load file !", menu_red());
+      return MENU_STAY;
     case MM_SAVE_SLOT:
       if(slot_save(gSlot) == 0)
-        main_menu_message("File saved !", yellow());
+        message("File saved !", menu_yellow());
       else
-        main_menu_message("Can't save file !", red());
-      return STAY;
+        message("Can't save file !", menu_red());
+      return MENU_STAY;
     default:
       if(!used)
-        main_menu_message("Slot is empty !", yellow());
+        message("Slot is empty !", menu_yellow());
       else if(slot_delete(gSlot) == 0)
-        main_menu_message("File deleted !", yellow());
+        message("File deleted !", menu_yellow());
       else
-        main_menu_message("Can't delete file !", red());
-      return STAY;
+        message("Can't delete file !", menu_red());
+      return MENU_STAY;
   }
 }
 
-Outcome item_action(int step)
+MenuResult load_slot_act(int step) { return slot_action(step, MM_LOAD_SLOT); }
+MenuResult save_slot_act(int step) { return slot_action(step, MM_SAVE_SLOT); }
+MenuResult delete_slot_act(int step) { return slot_action(step, MM_DELETE_SLOT); }
+
+MenuResult load_rom_act(int)
 {
-  switch(gItem)
+  int r = file_browser(FILE_TYPE_ROM);
+  if(r == 1)
   {
-    case MM_SCREENSHOT:
-      screenshot_countdown = 10;
-      return LEAVE;
-    case MM_VOLUME:
-      if(step > 0)
-        frontend_volume = frontend_volume + 2 > 100 ? 100 : frontend_volume + 2;
-      else if(step < 0)
-        frontend_volume = frontend_volume - 2 < 0 ? 0 : frontend_volume - 2;
-      return STAY_NO_REPEAT;
-    case MM_LOAD_SLOT:
-    case MM_SAVE_SLOT:
-    case MM_DELETE_SLOT:
-      return slot_action(step, gItem);
-    case MM_HELP:
-      open_screen(help_viewer);
-      return STAY_NO_REPEAT;
-    case MM_LOAD_ROM:
-    {
-      int r = file_browser(FILE_TYPE_ROM);
-      if(r == 1)
-      {
-        main_menu_message("File loaded !", yellow());
-        return LEAVE;
-      }
-      if(r == -1)
-        main_menu_message("Can't load file !", red());
-      return STAY_NO_REPEAT;
-    }
-    case MM_COMMENT:
-    {
-      char path[GAME_PATH_MAX];
-      if(!edit_text_file)
-        main_menu_message("Not available yet !", red());
-      else if(game_file_path(path, sizeof(path), "txt", "txt"))
-      {
-        ensure_home_dirs();
-        edit_text_file(path);
-      }
-      return STAY_NO_REPEAT;
-    }
-    case MM_CHEATS:
-      open_screen(cheat_menu);
-      return STAY_NO_REPEAT;
-    case MM_KEYBOARD:
-      open_screen(keyboard_menu);
-      return STAY_NO_REPEAT;
-    case MM_JOYSTICK:
-      open_screen(joystick_menu);
-      return STAY_NO_REPEAT;
-    case MM_SETTINGS:
-      open_screen(settings_menu);
-      return STAY_NO_REPEAT;
-    case MM_RESET:
-      reset_with_message();
-      return LEAVE;
-    case MM_BACK:
-      return LEAVE;
-    case MM_EXIT:
-    default:
-      exit_confirmation();
-      return STAY_NO_REPEAT;
+    message("File loaded !", menu_yellow());
+    return MENU_LEAVE;
   }
+  if(r == -1)
+    message("Can't load file !", menu_red());
+  return MENU_NO_REPEAT;
+}
+
+MenuResult help_act(int) { return open_screen(MM_HELP); }
+MenuResult comment_act(int) { return open_screen(MM_COMMENT); }
+MenuResult cheats_act(int) { return open_screen(MM_CHEATS); }
+MenuResult keyboard_act(int) { return open_screen(MM_KEYBOARD); }
+MenuResult joystick_act(int) { return open_screen(MM_JOYSTICK); }
+MenuResult settings_act(int) { return open_screen(MM_SETTINGS); }
+MenuResult reset_act(int) { return reset_with_message(); }
+MenuResult back_act(int) { return MENU_LEAVE; }
+MenuResult exit_act(int) { return exit_confirmation(); }
+
+const MenuItem kItems[MM_ITEM_COUNT] = {
+  { "Save Screenshot :", screenshot_value, 4, screenshot_act, false },
+  { "Volume          :", volume_value, 4, volume_act, true },
+  { "Load Slot", nullptr, 0, load_slot_act, false },
+  { "Save Slot", nullptr, 0, save_slot_act, false },
+  { "Delete Slot", nullptr, 0, delete_slot_act, true },
+  { "Help", nullptr, 0, help_act, true },
+  { "Load Rom", nullptr, 0, load_rom_act, true },
+  { nullptr, nullptr, 0, comment_act, false },   // "View comment" / "New comment"
+  { "Cheats", nullptr, 0, cheats_act, false },
+  { "Keyboard", nullptr, 0, keyboard_act, false },
+  { "Joystick", nullptr, 0, joystick_act, false },
+  { "Settings", nullptr, 0, settings_act, true },
+  { "Reset Atari", nullptr, 0, reset_act, false },
+  { "Back to Atari", nullptr, 0, back_act, true },
+  { "Exit", nullptr, 0, exit_act, false },
+};
+
+MenuScreen main_screen()
+{
+  MenuScreen s = menu_screen(kItems, MM_ITEM_COUNT, &gItem, 240, 200);
+  s.background = draw_background;
+  s.label = item_label;
+  s.colour = item_colour;
+  s.extra = draw_slots;
+  s.buttons = trigger_buttons;
+  s.enter = enter_menu;
+  s.leave = leave_menu;
+  return s;
 }
 
 }  // namespace
@@ -271,118 +285,17 @@ void set_current_slot(int slot) { gSlot = slot >= 0 && slot < 5 ? slot : 0; }
 
 void draw_main_menu(bool background)
 {
-  if(background)
-    draw_background();
-  const int W = cell_width, H = cell_height;
-  int y = 5;
-  int valueColumn = 0;
-  for(int i = 0; i < MM_ITEM_COUNT; ++i)
-  {
-    uint16_t colour;
-    if(i == gItem)
-      colour = map_color(0, 255, 255);
-    else if(i == MM_EXIT)
-      colour = red();
-    else if(i == MM_HELP)
-      colour = map_color(0, 255, 0);
-    else
-      colour = map_color(128, 128, 255);
-    int column = draw_label(2 * W, y, item_label(i), colour);
-    if(i == MM_SCREENSHOT)
-    {
-      valueColumn = column;
-      draw_value(valueColumn, y, frontend_settings.screenshot_number, colour);
-    }
-    else if(i == MM_VOLUME)
-      draw_value(valueColumn, y, frontend_volume, colour);
-    y += kItems[i].gap_after ? 2 * H : H;
-  }
-  for(int k = 0; k < 5; ++k)
-    draw_slot_line(valueColumn, 5 + (3 + k) * H, k);
-
-  const SaveSlot& slot = frontend_settings.slots[gSlot];
-  if(slot.has_thumbnail && slot.thumbnail)
-    blit(500, 230, slot.thumbnail);
-  else if(SDL_Surface* empty = empty_thumb_image())
-    blit(500, 230, empty);
-
-  // "Game: " and at most 23 characters of the name.
-  std::string game = std::string("Game: ") + frontend_settings.game_name;
-  if(game.size() > 29)
-    game.resize(29);
-  draw_text(800 - W * (int(game.size()) + 2), 10, game.c_str(), map_color(255, 255, 255));
+  menu_draw(main_screen(), background);
 }
 
 void main_menu_message(const char* text, uint16_t colour)
 {
-  draw_main_menu(true);
-  draw_text(240, 200, text, colour);
-  flip();
-  frontend_sleep(1000000);
+  menu_message(main_screen(), text, colour);
 }
 
 int main_menu()
 {
-  if(frontend_settings.atari_snd_enable)
-    SDL_PauseAudio(1);
-  pad_wait_release();
-
-  uint32_t lastButtons = 0;
-  uint32_t lastTime = frontend_ticks();
-  bool background = true;
-  for(;;)
-  {
-    draw_main_menu(background);
-    flip();
-    background = true;
-
-    PadState pad;
-    for(;;)
-    {
-      pad_poll(&pad);
-      if(pad.buttons != lastButtons || uint32_t(pad.time - lastTime) > kRepeatDelay)
-        break;
-      frontend_sleep(kPollPause);
-    }
-    lastButtons = pad.buttons;
-    lastTime = pad.time;
-    const uint32_t b = pad.buttons;
-
-    Outcome outcome = STAY;
-    if(b & PAD_LTRIGGER)
-    {
-      open_screen(settings_menu);
-      outcome = STAY_NO_REPEAT;
-    }
-    else if(b & PAD_RTRIGGER)
-    {
-      reset_with_message();
-      outcome = LEAVE;
-    }
-    else if(b == PAD_RIGHT)
-      outcome = item_action(+1);
-    else if(b == PAD_LEFT)
-      outcome = item_action(-1);
-    else if(b == PAD_X || b == PAD_B)
-      outcome = item_action(0);
-    else if(b & PAD_UP)
-    {
-      gItem = gItem == 0 ? MM_ITEM_COUNT - 1 : gItem - 1;
-      background = false;
-    }
-    else if(b & PAD_DOWN)
-    {
-      gItem = gItem == MM_ITEM_COUNT - 1 ? 0 : gItem + 1;
-      background = false;
-    }
-    else if(b & (PAD_A | PAD_SELECT))
-      outcome = LEAVE;
-
-    if(outcome == LEAVE)
-      return leave_menu();
-    if(outcome == STAY_NO_REPEAT)
-      lastButtons = 0;
-  }
+  return menu_run(main_screen());
 }
 
 // ---- slots ----

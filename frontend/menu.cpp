@@ -1,0 +1,186 @@
+#include "menu.hpp"
+
+#include "frontend.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Auto-repeat: an unchanged button set acts again only after more than this long.
+const uint32_t kRepeatDelay = 150000;
+// Pause between two pad reads while waiting, so a menu does not spin the CPU.
+const uint32_t kPollPause = 10000;
+
+const char* label_of(const MenuScreen& s, int i)
+{
+  if(s.label)
+    if(const char* l = s.label(i))
+      return l;
+  return s.items[i].label ? s.items[i].label : "";
+}
+
+void draw_game_line()
+{
+  // "Game: " and at most 23 characters of the name, ending two cells before the edge.
+  std::string game = std::string("Game: ") + frontend_settings.game_name;
+  if(game.size() > 29)
+    game.resize(29);
+  draw_text(800 - cell_width * (int(game.size()) + 2), 10, game.c_str(), map_color(255, 255, 255));
+}
+
+int count_of(const MenuScreen& s)
+{
+  return s.count < MENU_MAX_ITEMS ? s.count : int(MENU_MAX_ITEMS);
+}
+
+}  // namespace
+
+uint16_t menu_yellow() { return map_color(255, 255, 0); }
+uint16_t menu_red() { return map_color(255, 0, 0); }
+
+MenuScreen menu_screen(const MenuItem* items, int count, int* current, int message_x, int message_y)
+{
+  MenuScreen s = {};
+  s.items = items;
+  s.count = count;
+  s.current = current;
+  s.message_x = message_x;
+  s.message_y = message_y;
+  s.background = show_help_image;
+  return s;
+}
+
+void menu_clear_twice()
+{
+  for(int i = 0; i < 2; ++i)
+  {
+    screen_fill(0);
+    flip();
+  }
+}
+
+void menu_draw(const MenuScreen& s, bool background)
+{
+  if(background && s.background)
+    s.background();
+  MenuLayout layout = {};
+  const int count = count_of(s);
+  const int current = *s.current;
+  int y = 5;
+  for(int i = 0; i < count; ++i)
+  {
+    uint16_t colour = i == current ? map_color(0, 255, 255)
+                      : s.colour ? s.colour(i)
+                      : map_color(128, 128, 255);
+    const MenuItem& item = s.items[i];
+    layout.y[i] = y;
+    layout.column[i] = draw_label(2 * cell_width, y, label_of(s, i), colour);
+    if(item.value)
+    {
+      char text[MENU_VALUE_MAX + 1] = "";
+      item.value(text, MENU_VALUE_MAX);
+      if(item.width > 0 && item.width <= MENU_VALUE_MAX)
+        pad_spaces(text, item.width);
+      draw_text(layout.column[i], y, text, colour);
+    }
+    y += item.gap_after ? 2 * cell_height : cell_height;
+  }
+  if(s.extra)
+    s.extra(layout);
+  draw_game_line();
+}
+
+void menu_show_message(const MenuScreen& s, const char* text, uint16_t colour)
+{
+  menu_draw(s, true);
+  draw_text(s.message_x, s.message_y, text, colour);
+  flip();
+}
+
+void menu_message(const MenuScreen& s, const char* text, uint16_t colour)
+{
+  menu_show_message(s, text, colour);
+  frontend_sleep(1000000);
+}
+
+void menu_pad_start(MenuPad& pad)
+{
+  pad.buttons = 0;
+  pad.time = frontend_ticks();
+}
+
+void menu_pad_read(MenuPad& pad, PadState* out)
+{
+  for(;;)
+  {
+    pad_poll(out);
+    if(out->buttons != pad.buttons || uint32_t(out->time - pad.time) > kRepeatDelay)
+      break;
+    frontend_sleep(kPollPause);
+  }
+  pad.buttons = out->buttons;
+  pad.time = out->time;
+}
+
+int menu_run(const MenuScreen& s)
+{
+  if(s.enter)
+    s.enter();
+  pad_wait_release();
+
+  const int count = count_of(s);
+  MenuPad reader;
+  menu_pad_start(reader);
+  bool background = true;
+  for(;;)
+  {
+    menu_draw(s, background);
+    flip();
+    background = true;
+
+    PadState pad;
+    menu_pad_read(reader, &pad);
+    const uint32_t b = pad.buttons;
+
+    MenuResult result = MENU_STAY;
+    int& current = *s.current;
+    if(current < 0 || current >= count)
+      current = 0;
+    const MenuItem& item = s.items[current];
+    if(s.buttons && s.buttons(pad, &result))
+    {
+    }
+    else if(b == PAD_RIGHT || b == PAD_LEFT || b == PAD_X || b == PAD_B)
+    {
+      if(item.act)
+        result = item.act(b == PAD_RIGHT ? +1 : b == PAD_LEFT ? -1 : 0);
+    }
+    else if(b & PAD_UP)
+    {
+      current = current == 0 ? count - 1 : current - 1;
+      background = false;
+    }
+    else if(b & PAD_DOWN)
+    {
+      current = current == count - 1 ? 0 : current + 1;
+      background = false;
+    }
+    else if(b & PAD_A)
+      result = MENU_LEAVE;
+    else if(b & PAD_SELECT)
+      result = MENU_APPLY;
+
+    if(result == MENU_APPLY && s.apply)
+      s.apply();
+    if(result == MENU_APPLY || result == MENU_LEAVE)
+    {
+      pad_wait_release();
+      if(s.leave)
+        s.leave();
+      return 1;
+    }
+    if(result == MENU_NO_REPEAT)
+      menu_pad_no_repeat(reader);
+  }
+}

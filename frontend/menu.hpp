@@ -1,0 +1,108 @@
+#ifndef MENU_HPP
+#define MENU_HPP
+
+// The menu engine every list-of-items screen runs on (main menu, settings, joystick and
+// keyboard menus). A screen is a table of MenuItem rows plus one MenuScreen record; the
+// screen's own unit keeps both and its current item (process-wide, kept between visits):
+//
+//   MenuResult sound_act(int step) { copy.sound = !copy.sound; return MENU_STAY; }
+//   void sound_value(char* text, int size) { snprintf(text, size, copy.sound ? "yes" : "no"); }
+//   const MenuItem kItems[] = {
+//     { "Sound enable       :", sound_value, 4, sound_act, false },
+//     ...
+//     { "Back to Menu", nullptr, 0, back_act, false },   // back_act returns MENU_APPLY
+//   };
+//   int gItem = 6;
+//   MenuScreen screen() { MenuScreen s = menu_screen(kItems, 10, &gItem, 340, 220);
+//                         s.enter = fill_copy; s.apply = apply_copy; return s; }
+//   int settings_menu() { return menu_run(screen()); }
+//
+// menu_run: enter, wait until no button is held, then repeatedly draw the menu (over the
+// background after an action, without it after a cursor move) and wait for a button set
+// that differs from the last one acted on, or for the same set held more than 150 ms
+// (auto-repeat). Then, in this order:
+//   - `buttons`, when set, sees the set first (triggers, START, an open keyboard) and may
+//     take it by returning true with its result;
+//   - exactly RIGHT, LEFT, X or B: the current item's act with +1, -1 or 0;
+//   - a set containing UP / DOWN: the previous / next item, wrapping at both ends;
+//   - a set containing A: leave; SELECT: `apply` (when set), then leave.
+// An act's result says what follows: MENU_STAY, MENU_NO_REPEAT (the next read does not
+// wait for a change: after a sub-screen, or a value meant to change at every redraw),
+// MENU_LEAVE, or MENU_APPLY (apply, then leave). Leaving waits until no button is held,
+// then runs `leave`.
+//
+// A sub-screen opened from an act returns to the loop, which redraws over the background.
+// Messages go through menu_message at the screen's own position.
+#include <cstdint>
+
+#include "input.hpp"
+
+enum MenuResult { MENU_STAY, MENU_NO_REPEAT, MENU_LEAVE, MENU_APPLY };
+
+enum { MENU_MAX_ITEMS = 32, MENU_VALUE_MAX = 64 };
+
+struct MenuItem
+{
+  const char* label;                      // drawn with draw_label
+  void (*value)(char* text, int size);    // the value drawn after the label; null: none
+  int width;                              // value made this wide with pad_spaces; 0: as it is
+  MenuResult (*act)(int step);            // RIGHT +1, LEFT -1, X or B 0; null: nothing
+  bool gap_after;                         // a blank line follows
+};
+
+// Where the last draw put each item: its line's top and the column of its value.
+struct MenuLayout
+{
+  int y[MENU_MAX_ITEMS];
+  int column[MENU_MAX_ITEMS];
+};
+
+struct MenuScreen
+{
+  const MenuItem* items;
+  int count;                              // at most MENU_MAX_ITEMS
+  int* current;                           // the current item, kept by the screen's unit
+  int message_x, message_y;               // where menu_message draws
+  void (*background)();                   // full-screen picture under the menu
+  // Optional hooks (null: the default).
+  const char* (*label)(int item);         // a label that changes; default items[i].label
+  uint16_t (*colour)(int item);           // colour of a non-current item; default (128,128,255)
+  void (*extra)(const MenuLayout& layout);// draws more after the items (slots, overlays)
+  bool (*buttons)(const PadState& pad, MenuResult* result);
+  void (*enter)();
+  void (*apply)();
+  void (*leave)();
+};
+
+// A screen with the given table and message position, over the help image, no hooks.
+MenuScreen menu_screen(const MenuItem* items, int count, int* current, int message_x, int message_y);
+
+// Runs the screen until it is left; always 1.
+int menu_run(const MenuScreen& screen);
+
+// Draws the screen (over its background when asked) and the "Game:" line; no flip.
+void menu_draw(const MenuScreen& screen, bool background);
+// A message over a freshly drawn menu at the screen's position, flipped; menu_message
+// then shows it for one second.
+void menu_show_message(const MenuScreen& screen, const char* text, uint16_t colour);
+void menu_message(const MenuScreen& screen, const char* text, uint16_t colour);
+
+uint16_t menu_yellow();   // (255, 255, 0): success
+uint16_t menu_red();      // (255, 0, 0): failures and resets
+
+// Both screen buffers black (the option menus' leave).
+void menu_clear_twice();
+
+// The pad reads of every menu and the browser: wait for a button set other than the one
+// acted on last, or for the same set held more than 150 ms since then.
+struct MenuPad
+{
+  uint32_t buttons;   // the set acted on last
+  uint32_t time;      // when it was read
+};
+void menu_pad_start(MenuPad& pad);
+void menu_pad_read(MenuPad& pad, PadState* out);
+// The next read acts on any set at once (after a sub-screen or a message).
+inline void menu_pad_no_repeat(MenuPad& pad) { pad.buttons = 0; }
+
+#endif
