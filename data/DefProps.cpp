@@ -3,36 +3,36 @@
 #include "DefProps.hpp"
 
 const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
-  { "7ad257833190bc60277c1ca475057051", nullptr, nullptr, "RealSports Football (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 0
+  { "7ac4f4fb425db38288fa07fb8ff4b21d", "Sancho-Goliath", nullptr, "Exocet (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 0
   { "3d9c2fccf8b11630762ff00811c19277", "Spectravision", nullptr, "Challenge of Nexar, The (1982)(Spectravision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1
-  { "c08a9c7f5346e39bebb034503cee396d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 2
+  { "c032c2bd7017fdfbba9a105ec50f800e", nullptr, nullptr, "Thwocker (USA) (Proto)" },  // 2
   { "1fab68fd67fe5a86b2c0a9227a59bb95", nullptr, nullptr, "Lasercade (USA) (Proto)" },  // 3
-  { "5be03a1fe7b2c114725150be04b38704", nullptr, nullptr, "Game of Concentration, A (Europe)" },  // 4
-  { "9bb136b62521c67ac893213e01dd338f", "Xonox", nullptr, "Spike's Peak (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 5
-  { "e275cbe7d4e11e62c3bfcfb38fca3d49", nullptr, nullptr, "Super Challenge Football (USA)", nullptr, nullptr, nullptr, "4K" },  // 6
+  { "5babe0cad3ec99d76b0aa1d36a695d2f", "Coleco - Individeo", nullptr, "Looping (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 4
+  { "9b7cbb3fc2cd96e776b3afa563a5fb38", "Atari", nullptr, "Super Football (1988)(Atari)(PAL-60)[f Supercharger Nukey Shay]" },  // 5
+  { "e24d7d879281ffec0641e9c3f52e505a", nullptr, nullptr, "Lord of the Rings, The - Journey to Rivendell (USA) (Proto)" },  // 6
   { "0f95264089c99fc2a839a19872552004", "Activision", nullptr, "Freeway (1981)(Activision)(PAL)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 7
   { "2e663eaa0d6b723b645e643750b942fd", "Atari", nullptr, "Golf (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 8
-  { "4c8832ed387bbafc055320c05205bc08", "Atari", nullptr, "Combat ~ Tank-Plus (Japan, USA) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 9
-  { "6ae4dc6d7351dacd1012749ca82f9a56", nullptr, nullptr, "Track and Field (USA)", nullptr, nullptr, nullptr, "F6" },  // 10
-  { "8a183b6357987db5170c5cf9f4a113e5", nullptr, nullptr, "RealSports Basketball (Europe) (Proto)" },  // 11
-  { "acde3415615c32a81a6cea62ff43f6cd", nullptr, nullptr, "INV+ (World) (Beta)" },  // 12
-  { "cfd6a8b23d12b0462baf6a05ef347cd8", "Activision", nullptr, "Bridge (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 13
-  { "f24a1444f8b7d0d28881f187597cd3ce", "Atari", nullptr, "Super Football (1988)(Atari)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 14
+  { "4c6afb8a44adf8e28f49164c84144bfe", nullptr, nullptr, "Mission 3,000 A.D. (USA)" },  // 9
+  { "6a9e0c72fab92df70084eccd9061fdbd", "CCE", nullptr, "Beany Bopper (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 10
+  { "89a68746eff7f266bbf08de2483abe55", "Atari", nullptr, "Asterix (1983)(Atari)(NTSC)(proto)[aka Taz][CX2696]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 11
+  { "acb962473185d7a652f90ed6591ae13b", "HES - Imagic - Koble, Dennis", nullptr, "Atlantis (1982)(HES - Imagic - Koble, Dennis)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 12
+  { "cfc226d04d7490b69e155abd7741e98c", "Atari", nullptr, "Double Dunk (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 13
+  { "f240ba9f8092d2e8a4c7d82c554bf509", "Quelle", nullptr, "Strahlen der Teufelsvogel (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 14
   { "0805366f1b165a64b6d4df20d2c39d25", "Atari", nullptr, "Berzerk (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 15
   { "1802cc46b879b229272501998c5de04f", nullptr, nullptr, "Big Bird's Egg Catch (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8" },  // 16
   { "274d17ccd825ef9c728d68394b4569d2", "Playaround", nullptr, "Bachelorette Party (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 17
   { "369d7b869bfd2785179aff18af07bc63", "Parker Brothers", nullptr, "Q-Bert (1983)(Parker Brothers)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 18
   { "4605a00f5b44a9cbd5803a7a55de150e", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-07-03)(Coleco)(NTSC)(proto)[rev 3]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 19
-  { "539f3c42c4e15f450ed93cb96ce93af5", nullptr, nullptr, "Amoeba Jump (World) (v1.3)" },  // 20
-  { "63811ed69bdbc35c69d8aa7806c3d6e9", "Atari", nullptr, "32-in-1 - 31 - Home Run (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 21
-  { "72ffbef6504b75e69ee1045af9075f66", nullptr, nullptr, "Space Invaders (USA)", nullptr, nullptr, nullptr, "4K" },  // 22
-  { "813985a940aa739cc28df19e0edd4722", nullptr, nullptr, "Star Voyager (USA)", nullptr, nullptr, nullptr, "4K" },  // 23
-  { "93025e37513ee204fbc9113da452b11f", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 24
-  { "a422194290c64ef9d444da9d6a207807", "Mattel", nullptr, "Dark Cavern (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 25
-  { "b6d52a0cf53ad4216feb04147301f87d", nullptr, nullptr, "No Escape! (USA)", nullptr, nullptr, nullptr, "4K" },  // 26
-  { "c9196e28367e46f8a55e04c27743148f", "Atari", nullptr, "32-in-1 - 23 - Stampede (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 27
-  { "da732c57697ad7d7af414998fa527e75", nullptr, nullptr, "Midnight Magic (Europe)", nullptr, nullptr, nullptr, "F6" },  // 28
-  { "ea73c37117633a1a3b1565a905447b11", "Spectravision", nullptr, "Mangia' SE (1983)(Spectravision)(NTSC)[h]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 29
+  { "539d26b6e9df0da8e7465f0f5ad863b7", "Sears", nullptr, "Video Checkers ~ Checkers (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 20
+  { "6362396c8344eec3e86731a700b13abf", "Panda", nullptr, "Exocet (198x)(Panda)(PAL)[aka Space Eagle]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 21
+  { "72fd08deed1d6195942e0c6f392e9848", "HES", nullptr, "2 Pak Special (Dark Blue) - Wall Defender & Planet Patrol (1990)(HES)(PAL)(AU)[771-406]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 22
+  { "8108162bc88b5a14adc3e031cf4175ad", nullptr, nullptr, "Skydiver (Europe)" },  // 23
+  { "929e8a84ed50601d9af8c49b0425c7ea", "BitCorp", nullptr, "Dancing Plates (1982)(BitCorp)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 24
+  { "a3f2a0fcf74bbc5fa763b0ee979b05b1", "Starsoft - Quelle", nullptr, "Eishockey-Fieber (198x)(Starsoft - Quelle)(PAL)[aka Ice Hockey]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 25
+  { "b6812eaf87127f043e78f91f2028f9f4", nullptr, nullptr, "Eli's Ladder (USA)", nullptr, nullptr, nullptr, "4K" },  // 26
+  { "c8fa5d69d9e555eb16068ef87b1c9c45", "Coleco", nullptr, "Donkey Kong Junior (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 27
+  { "da550ea370b2d2c3e49776fc440652d6", nullptr, nullptr, "Off the Wall (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 28
+  { "e9cb18770a41a16de63b124c1e8bd493", "Parker Bros", nullptr, "Popeye (Europe)", nullptr, nullptr, nullptr, "E0", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 29
   { "f93d7fee92717e161e6763a88a293ffa", nullptr, nullptr, "Porky's (USA)", nullptr, nullptr, nullptr, "F8" },  // 30
   { "03c3f7ba4585e349dd12bfa7b34b7729", nullptr, nullptr, "Star Trek - Strategic Operations Simulator (USA)" },  // 31
   { "0b8d3002d8f744a753ba434a4d39249a", nullptr, nullptr, "Stellar Track (USA)", nullptr, nullptr, nullptr, "4K" },  // 32
@@ -44,26 +44,26 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "3ac6c50a8e62d4ce71595134cbd8035e", nullptr, nullptr, "Dan Kitchen's Tomcat - The F-14 Fighter Simulator (USA)" },  // 38
   { "40d8ed6a5106245aa79f05642a961485", "Xonox", nullptr, "Ghost Manor (1983)(Xonox)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 39
   { "493e90602a4434b117c91c95e73828d1", "Telegames", nullptr, "Lock'N'Chase (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 40
-  { "4f6702c3ba6e0ee2e2868d054b00c064", "Activision - Ariola", nullptr, "Space Shuttle - Journey Into Space (1983)(Activision - Ariola)(PAL)[aka Eine Reise ins All][EAZ-033, 711 033-725]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 41
-  { "58c427b652be57513347f3c7d2e633bb", "Activision", nullptr, "Rampage! (1989)(Activision)[b2]" },  // 42
-  { "5f950a2d1eb331a1276819520705df94", nullptr, nullptr, "Six Pack (USA) (Proto)" },  // 43
-  { "66c4e0298d4120df333bc2f3e163657e", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)(Part 2 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 44
-  { "6f6b3fcce73585653326533f0952d6ae", "Activision", nullptr, "Private Eye (1983)(Activision)[b3]" },  // 45
-  { "76f53abbbf39a0063f24036d6ee0968a", "Mattel", nullptr, "Bump 'N' Jump (1983)(Mattel)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 46
-  { "7e4783a59972ae2cd8384f231757ea0b", "Atari", nullptr, "Crossbow (1987)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 47
-  { "85a4133f6dcf4180e36e70ad0fca0921", "CCE", nullptr, "Chopper Command (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 48
-  { "8e5dc280a9666e239a05c97be8a55e76", "Activision", nullptr, "Megamania (1982)(Activision)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 49
-  { "97184b263722748757cfdc41107ca5c0", nullptr, nullptr, "Mr. Do!'s Castle (USA)", nullptr, nullptr, nullptr, "E0" },  // 50
-  { "a18e5c52b7d63a2d3acbae875c342655", "U.S. Games", nullptr, "Towering Inferno (1982)(U.S. Games)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 51
-  { "a7ed7dc5cbc901388afa59030fb11d26", "Atari", nullptr, "Slot Racers (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 52
-  { "b227175699e372b8fe10ce243ad6dda5", "Atari - Sears", nullptr, "Asteroids (1981)(Atari - Sears)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 53
-  { "ba6892cbce7ae8e03411fd8a22619647", "Mattel", nullptr, "Burgertime (1982)(Mattel)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 54
-  { "c4bbbb0c8fe203cbd3be2e318e55bcc0", "HES", nullptr, "Atlantis (1982)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 55
-  { "ccb56107ff0492232065b85493daa635", nullptr, nullptr, "Bobby Is Going Home (Europe) (Beta)", nullptr, nullptr, nullptr, "4K" },  // 56
-  { "d45ebf130ed9070ea8ebd56176e48a38", nullptr, nullptr, "Tac-Scan (USA)", nullptr, nullptr, nullptr, "4K" },  // 57
-  { "de62f8a30298e2325249fe112ecb5c10", "CCE", nullptr, "Enduro (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 58
-  { "e556e07cc06c803f2955986f53ef63ed", "Coleco", nullptr, "Front Line (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 59
-  { "eea0da9b987d661264cce69a7c13c3bd", "Coleco - CBS Electronics", nullptr, "Zaxxon (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 60
+  { "4f64d6d0694d9b7a1ed7b0cb0b83e759", nullptr, nullptr, "Revenge of the Beefsteak Tomatoes (USA)", nullptr, nullptr, nullptr, "4K" },  // 41
+  { "58a82e1da64a692fd727c25faef2ecc9", nullptr, nullptr, "Jawbreaker (USA)" },  // 42
+  { "5f7fa6ca5d4a44b82505e419d880d028", "Atari", nullptr, "Dark Chambers (1988)(Atari)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 43
+  { "66bc1bef269ea59033928bac2d1d81e6", "Starpath", nullptr, "Fireball Preview (1982)(Starpath)(NTSC)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 44
+  { "6f2aaffaaf53d23a28bf6677b86ac0e3", "US Games", nullptr, "Space Jockey (USA)", nullptr, nullptr, nullptr, "2K" },  // 45
+  { "76ee917d817ef9a654bc4783e0273ac4", "Starsoft", nullptr, "Fox & Goat (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 46
+  { "7e464186ba384069582d9f0c141f7491", "Playground", nullptr, "General Retreat (198x)(Playground)(PAL)[aka Custer's Revenge]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 47
+  { "8556b42aa05f94bc29ff39c39b11bff4", "Atari", nullptr, "Backgammon (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 48
+  { "8e4cd60d93fcde8065c1a2b972a26377", "Imagic", nullptr, "Laser Gates (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 49
+  { "96e798995af6ed9d8601166d4350f276", nullptr, nullptr, "Meltdown (USA) (Proto)" },  // 50
+  { "a184846d8904396830951217b47d13d9", "Activision", nullptr, "Crackpots (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 51
+  { "a7b96a8150600b3e800a4689c3ec60a2", "Atari", nullptr, "Circus Atari (Japan, USA) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 52
+  { "b1486e12de717013376447ac6f7f3a80", "Spectravideo", nullptr, "Gas Hog ~ Piraten Schiff (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 53
+  { "ba657d940a11e807ff314bba2c8b389b", "Activision", nullptr, "Cosmic Commuter (1984)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 54
+  { "c4b73c35bc2f54b66cd786f55b668a82", "Starpath", nullptr, "Communist Mutants From Space (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 55
+  { "cc2dde4d1990ad79cd25065e307d0832", nullptr, nullptr, "Spiders (USA) (Proto)" },  // 56
+  { "d44d90e7c389165f5034b5844077777f", nullptr, nullptr, "Star Wars - Return of the Jedi - Ewok Adventure (USA) (Proto)" },  // 57
+  { "de61a0b171e909a5a4cfcf81d146dbcb", "Starsoft", nullptr, "Dschungel Boy (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 58
+  { "e549f1178e038fa88dc6d657dc441146", "Atari", nullptr, "Football (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 59
+  { "ee681f566aad6c07c61bbbfc66d74a27", nullptr, nullptr, "SCRMNN (USA) (Proto)" },  // 60
   { "f5d103a9ae36d1d4ee7eef657b75d2b3", "Starpath", nullptr, "Frogger - The Official Preview (1983)(Starpath)(NTSC)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 61
   { "fc24a94d4371c69bc58f5245ada43c44", nullptr, nullptr, "Secret Quest (USA)", nullptr, nullptr, nullptr, "F6" },  // 62
   { "0164f26f6b38a34208cd4a2d0212afc3", nullptr, nullptr, "Mr. Do! (USA)", nullptr, nullptr, nullptr, "F8" },  // 63
@@ -86,46 +86,46 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "4311a4115fb7bc68477c96cf44cebacf", "HES - Funvision", nullptr, "Challenge (198x)(HES - Funvision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 80
   { "4799a40b6e889370b7ee55c17ba65141", nullptr, nullptr, "Pooyan (USA)", nullptr, nullptr, nullptr, "4K" },  // 81
   { "4b143d7dcf6c96796c37090cba045f4f", "Atari", nullptr, "Flag Capture (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 82
-  { "4d7517ae69f95cfbc053be01312b7dba", "Sears", nullptr, "Surround ~ Chase (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 83
-  { "51e390424f20e468d2b480030ce95d7b", "Taiwan Cooper Black", nullptr, "Fire Bird (198x)(Taiwan Cooper Black)(PAL)[p][Phoenix]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 84
-  { "571c6d9bc71cb97617422851f787f8fe", "Activision", nullptr, "Fishing Derby (1980)(Activision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 85
-  { "5a9fca3e2936ad2f7a302f5d1b90fa0b", "Tigervision", nullptr, "Jawbreaker (19xx)(Tigervision)(NTSC)[t +1 Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 86
-  { "5df559a36347d8572f9a6e8075a31322", "Digivision", nullptr, "Enduro (1983)(Digivision)(PAL)(BR)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 87
-  { "61631c2f96221527e7da9802b4704f93", "Activision", nullptr, "Commando (USA) (Alt)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 88
-  { "65b106eba3e45f3dab72ea907f39f8b4", nullptr, nullptr, "Music Machine, The (USA)" },  // 89
-  { "6913c90002636c1487538d4004f7cac2", nullptr, nullptr, "Monster Cise (USA) (Proto)" },  // 90
-  { "6c91ac51421cb9fc72c9833c4f440d65", "ITT Family Games", nullptr, "Cosmic Town (1983)(ITT Family Games)(PAL)[aka Z-Tac]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 91
-  { "715dd9e0240638d441a3add49316c018", "Atari", nullptr, "128-in-1 Junior Console - Set 2 (1991)(Atari)(PAL)(AU)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 92
-  { "756ca07a65a4fbbedeb5f0ddfc04d0be", nullptr, nullptr, "Sky Diver (Europe)", nullptr, nullptr, nullptr, "2K" },  // 93
-  { "798b8921276eec9e332dfcb47a2dbb17", nullptr, nullptr, "Cookie Monster Munch (Europe)", nullptr, nullptr, nullptr, "F8" },  // 94
-  { "7c757bb151269b2a626c907a22f5dae7", "TNT Games", nullptr, "BMX Air Master (Australia)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 95
-  { "7f9fbe3e00a21ea06e6ae5e0e5db2143", nullptr, nullptr, "Skate Boardin' (USA) (Activision Anthology - Remix Edition)", nullptr, nullptr, nullptr, "F8" },  // 96
-  { "82df0c9da55dbe92827e5f958dc6367f", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(NTSC)[f joystick]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 97
-  { "87f020daa98d0132e98e43db7d8fea7e", nullptr, nullptr, "Worm War I (USA)", nullptr, nullptr, nullptr, "4K" },  // 98
-  { "8c7e5e2329f4f4e06cbcc994a30fd352", "Data Age", nullptr, "Airlock (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 99
-  { "90d77e966793754ab4312c47b42900b1", "Imagic", nullptr, "Fire Fighter (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 100
-  { "94b92a882f6dbaa6993a46e2dcc58402", "Activision", nullptr, "Enduro (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 101
-  { "98f63949e656ff309cefa672146dc1b8", nullptr, nullptr, "Off the Wall (USA)", nullptr, nullptr, nullptr, "F6SC" },  // 102
-  { "9e192601829f5f5c2d3b51f8ae25dbe5", "Playaround", nullptr, "Cathouse Blues (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 103
-  { "a2aae759e4e76f85c8afec3b86529317", "Quelle", nullptr, "Boom Bang (19xx)(Quelle)(PAL)[aka Crackpots]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 104
-  { "a5b7f420ca6cc1384da0fed523920d8e", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[h New Graphics]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 105
-  { "ab10f2974dee73dab4579f0cab35fca6", nullptr, nullptr, "Lilly Adventure (Europe)" },  // 106
-  { "afe4eefc7d885c277fc0649507fbcd84", "Atari", nullptr, "32-in-1 - 29 - Ant Party (1988)(Atari)(PAL)[aka Cosmic Swarm]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 107
-  { "b49331b237c8f11d5f36fe2054a7b92b", "Funvision", nullptr, "Galactic (198x)(Funvision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 108
-  { "b879e13fd99382e09bcaf1d87ad84add", nullptr, nullptr, "Time Warp (USA)", nullptr, nullptr, nullptr, "4K" },  // 109
-  { "bce93984b920e9b56cf24064f740fe78", "Atari", nullptr, "32-in-1 - 08 - Checkers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 110
-  { "c2bcd8f2378c3779067f3a551f662bb7", "Activision", nullptr, "Boxing (1981)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 111
-  { "c68a6bafb667bad2f6d020f879be1d11", "Atari", nullptr, "Crystal Castles (1984)(Atari)(NTSC)(proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 112
-  { "cab2bb580e19923bdcc6f1c5629f0832", nullptr, nullptr, "Star Raiders (Europe)" },  // 113
-  { "ce5cc62608be2cd3ed8abd844efb8919", nullptr, nullptr, "Road Runner (USA)", nullptr, nullptr, nullptr, "F6" },  // 114
-  { "d1d704a7146e95709b57b6d4cac3f788", "Atari", nullptr, "32-in-1 - 13 - Slot Racers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 115
-  { "d73ad614f1c2357997c88f37e75b18fe", nullptr, nullptr, "Tunnel de L'Espace, Le (Europe)" },  // 116
-  { "dc13df8420ec69841a7c51e41b9fbba5", "Atari", nullptr, "Garfield (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 117
-  { "e0b24c3f40a46cda52e29835ab7ad660", "Quelle", nullptr, "Top Gun (Germany)" },  // 118
-  { "e40a818dac4dd851f3b4aafbe2f1e0c1", nullptr, nullptr, "Peek-A-Boo (USA) (Proto)" },  // 119
-  { "e77ec259e1387bc308b0534647a89198", "Parker Bros", nullptr, "Spider-Man (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 120
-  { "ed0ab909cf7b30aff6fc28c3a4660b8e", nullptr, nullptr, "Stunt Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 121
-  { "f10e3f45fb01416c87e5835ab270b53a", nullptr, nullptr, "Ski Run (Europe)", nullptr, nullptr, nullptr, "4K" },  // 122
+  { "4d502d6fb5b992ee0591569144128f99", nullptr, nullptr, "Save Mary! (USA) (Proto)" },  // 83
+  { "51de328e79d919d7234cf19c1cd77fbc", "Atari", nullptr, "Dukes of Hazzard (USA) (Proto)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 84
+  { "5678ebaa09ca3b699516dba4671643ed", nullptr, nullptr, "Mouse Trap (USA)", nullptr, nullptr, nullptr, "4K" },  // 85
+  { "5a93265095146458df2baf2162014889", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 86
+  { "5de8803a59c36725888346fdc6e7429d", nullptr, nullptr, "Superman (USA)", nullptr, nullptr, nullptr, "4K" },  // 87
+  { "615a3bf251a38eb6638cdc7ffbde5480", "Atari", nullptr, "E.T. - The Extra-Terrestrial (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 88
+  { "65a730c85c573e73b33a5c9f505c5d88", "Starpath", nullptr, "Dragonstomper Preview (1982)(Starpath)(PAL)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 89
+  { "68878250e106eb6c7754bc2519d780a0", nullptr, nullptr, "Squirrel ~ O Esquilo (USA)" },  // 90
+  { "6c76fe09aa8b39ee52035e0da6d0808b", "Atari", nullptr, "Breakout (Europe) (Rev 1)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 91
+  { "715dbf2e39ba8a52c5fe5cdd927b37e0", nullptr, nullptr, "S.A.C. Alert (USA) (Proto)" },  // 92
+  { "75169c08b56e4e6c36681e599c4d8cc5", "Mattel - INTV - APh Tech Consulting", nullptr, "Astroblast (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 93
+  { "7972e5101fa548b952d852db24ad6060", "Sears", nullptr, "Human Cannonball ~ Cannon Man (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 94
+  { "7c00e7a205d3fda98eb20da7c9c50a55", nullptr, nullptr, "Lost Luggage (USA)", nullptr, nullptr, nullptr, "4K" },  // 95
+  { "7f6533386644c7d6358f871666c86e79", "CommaVid", nullptr, "Cakewalk (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 96
+  { "82c25d1c35e6ac6f893d1d7c2fc2f9c8", "Atari", nullptr, "Bowling (1978)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 97
+  { "87e79cd41ce136fd4f72cc6e2c161bee", nullptr, nullptr, "Ms. Pac-Man (USA)", nullptr, nullptr, nullptr, "F8" },  // 98
+  { "8bbfd951c89cc09c148bfabdefa08bec", nullptr, nullptr, "Pleiades (USA) (Proto 1) (1983-xx-xx)" },  // 99
+  { "9072c142728a3a3d994956d03bfacba2", "20th Century Fox", nullptr, "Crash Dive (1983)(20th Century Fox)(PAL)[f PAL Fabrizio Zavagli]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 100
+  { "9490206ba47a11332488240f3b91c477", nullptr, nullptr, "Wall Jump Ninja (World) (v1.1) (PAL)" },  // 101
+  { "98ef1593624b409b9fb83a1c272a0aa7", "CCE", nullptr, "Cosmic Ark (1982)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 102
+  { "9e01f7f95cb8596765e03b9a36e8e33c", nullptr, nullptr, "Alpha Beam with Ernie (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8" },  // 103
+  { "a29fc854838e08c247553a7d883dd65b", "Activision", nullptr, "Barnstorming (1982)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 104
+  { "a5855d73d304d83ef07dde03e379619f", "Atari", nullptr, "Boggle (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 105
+  { "aab840db22075aa0f6a6b83a597f8890", nullptr, nullptr, "Hell Driver (Europe)" },  // 106
+  { "afd2cf258d51ae4965ee21abba3627ab", "Atari", nullptr, "Big Bird's Egg Catch (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 107
+  { "b46ce4eb1623104334da51049355617e", "Mattel", nullptr, "Bump 'N' Jump (1983)(Mattel)(NTSC)[F6]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 108
+  { "b86552198f52cfce721bafb496363099", nullptr, nullptr, "Kyphus (USA) (Proto)" },  // 109
+  { "bce4c291d0007f16997faa5c4db0a6b8", nullptr, nullptr, "Laaser Voley (Europe) (Pirate)" },  // 110
+  { "c2b5c50ccb59816867036d7cf730bf75", "Salu", nullptr, "Ghostbusters II (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 111
+  { "c6688781f4ab844852f4e3352772289b", "Atari", nullptr, "Xevious (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 112
+  { "ca7abc774a2fa95014688bc0849eee47", "Atari", nullptr, "Crystal Castles (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 113
+  { "ce5524bb18e3bd8e092273ef22d36cb9", nullptr, nullptr, "Commando Raid (Europe)", nullptr, nullptr, nullptr, "4K" },  // 114
+  { "d1a1841b7f2007a24439ac248374630a", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 1 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 115
+  { "d6dc9b4508da407e2437bfa4de53d1b2", "HomeVision", nullptr, "Base Attack (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 116
+  { "dbc8829ef6f12db8f463e30f60af209f", "Data Age", nullptr, "Encounter at L-5 (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 117
+  { "e02156294393818ff872d4314fc2f38e", "Sancho", nullptr, "Dice Puzzle (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 118
+  { "e3c35eac234537396a865d23bafb1c84", nullptr, nullptr, "Nuts (Europe)", nullptr, nullptr, nullptr, "4K" },  // 119
+  { "e73838c43040bcbc83e4204a3e72eef4", "CCE", nullptr, "Apples and Dolls (Brazil) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 120
+  { "ecfa04523dde82fe42cdc7315a8f61b6", "Activision", nullptr, "Fishing Derby (1980)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 121
+  { "f0ee2b055fed6c1df4f3cbb2e12b2c15", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 1 of 3)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 122
   { "f3f5f72bfdd67f3d0e45d097e11b8091", nullptr, nullptr, "Submarine Commander (USA)", nullptr, nullptr, nullptr, "4K" },  // 123
   { "f7e07080ed8396b68f2e5788a5c245e2", nullptr, nullptr, "Farmyard Fun (USA)", nullptr, nullptr, nullptr, "4K" },  // 124
   { "fac28963307b6e85082ccd77c88325e7", "CCE", nullptr, "Berzerk (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 125
@@ -169,88 +169,88 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "46c021a3e9e2fd00919ca3dd1a6b76d8", "Sears", nullptr, "Sky Diver ~ Dare Diver (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 163
   { "48e5c4ae4f2d3b62b35a87bca18dc9f5", "StarSoft", nullptr, "Bobby geht nach Hause (19xx)(StarSoft)(PAL)[aka Bobby is Going Home]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 164
   { "4a6be79310f86f0bebc7dfcba4d74161", "Telesys", nullptr, "Demolition Herby (1982)(Telesys)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 165
-  { "4baada22435320d185c95b7dd2bcdb24", "Atari - Staugas, Dave", nullptr, "Krull (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 166
-  { "4d0a28443f7df5f883cf669894164cfa", "Minter, Jeff 'Yak'", nullptr, "Beast Invaders (2000)(Minter, Jeff 'Yak')(NTSC)[h][Space Invaders]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 167
-  { "4e6a52b1f8ae47d836f64b3645aa43e9", "Tigervision", nullptr, "Marauder (1982)(Tigervision)[b2]" },  // 168
-  { "515046e3061b7b18aa3a551c3ae12673", "Atari - GCC", nullptr, "Moon Patrol (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 169
-  { "5305f69fbf772fac4760cdcf87f1ab1f", nullptr, nullptr, "Ski Run (USA)", nullptr, nullptr, nullptr, "4K" },  // 170
-  { "54a1c1255ed45eb8f71414dadb1cf669", "Spectravideo", nullptr, "Mangia' (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 171
-  { "5846b1d34c296bf7afc2fa05bbc16e98", nullptr, nullptr, "Codebreaker (USA)", nullptr, nullptr, nullptr, "2K" },  // 172
-  { "5a2f2dcd775207536d9299e768bcd2df", "Starsoft", nullptr, "Flippern (1980)(Starsoft)(PAL)(DE)[aka Video Painball]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 173
-  { "5b7ea6aa6b35dc947c65ce665fde624b", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 2 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 174
-  { "5d64147f1fc8101df840356678813b0e", "Sega", nullptr, "Thunderground (1983)(Sega)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 175
-  { "5f46d1ff6d7cdeb4b09c39d04dfd50a1", nullptr, nullptr, "Basic Math (Europe)", nullptr, nullptr, nullptr, "2K" },  // 176
-  { "60a61da9b2f43dd7e13a5093ec41a53d", nullptr, nullptr, "Rescue Terra I (USA)", nullptr, nullptr, nullptr, "4K" },  // 177
-  { "6272f348a9a7f2d500a4006aa93e0d08", "Atari", nullptr, "Realsports Soccer (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 178
-  { "64ca518905311d2d9aeb56273f6caa04", "CCE", nullptr, "Cubo Magico (1982)(CCE)[aka Cubicolor]" },  // 179
-  { "6672de8f82c4f7b8f7f1ef8b6b4f614d", "Ariola", nullptr, "Angeln I (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 180
-  { "683bb0d0f0c5df58557fba9dffc32c40", "Starpath - Arcadia", nullptr, "Fireball (1982)(Starpath - Arcadia)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 181
-  { "6a7e6fc102bf7459f89419c548a79e2c", nullptr, nullptr, "Angry Video Game Nerd K.O. Boxing (World)" },  // 182
-  { "6b8ad2c3c95371b3a6b0182927ede6ed", "Tigervision", nullptr, "Marauder (1982)(Tigervision)[b3]" },  // 183
-  { "6dda84fb8e442ecf34241ac0d1d91d69", "Atari", nullptr, "Dig Dug (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 184
-  { "70ce036e59be92821c4c7fd735ec6f68", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 185
-  { "728152f5ae6fdd0d3a9b88709bee6c7a", "Spectravideo", nullptr, "Gas Hog (1983)(Spectravideo)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 186
-  { "73e66e82ac22b305eb4d9578e866236e", nullptr, nullptr, "Mazy Match (USA) (Proto)" },  // 187
-  { "7623a639a6fffdb246775fe2eabc8d01", "Activision", nullptr, "Skiing (1980)(Activision)(PAL)[p][Alpine Ski]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 188
-  { "77d0a577636e1c9212aeccde9d0baa4b", nullptr, nullptr, "Video Olympics (Europe)", nullptr, nullptr, nullptr, "2K" },  // 189
-  { "7a5463545dfb2dcfdafa6074b2f2c15e", nullptr, nullptr, "Turmoil (USA)", nullptr, nullptr, nullptr, "4K" },  // 190
-  { "7b43c32e3d4ff5932f39afcb4c551627", nullptr, nullptr, "Kamikaze Saucers (USA) (Proto)" },  // 191
-  { "7d726fa494f706784bafeb1b50d87f23", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-07-24)(Coleco)(NTSC)(proto)[rev 4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 192
-  { "7edc8fcb319b3fb61cac87614afd4ffa", "Activision", nullptr, "Checkers (1980)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 193
-  { "807841df228ee8aab0a06ee639ce5a8a", nullptr, nullptr, "Turbo (USA) (Proto)" },  // 194
-  { "81f4f0285f651399a12ff2e2f35bab77", "Starpath", nullptr, "Escape from the Mindmaster (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 195
-  { "83fafd7bd12e3335166c6314b3bde528", nullptr, nullptr, "Winter Games (USA)", nullptr, nullptr, nullptr, "F6" },  // 196
-  { "8747ba79cd39fa83a529bb26010db21b", nullptr, nullptr, "Space Invaders (Europe)", nullptr, nullptr, nullptr, "4K" },  // 197
-  { "8905d54f48b8024fc718ed643e9033f7", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-05-24)(Coleco)(NTSC)(proto)[rev 1]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 198
-  { "8b556c3d9ca8e5e6e665bd759b93ffae", nullptr, nullptr, "synthcart (Europe) (PAL)" },  // 199
-  { "8debebc61916692e2d66f2edf4bed29c", nullptr, nullptr, "Sheep It Up! - NTSC (World)" },  // 200
-  { "8f88309afad108936ca70f8b2b084718", "Spectravision", nullptr, "Cross Force (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 201
-  { "9222b25a0875022b412e8da37e7f6887", "Panda", nullptr, "Dice Puzzle (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 202
-  { "93c52141d3c4e1b5574d072f1afde6cd", nullptr, nullptr, "Subterranea (USA)", nullptr, nullptr, nullptr, "F8" },  // 203
-  { "95e542a7467c94b1e4ab24a3ebe907f1", nullptr, nullptr, "Dragon Defender (Europe)", nullptr, nullptr, nullptr, "4K" },  // 204
-  { "9831efc7f4cb8ffb4df0082bab2f07a3", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 205
-  { "9a8580c24367cba89aaab50515626f85", "Imagic", nullptr, "No Escape! (1983)(Imagic)(PAL-60)[f Supercharger Nukey Shay]" },  // 206
-  { "9d5078679f020014247a6a5674932a8e", "Activision", nullptr, "Frostbite (1983)(Activision)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 207
-  { "9f8fad4badcd7be61bbd2bcaeef3c58f", nullptr, nullptr, "Reactor (USA)", nullptr, nullptr, nullptr, "4K" },  // 208
-  { "a20b7abbcdf90fbc29ac0fafa195bd12", "Quelle", nullptr, "Motocross (Europe) (Quelle)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 209
-  { "a3a9fe7deb8c5510c71ce9fef8942b47", "20th Century Fox", nullptr, "Crash Dive (1983)(20th Century Fox)[b2]" },  // 210
-  { "a4ecb54f877cd94515527b11e698608c", nullptr, nullptr, "Saboteur (USA) (Proto)" },  // 211
-  { "a701dcf6fa391279f310c875e25e737e", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[t Auto Shift]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 212
-  { "a97733b0852ee3096300102cb0689175", "CCE", nullptr, "Fast Eddie (198x)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 213
-  { "ab56f1b2542a05bebc4fbccfc4803a38", nullptr, nullptr, "River Raid II (USA)", nullptr, nullptr, nullptr, "F6" },  // 214
-  { "aec9b885d0e8b24e871925630884095c", nullptr, nullptr, "Surf's Up (USA) (Proto)" },  // 215
-  { "b06ceb0d5f3866ff1b0a2ce9bf343d59", "Atari", nullptr, "Space War (1978)(Atari)[b2]" },  // 216
-  { "b4030c38a720dd84b84178b6ce1fc749", nullptr, nullptr, "International Soccer (USA)", nullptr, nullptr, nullptr, "4K" },  // 217
-  { "b5a1a189601a785bdb2f02a424080412", nullptr, nullptr, "Shootin' Gallery (USA)", nullptr, nullptr, nullptr, "4K" },  // 218
-  { "b7b1d3ce07e75976c43a2dca3866237e", "Atari", nullptr, "32-in-1 - 18 - Freeway Chicken (1988)(Atari)(PAL)[o][aka Freeway]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 219
-  { "b9d1e3be30b131324482345959aed5e5", nullptr, nullptr, "Kabobber (USA) (Proto)" },  // 220
-  { "bc24440b59092559a1ec26055fd1270e", "Activision", nullptr, "Private Eye (1983)(Activision)(PAL)[b4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 221
-  { "bf13502ce3cb44e59218e0e0b82e19a3", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[f bat flightpath Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 222
-  { "c1e6e4e7ef5f146388a090f1c469a2fa", nullptr, nullptr, "Z-Tack (USA)", nullptr, nullptr, nullptr, "4K" },  // 223
-  { "c46c77b39d7bd14e22ea13c8ce028470", nullptr, nullptr, "Dark Chambers (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 224
-  { "c5930d0e8cdae3e037349bfa08e871be", nullptr, nullptr, "Yars' Revenge (USA)", nullptr, nullptr, nullptr, "4K" },  // 225
-  { "c77c35a6fc3c0f12bf9e8bae48cba54b", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 226
-  { "ca09fa7406b7d2aea10d969b6fc90195", "Activision", nullptr, "Dolphin (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 227
-  { "cb9b2e9806a7fbab3d819cfe15f0f05a", nullptr, nullptr, "Star Wars - Return of the Jedi - Death Star Battle (Europe)" },  // 228
-  { "cdb81bf33d830ee4ee0606ee99e84dba", "Starpath - Arcadia", nullptr, "Fireball (1982)(Starpath - Arcadia)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 229
-  { "cf507910d6e74568a68ac949537bccf9", nullptr, nullptr, "Thunderground (USA)", nullptr, nullptr, nullptr, "4K" },  // 230
-  { "d09f1830fb316515b90694c45728d702", "Imagic", nullptr, "Fire Fighter (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 231
-  { "d341d39774277cee6a1d378a013f92ac", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (USA) (Alt)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 232
-  { "d62283aed0f4199adb2333de4c263e9c", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 233
-  { "d9fbf1113114fb3a3c97550a0689f10f", nullptr, nullptr, "Pizza Chef (USA) (Proto)" },  // 234
-  { "db5073bd75eb05f7d62a7268396d1e77", "Atari", nullptr, "32-in-1 - 06 - Golf (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 235
-  { "de0173ed6be9de6fd049803811e5f1a8", nullptr, nullptr, "Motocross Racer (USA)", nullptr, nullptr, nullptr, "F8" },  // 236
-  { "df6a46714960a3e39b57b3c3983801b5", nullptr, nullptr, "O Monstro Marinho (Europe)" },  // 237
-  { "e150f0d14f013a104b032305c0ce23ef", "Spectravision", nullptr, "China Syndrome (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 238
-  { "e314b42761cd13c03def744b4afc7b1b", "Activision", nullptr, "Ghostbusters (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 239
-  { "e500da5bf6e19f3d9335ed185e4d0046", nullptr, nullptr, "Breakout (Europe)", nullptr, nullptr, nullptr, "2K" },  // 240
-  { "e63a87c231ee9a506f9599aa4ef7dfb9", nullptr, nullptr, "Threshold (USA)", nullptr, nullptr, nullptr, "4K" },  // 241
-  { "e8aa36e3d49e9bfa654c25dcc19c74e6", "Atari", nullptr, "Combat (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 242
-  { "ebd2488dcace40474c1a78fa53ebfadf", nullptr, nullptr, "Extra Terrestrials (USA)", nullptr, nullptr, nullptr, "4K" },  // 243
-  { "ee28424af389a7f3672182009472500c", nullptr, nullptr, "Polo (USA) (Proto)", nullptr, nullptr, nullptr, "2K" },  // 244
-  { "f0b7db930ca0e548c41a97160b9f6275", nullptr, nullptr, "Video Chess (USA)", nullptr, nullptr, nullptr, "4K" },  // 245
-  { "f1eeeccc4bba6999345a2575ae96508e", nullptr, nullptr, "Steeplechase (Europe)" },  // 246
-  { "f34f08e5eb96e500e851a80be3277a56", "Atari", nullptr, "Breakout ~ Breakaway IV (Japan, USA) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 247
+  { "4b9581c3100a1ef05eac1535d25385aa", nullptr, nullptr, "I.Q. 180 (USA)" },  // 166
+  { "4cd796b5911ed3f1062e805a3df33d98", nullptr, nullptr, "Springer (USA)", nullptr, nullptr, nullptr, "3F" },  // 167
+  { "4e15ddfd48bca4f0bf999240c47b49f5", "Avalon Hill", nullptr, "Death Trap (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 168
+  { "514f911ecff2be5eeff2f39c49a9725c", nullptr, nullptr, "Sky Skipper (Europe)", nullptr, nullptr, nullptr, "4K" },  // 169
+  { "528400fad9a77fd5ad7fc5fdc2b7d69d", nullptr, nullptr, "Sword of Saros (USA)" },  // 170
+  { "54408bebc815924758ee25ee4c0c3ebb", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[h tough dragons Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 171
+  { "5835a78a88f97acea38c964980b7dbc6", "Telesys", nullptr, "Cosmic Creeps (1982)(Telesys)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 172
+  { "5a288ff88c6ce2d48e1c1bfaaa2fc552", "Atari", nullptr, "Combat (1977)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 173
+  { "5b124850de9eea66781a50b2e9837000", "Mystique - Playaround", nullptr, "Bachelor Party (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 174
+  { "5d2cc33ca798783dee435eb29debf6d6", "Activision", nullptr, "Commando (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 175
+  { "5f316973ffd107f7ab9117e93f50e4bd", "US Games", nullptr, "Commando Raid (1982)(US Games)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 176
+  { "605fd59bfef88901c8c4794193a4cbad", nullptr, nullptr, "Secret Agent (USA) (Proto)" },  // 177
+  { "61a7de21da4d1ea65713d15fb7449470", nullptr, nullptr, "Blueprint (USA) (Beta 1)" },  // 178
+  { "649536bc858f6d3e41275965ba12bc1e", "Parker Bros", nullptr, "Q-Bert's Qubes (1983)(Parker Bros)[b2]" },  // 179
+  { "66706459e62514d0c39c3797cbf73ff1", nullptr, nullptr, "Treasure Below (Europe)", nullptr, nullptr, nullptr, "4K" },  // 180
+  { "67c05ae94bf8b83a666c3ae2c4bc14de", "Atari", nullptr, "32-in-1 - 12 - Football (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 181
+  { "6a2c68f7a77736ba02c0f21a6ba0985b", "Atari", nullptr, "Computer Chess (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 182
+  { "6b7e1c11448c4d3f28160d2de884ebc8", "Zirok", nullptr, "Fast Food (198x)(Zirok)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 183
+  { "6d8a04ee15951480cb7c466e5951eee0", "Zirok", nullptr, "Canguru (19xx)(Zirok)(BR)" },  // 184
+  { "7096a198531d3f16a99d518ac0d7519a", nullptr, nullptr, "Ram It (USA)", nullptr, nullptr, nullptr, "4K" },  // 185
+  { "721a5567f76856f6b50a6707aa8f8316", "Activision", nullptr, "Ghostbusters (1984)(Activision)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 186
+  { "73c839aff6a055643044d2ce16b3aaf7", nullptr, nullptr, "Starmaster - International Edition (Europe)" },  // 187
+  { "7608abdfd9b26f4a0ecec18b232bea54", "Atari", nullptr, "32-in-1 - 12 - Football (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 188
+  { "7778ac65d775a079f537e97cbdad541c", nullptr, nullptr, "Spider Fighter (Europe)" },  // 189
+  { "7a09299f473105ae1ef3ad6f9f2cd807", "Atari", nullptr, "Championship Soccer (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 190
+  { "7b3cf0256e1fa0fdc538caf3d5d86337", nullptr, nullptr, "Stronghold (USA)", nullptr, nullptr, nullptr, "4K" },  // 191
+  { "7d5c3b7b908752b98e30690e2a3322c2", "Dactar", nullptr, "Freeway (1981)(Dactar)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 192
+  { "7eba20c2291a982214cc7cbe8d0b47cd", nullptr, nullptr, "Quick Step! (USA)", nullptr, nullptr, nullptr, "4K" },  // 193
+  { "8068e07b484dfd661158b3771d6621ca", "Epyx", nullptr, "California Games (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 194
+  { "81b3bf17cf01039d311b4cd738ae608e", "CBS Electronics", nullptr, "Gorf (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 195
+  { "83bdc819980db99bf89a7f2ed6a2de59", "Atari", nullptr, "Dodge 'Em ~ Dodger Cars (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 196
+  { "8654d7f0fb351960016e06646f639b02", nullptr, nullptr, "Ski Hunt (Europe)", nullptr, nullptr, nullptr, "4K" },  // 197
+  { "88ed87c011f699dd27321dbe404db6c8", "Activision", nullptr, "Crackpots (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 198
+  { "8b04e9d132b8e30d447acaa6bd049c32", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 199
+  { "8d02abcee627c2dc15c2bdcb30d0ba06", nullptr, nullptr, "Boxing (1981)(-)(PAL)[p][o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 200
+  { "8f53a3b925f0fd961d9b8c4d46ee6755", "Taiwan Cooper Black", nullptr, "Astrowar (Brazil) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 201
+  { "91f0a708eeb93c133e9672ad2c8e0429", nullptr, nullptr, "Oystron (World)" },  // 202
+  { "937736d899337036de818391a87271e0", "Atari", nullptr, "Donald Duck's Speedboat (USA) (Proto)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 203
+  { "95a89d1bf767d7cc9d0d5093d579ba61", "Playaround - J.H.M.", nullptr, "Lady in Wading (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 204
+  { "9813b9e4b8a6fd919c86a40c6bda8c93", "Atari", nullptr, "Ikari Warriors (1989)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 205
+  { "9a25b3cfe2bbb847b66a97282200cca2", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 206
+  { "9d37a1be4a6e898026414b8fee2fc826", nullptr, nullptr, "Super Challenge Baseball (USA)", nullptr, nullptr, nullptr, "4K" },  // 207
+  { "9f5096a6f1a5049df87798eb59707583", nullptr, nullptr, "Entity, The (USA) (Proto)" },  // 208
+  { "a204cd4fb1944c86e800120706512a64", nullptr, nullptr, "Smurfs Save the Day (USA)", nullptr, nullptr, nullptr, "F8" },  // 209
+  { "a3486c0b8110d9d4b1db5d8a280723c6", nullptr, nullptr, "Bugs Bunny (USA) (Proto 2)" },  // 210
+  { "a4e885726af9d97b12bb5a36792eab63", nullptr, nullptr, "Spike's Peak (USA)", nullptr, nullptr, nullptr, "F8" },  // 211
+  { "a6239810564638de7e4c54e66b3014e4", "Tokar, Robert A.", nullptr, "Birthday Mania (USA) (Robert A. Tokar)" },  // 212
+  { "a957dbe7d85ea89133346ad56fbda03f", "Atari", nullptr, "Asteroids (1981)(Atari)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 213
+  { "ab4ac994865fb16ebb85738316309457", "Atari", nullptr, "Basketball (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 214
+  { "ae4be3a36b285c1a1dff202157e2155d", nullptr, nullptr, "Master Builder (USA)", nullptr, nullptr, nullptr, "4K" },  // 215
+  { "b061e98a4c854a672aadefa233236e51", nullptr, nullptr, "BASIC Programming (Europe)", nullptr, nullptr, nullptr, "4K" },  // 216
+  { "b3848136e98268e6ce5630c2b69ed8bd", "Starpath", nullptr, "Frogger - The Official (1983)(Starpath)(PAL)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 217
+  { "b59417d083b0be2d49a7d93769880a4b", "Pet Boat", nullptr, "Donkey Kong (1982)(Pet Boat)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 218
+  { "b7903268e235310dc346a164af4c7022", "UA Limited", nullptr, "Cat Trax (1983)(UA Limited)(PAL)[f PAL Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 219
+  { "b9b4612358a0b2c1b4d66bb146767306", nullptr, nullptr, "Rush Hour (USA) (Proto)" },  // 220
+  { "bb34d1b831aa1f6b3c3452d80d01a759", "Prototype", nullptr, "Miss Piggy's Wedding (19xx)(Prototype)[b2]" },  // 221
+  { "be929419902e21bd7830a7a7d746195d", nullptr, nullptr, "Keystone Kapers (USA)", nullptr, nullptr, nullptr, "4K" },  // 222
+  { "c1cb228470a87beb5f36e90ac745da26", "Activision", nullptr, "Chopper Command (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 223
+  { "c3ef5c4653212088eda54dc91d787870", "Activision", nullptr, "Boxing (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 224
+  { "c5387fc1aa71f11d2fa82459e189a5f0", "Bit Corp", nullptr, "Weltraum-Tunnel (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 225
+  { "c7490a9f6c3ddfbf7cbb020aa24f1366", nullptr, nullptr, "R2D Tank (USA) (Proto)" },  // 226
+  { "ca0035430dad7dd4f9391f232091d216", nullptr, nullptr, "Amoeba Jump (World) (PAL 60Hz)" },  // 227
+  { "cb8bf5a0df683cbf6ce50d614b12dd20", "Activision", nullptr, "Fast Eddie (1982)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 228
+  { "cd88ef1736497288c4533bcca339f881", "Sega", nullptr, "Buck Rogers - Planet of Zoom (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 229
+  { "cf3c2725f736d4bcb84ad6f42de62a41", "Rainbow Vision", nullptr, "Bermuda (19xx)(Rainbow Vision)(PAL)[aka Ground Zero]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 230
+  { "d09a7504ee8c8717ac3e24d263e7814d", "Activision", nullptr, "Dolphin (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 231
+  { "d3171407c3a8bb401a3a62eb578f48fb", "Emag", nullptr, "Fire Spinner (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 232
+  { "d541b20eae221a8ee321375e5971e766", nullptr, nullptr, "Communist Mutants from Space (USA) (Beta)" },  // 233
+  { "d97fd5e6e1daacd909559a71f189f14b", nullptr, nullptr, "Rocky & Bullwinkle (USA) (Proto)" },  // 234
+  { "db4eb44bc5d652d9192451383d3249fc", nullptr, nullptr, "Mountain King (USA)", nullptr, nullptr, nullptr, "FASC" },  // 235
+  { "dd8a2124d4eda200df715c698a6ea887", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 3 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 236
+  { "df6a28a89600affe36d94394ef597214", "Apollo", nullptr, "Space Cavern (USA)", nullptr, nullptr, nullptr, "4K" },  // 237
+  { "e1486c7822c07117b4f94a32e5ed68c1", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-06-14)(Coleco)(NTSC)(proto)[rev 2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 238
+  { "e2eccbbe963f80f291cb1f18803bf557", "Atari", nullptr, "32-in-1 - 20 - Combat (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 239
+  { "e4c666ca0c36928b95b13d33474dbb44", nullptr, nullptr, "Suicide Mission (USA)" },  // 240
+  { "e62e60a3e6cb5563f72982fcd83de25a", nullptr, nullptr, "World End (USA)", nullptr, nullptr, nullptr, "4K" },  // 241
+  { "e823b13751e4388f1f2a375d3560a8d7", "Starpath", nullptr, "Frogger - The Official Preview (1983)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 242
+  { "ebbbdf4a936732eba7c16523507b1111", nullptr, nullptr, "Amoeba Jump (World)" },  // 243
+  { "ede4ab11ca346bd023b2c21d941e0c50", "Activision", nullptr, "Activision Decathlon, The (France)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "SECAM" },  // 244
+  { "f0a6e99f5875891246c3dbecbf2d2cea", "Atari", nullptr, "Haunted House (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 245
+  { "f1a0a23e6464d954e3a9579c4ccd01c8", "20th Century Fox - Neubauer, Daglas 'Dallas North'", nullptr, "Alien (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 246
+  { "f344ac1279152157d63e64aa39479599", "Tigervision", nullptr, "Espial (USA)", nullptr, nullptr, nullptr, "3F" },  // 247
   { "f4dabd5bcc603e8464a478208037d423", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-08-21)(Coleco)(NTSC)(proto)[rev 5]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 248
   { "f6a282374441012b01714e19699fc62a", nullptr, nullptr, "I Want My Mommy (USA)", nullptr, nullptr, nullptr, "4K" },  // 249
   { "f8c1c4a41303bd40b0d6c81bfaf8573b", "HES", nullptr, "2 Pak Special (Blue) - Dungeon Master & Creature Strike (1992)(HES)(PAL)(AU)[773 - 891]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 250
@@ -337,168 +337,168 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "4999b45be0ab5a85bac1b7c0e551542b", "CCE", nullptr, "Double Dragon (1989)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 331
   { "4ae8c76cd6f24a2e181ae874d4d2aa3d", "20th Century Fox", nullptr, "Flash Gordon (1983)(20th Century Fox)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 332
   { "4b71197153d651480830638cb6a03249", "Atari", nullptr, "32-in-1 - 30 - Bowling (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 333
-  { "4be51ec1d5eca9104ff90341c8d87a62", nullptr, nullptr, "Radar Lock (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 334
-  { "4ca0959f846d2beada18ecf29efe137e", "Atari", nullptr, "Realsports Volleyball (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 335
-  { "4d39a281703687b285a1f132690ef498", nullptr, nullptr, "Amoeba Jump (World) (v1.1) (PAL)" },  // 336
-  { "4df9d7352a56a458abb7961bf10aba4e", nullptr, nullptr, "Racing Car (USA)", nullptr, nullptr, nullptr, "4K" },  // 337
-  { "4f618c2429138e0280969193ed6c107e", nullptr, nullptr, "Robot Tank (USA)", nullptr, nullptr, nullptr, "FE" },  // 338
-  { "5127011da4b6a28dd1ed0864dab53d66", "Jentzsch, Thomas", nullptr, "Vroom! v0.90 (2021-04-04)(Jentzsch, Thomas)(NTSC)(FW)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 339
-  { "51dcc505559617f54b699b77d8c45289", nullptr, nullptr, "Burying E.T. (World)" },  // 340
-  { "52385334ac9e9b713e13ffa4cc5cb940", "CCE", nullptr, "Abre-te, Sesamo! (Brazil) (En)" },  // 341
-  { "534e23210dd1993c828d944c6ac4d9fb", nullptr, nullptr, "Kool-Aid Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 342
-  { "542c6dd5f7280179b51917a4cba4faff", nullptr, nullptr, "Spinning Fireball (USA) (Proto)" },  // 343
-  { "55ef7b65066428367844342ed59f956c", "Atari", nullptr, "Crazy Climber (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 344
-  { "57939b326df86b74ca6404f64f89fce9", nullptr, nullptr, "Snoopy and the Red Baron (USA)", nullptr, nullptr, nullptr, "F8" },  // 345
-  { "589c73bbcd77db798cb92a992b4c06c3", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 346
-  { "59e53894b3899ee164c91cfa7842da66", nullptr, nullptr, "Survival Run (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 347
-  { "5a8afe5422abbfb0a342fb15afd7415f", nullptr, nullptr, "Sprint Master (USA)", nullptr, nullptr, nullptr, "F6" },  // 348
-  { "5af9cd346266a1f2515e1fbc86f5186a", nullptr, nullptr, "Sub-Scan (USA)", nullptr, nullptr, nullptr, "4K" },  // 349
-  { "5b9c2e0012fbfd29efd3306359bbfc4a", "HES", nullptr, "2 Pak Special (Light Green) - Hoppy & Alien Force (1992)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 350
-  { "5cbd7c31443fb9c308e9f0b54d94a395", nullptr, nullptr, "Gas Hog (USA)", nullptr, nullptr, nullptr, "4K" },  // 351
-  { "5dccf215fdb9bbf5d4a6d0139e5e8bcb", nullptr, nullptr, "Sea Hunt ~ Scuba Diver (USA)" },  // 352
-  { "5eeb81292992e057b290a5cd196f155d", nullptr, nullptr, "Texas Chainsaw Massacre, The (USA)" },  // 353
-  { "5f7ae9a7f8d79a3b37e8fc841f65643a", nullptr, nullptr, "Sorcerer's Apprentice (USA)", nullptr, nullptr, nullptr, "F8" },  // 354
-  { "6041f400b45511aa3a69fab4b8fc8f41", nullptr, nullptr, "Wabbit (USA)", nullptr, nullptr, nullptr, "4K" },  // 355
-  { "6141c095d0aee4e734bebfaac939030a", "Starsoft - Quelle - Rainbow Vision - Suntek", nullptr, "Unterwasser-Bestien, Die (198x)(Starsoft - Quelle - Rainbow Vision - Suntek)(PAL)(DE)[aka Mariana, aka Seaquest][463.734 4, 550293, SS-017]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 356
-  { "619784f89b4862050554190db5e1323a", nullptr, nullptr, "Asteroids (USA) (Alt)", nullptr, nullptr, nullptr, "F8" },  // 357
-  { "6339d28c9a7f92054e70029eb0375837", nullptr, nullptr, "Star Wars - The Arcade Game (USA)" },  // 358
-  { "64198bb6470c78ac24fcf13fe76ab28c", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 1 of 4)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 359
-  { "656dc247db2871766dffd978c71da80c", nullptr, nullptr, "Steeplechase (USA)", nullptr, nullptr, nullptr, "2K" },  // 360
-  { "663ef22eb399504d5204c543b8a86bcd", "CBS Electronics", nullptr, "Wizard of War (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 361
-  { "66b89ba44e7ae0b51f9ef000ebba1eb7", nullptr, nullptr, "Grover's Music Maker (USA) (Proto)" },  // 362
-  { "67931b0d37dc99af250dd06f1c095e8d", nullptr, nullptr, "Room of Doom (USA)", nullptr, nullptr, nullptr, "4K" },  // 363
-  { "68764e4195614bd661a9f359687565c1", "Activision", nullptr, "Chopper Command (1982)(Activision)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 364
-  { "69974dd5d6420b90898cde50aec5ef39", "Activision", nullptr, "Freeway (1981)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 365
-  { "6a9b30ca46b0dba9e719f4cbd340e01c", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[h]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 366
-  { "6b71f20c857574b732e7a8e840bd3cb2", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 367
-  { "6c25f58fd184632ca76020f589bb3767", "Dynacom", nullptr, "Beat'Em & Eat'Em (Brazil) (En)" },  // 368
-  { "6d157746a23355588525a9861b92331d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 369
-  { "6efe876168e2d45d4719b6a61355e5fe", "Bit Corp", nullptr, "Mission 3000 (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 370
-  { "700a786471c8a91ec09e2f8e47f14a04", nullptr, nullptr, "Hard-Head (USA) (Proto)" },  // 371
-  { "714e13c08508ee9a7785ceac908ae831", nullptr, nullptr, "Parachute (Europe)", nullptr, nullptr, nullptr, "4K" },  // 372
-  { "71f09f128e76eb14e244be8f44848759", "Goliath - Hot Shot - Funvision - Fund Intl", nullptr, "Astro Attack (1983)(Goliath - Hot Shot - Funvision - Fund Intl)(PAL)[aka Astrowar, aka Time Warp, aka Time Race][83-214]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 373
-  { "72d0acb5de0db662de0360a6fc59334d", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 374
-  { "73aa02458b413091ac940c0489301710", "StarSoft", nullptr, "Boom Bang (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 375
-  { "74f623833429d35341b7a84bc09793c0", "Froggo", nullptr, "Radar (USA)" },  // 376
-  { "75ea128ba96ac6db8edf54b071027c4e", "Atari", nullptr, "32-in-1 - 21 - Slot Machine (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 377
-  { "76a9bf05a6de8418a3ebc7fc254b71b4", nullptr, nullptr, "Color Bar Generator (USA)" },  // 378
-  { "7732e4e4cc2644f163d6650ddcc9d9df", "HES", nullptr, "2 Pak Special Black - Challenge & Surfing (1990)(HES)(PAL)(AU)[771-333]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 379
-  { "78b84cfb1c57b0488d674d2374e656e6", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 1 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 380
-  { "79fcdee6d71f23f6cf3d01258236c3b9", "Atari Corp", nullptr, "Phoenix (1988)(Atari Corp)(PAL)[CX2673]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 381
-  { "7ab2f190d4e59e8742e76a6e870b567e", "Apollo", nullptr, "Guardian (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 382
-  { "7af4db641f291e1a46af59080d7b4738", "Wizard Video", nullptr, "Halloween (1983)(Wizard Video)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 383
-  { "7ba07d4ea18bf3b3245c374d8720ad30", nullptr, nullptr, "Communist Mutants from Space (Europe) (Beta)" },  // 384
-  { "7d1034bcb38c9b746ea2c0ae37d9dff2", nullptr, nullptr, "Morse Code Tutor (USA)" },  // 385
-  { "7e2fe40a788e56765fe56a3576019968", "Activision", nullptr, "Double Dragon (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 386
-  { "7e8aa18bc9502eb57daaf5e7c1e94da7", nullptr, nullptr, "Wizard of Wor (USA)", nullptr, nullptr, nullptr, "4K" },  // 387
-  { "7f525b07bc98080cc8950f7284e52ede", "Atari", nullptr, "128-in-1 Junior Console - Set 4 (1991)(Atari)(PAL)(AU)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 388
-  { "804ed85eadf1ce3e93721547cbea7592", "CCE", nullptr, "Fishing Derby (198x)(CCE)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 389
-  { "80e5400470ac788143e6db9bc8dd88cf", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-06)(Coleco)(NTSC)(proto)[rev 2-1]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 390
-  { "819aeeb9a2e11deb54e6de334f843894", nullptr, nullptr, "Basic Math (USA)", nullptr, nullptr, nullptr, "2K" },  // 391
-  { "82bf0dff20cee6a1ed4bb834b00074e6", "Starsoft - Quelle - Suntek", nullptr, "Hungrige Panda, Der (1983)(Starsoft - Quelle - Suntek)(PAL)(DE)[aka Panda Chase][731.662 3, 550425, SS-035]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 392
-  { "835967c3a2475d852286f04b1b8c62d9", "Atari", nullptr, "Air-Sea Battle ~ Target Fun (Japan, USA) (En) (Atari Anthology)" },  // 393
-  { "85470dcb7989e5e856f36b962d815537", nullptr, nullptr, "Fatal Run (USA)", nullptr, nullptr, nullptr, "F4" },  // 394
-  { "85e564dae5687e431955056fbda10978", nullptr, nullptr, "Survival Run (USA)", nullptr, nullptr, nullptr, "4K" },  // 395
-  { "8786f4609a66fbea2cd9aa48ca7aa11c", nullptr, nullptr, "Open Sesame (Europe) (Goliath)", nullptr, nullptr, nullptr, "4K" },  // 396
-  { "8885d0ce11c5b40c3a8a8d9ed28cefef", nullptr, nullptr, "Super Breakout (USA)", nullptr, nullptr, nullptr, "4K" },  // 397
-  { "89a68746eff7f266bbf08de2483abe55", "Atari", nullptr, "Asterix (1983)(Atari)(NTSC)(proto)[aka Taz][CX2696]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 398
-  { "8b0218362531b11a33b305dfc0437f9d", nullptr, nullptr, "Hobo (USA) (Proto)" },  // 399
-  { "8bbfd951c89cc09c148bfabdefa08bec", nullptr, nullptr, "Pleiades (USA) (Proto 1) (1983-xx-xx)" },  // 400
-  { "8cf0d333bbe85b9549b1e6b1e2390b8d", "Atari", nullptr, "Asteroids (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 401
-  { "8e4cd60d93fcde8065c1a2b972a26377", "Imagic", nullptr, "Laser Gates (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 402
-  { "8e879aa58db41edb67cbf318b77766c4", "Activision", nullptr, "Cosmic Commuter (1984)(Activision)(PAL)[f PAL Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 403
-  { "9072c142728a3a3d994956d03bfacba2", "20th Century Fox", nullptr, "Crash Dive (1983)(20th Century Fox)(PAL)[f PAL Fabrizio Zavagli]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 404
-  { "91c2098e88a6b13f977af8c003e0bca5", "Atari", nullptr, "Centipede (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 405
-  { "929e8a84ed50601d9af8c49b0425c7ea", "BitCorp", nullptr, "Dancing Plates (1982)(BitCorp)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 406
-  { "9364ad51c321e0f15c96a8c0aff47ceb", "Atari", nullptr, "Missile Command (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 407
-  { "9490206ba47a11332488240f3b91c477", nullptr, nullptr, "Wall Jump Ninja (World) (v1.1) (PAL)" },  // 408
-  { "95351b46fa9c45471d852d28b9b4e00b", "Atari", nullptr, "32-in-1 - 06 - Golf (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 409
-  { "969b968383d9f0e9d8ffd1056bcaef49", "Atari", nullptr, "Bowling (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 410
-  { "97a9bb5c3679d67f5c2cd17f30b85d95", nullptr, nullptr, "Colors (Europe) (Proto)" },  // 411
-  { "98e5e4d5c4dd9a986d30fd62bd2f75ae", "Atari", nullptr, "Air-Sea Battle (1977)(Atari)(NTSC)[h Graphics][o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 412
-  { "9a21fba9ee9794e0fadd7c7eb6be4e12", "Atari", nullptr, "Ikari Warriors (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 413
-  { "9ad36e699ef6f45d9eb6c4cf90475c9f", "HES - Imagic - Koble, Dennis", nullptr, "Atlantis (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 414
-  { "9d1556ae5890398be7e3d57449774b40", "Activision", nullptr, "Dragster (1980)(Activision)(PAL)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 415
-  { "9dec0be14d899e1aac4337acef5ab94a", "CommaVid", nullptr, "Cosmic Swarm (1982)(CommaVid)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 416
-  { "9efb4e1a15a6cdd286e4bcd7cd94b7b8", nullptr, nullptr, "Planet of the Apes (USA) (Proto)" },  // 417
-  { "a0f97128ccbec335e218c0e169a2c0dc", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 418
-  { "a1ead9c181d67859aa93c44e40f1709c", nullptr, nullptr, "Tax Avoiders (USA)", nullptr, nullptr, nullptr, "F8" },  // 419
-  { "a29df35557f31dfea2e2ae4609c6ebb7", "Zellers", nullptr, "Circus (1978)(Zellers)(NTSC)[Joystick]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 420
-  { "a336beac1f0a835614200ecd9c41fd70", nullptr, nullptr, "Zoo Keeper Sounds (USA) (Proto)" },  // 421
-  { "a3d7c299fbcd7b637898ee0fdcfc47fc", "Starpath", "AR-4300", "Fireball Preview (1982) (Starpath) (PAL)", "Uses the Paddle Controllers", "Rare", nullptr, "AR", nullptr, nullptr, nullptr, nullptr, "Paddles", "Paddles", "PAL", "8", "136", "52" },  // 422
-  { "a4b9423877a0b86ca35b52ca3c994ac5", nullptr, nullptr, "Sea Monster (USA)", nullptr, nullptr, nullptr, "4K" },  // 423
-  { "a56b642a3d3ab9bbeee63cd44eb73216", "Carrere Video", nullptr, "Gopher (1982)(Carrere Video)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 424
-  { "a60598ad7ee9c5ccad42d5b0df1570a1", "Atari", nullptr, "32-in-1 - 07 - Surround (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 425
-  { "a7b584937911d60c120677fe0d47f36f", "Mattel - INTV - APh Tech Consulting", nullptr, "Armor Ambush (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 426
-  { "a8b3ea6836b99bea77c8f603cf1ea187", nullptr, nullptr, "Boxing (Brazil) (En)", nullptr, nullptr, nullptr, "2K" },  // 427
-  { "aa1c41f86ec44c0a44eb64c332ce08af", "Spectravision", nullptr, "Bumper Bash (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 428
-  { "ab434f4c942d6472e75d5490cc4dd128", "HES", nullptr, "2 Pak Special (Light Green) - Hoppy & Alien Force (1992)(HES)(PAL)(AU)[773-875]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 429
-  { "acb7750b4d0c4bd34969802a7deb2990", "Parker Bros", nullptr, "Amidar (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 430
-  { "adb79f9ac1a633cdd44954e2eac14774", "Digivision", nullptr, "Frostbite (1983)(Digivision)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 431
-  { "af6f3e9718bccfcd8afb421f96561a34", nullptr, nullptr, "Xevious (USA) (Proto)" },  // 432
-  { "aff8cba0f2d2eb239953dd7116894a08", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)(Part 3 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 433
-  { "b12a7f63787a6bb08e683837a8ed3f18", "Imagic", nullptr, "Demon Attack (USA) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 434
-  { "b29359f7de62fed6e6ad4c948f699df8", nullptr, nullptr, "Phantom Tank (Europe)", nullptr, nullptr, nullptr, "4K" },  // 435
-  { "b438a6aa9d4b9b8f0b2ddb51323b21e4", "Telegames", nullptr, "Bogey Blaster (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 436
-  { "b4f87ce75f7329c18301a2505fe59cd3", "Ariola", nullptr, "Autorennen (19xx)(Ariola)(PAL)(DE)[aka Grand Prix][PGP232]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 437
-  { "b66b39ff5438d53613ae75726381270d", "Coleco", nullptr, "Donkey Kong (1982)(Coleco)(NTSC)[h low gravity Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 438
-  { "b738bba2677e36e6ad400982cda12bb2", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 439
-  { "b822fba8b7c8a97ea4e92aeb2c455ef9", "Dactar", nullptr, "Freeway (1981)(Dactar)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 440
-  { "b8ed78afdb1e6cfe44ef6e3428789d5f", "Data Age", nullptr, "Bermuda Triangle (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 441
-  { "ba257438f8a78862a9e014d831143690", nullptr, nullptr, "Squeeze Box (USA)", nullptr, nullptr, nullptr, "4K" },  // 442
-  { "baf4ce885aa281fd31711da9b9795485", nullptr, nullptr, "Radar Lock (USA)", nullptr, nullptr, nullptr, "F6SC" },  // 443
-  { "bcb2967b6a9254bcccaf906468a22241", "Activision", nullptr, "Demon Attack (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 444
-  { "be3f0e827e2f748819dac2a22d6ac823", nullptr, nullptr, "Space Tunnel (USA)", nullptr, nullptr, nullptr, "4K" },  // 445
-  { "c02e1afa0671e438fd526055c556d231", "Polik, Manuel - Zavagli, Fabrizio", nullptr, "A-Team (2002)(Polik, Manuel - Zavagli, Fabrizio)(PAL-60)(proto)[h][A-Team]" },  // 446
-  { "c17bdc7d14a36e10837d039f43ee5fa3", "Spectravision", nullptr, "Cross Force (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 447
-  { "c29f8db680990cb45ef7fef6ab57a2c2", nullptr, nullptr, "Super Cobra (USA)", nullptr, nullptr, nullptr, "E0" },  // 448
-  { "c370c3268ad95b3266d6e36ff23d1f0c", nullptr, nullptr, "Surround (Europe)", nullptr, nullptr, nullptr, "2K" },  // 449
-  { "c47b7389e76974fd0de3f088fea35576", "Zellers", nullptr, "Farmer Dan (198x)(Zellers)(NTSC)(CA)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 450
-  { "c52d9bbdc5530e1ef8e8ba7be692b01e", "Atari", nullptr, "Holey Moley (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 451
-  { "c6556e082aac04260596b4045bc122de", "Atari - GCC", nullptr, "Vanguard (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 452
-  { "c73ae5ba5a0a3f3ac77f0a9e14770e73", "Starpath", nullptr, "Official Frogger, The (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 453
-  { "c830f6ae7ee58bcc2a6712fb33e92d55", nullptr, nullptr, "Tempest (USA) (Proto)", nullptr, nullptr, nullptr, "F8" },  // 454
-  { "c9e721eb29c940c2e743485b044c0a3f", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 455
-  { "ca7aaebd861a9ef47967d31c5a6c4555", "Atari", nullptr, "32-in-1 - 31 - Home Run (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 456
-  { "cb4a7b507372c24f8b9390d22d54a918", nullptr, nullptr, "Peter Penguin (Europe)" },  // 457
-  { "cc1939e4769d0c157ace326efcfdcf80", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 3 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 458
-  { "ccdc570cd66b12d97755caa88a3667ea", nullptr, nullptr, "Amoeba Jump (World) (PAL 50Hz)" },  // 459
-  { "ce513e58f5bc3c1e98a88794d864bf28", "Imagic", nullptr, "Fathom (1983)(Imagic)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 460
-  { "cf3a9ada2692bb42f81192897752b912", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 461
-  { "cfb83a3b0513acaf8be4cae1512281dc", nullptr, nullptr, "Going-Up (USA) (Proto)" },  // 462
-  { "d078d25873c5b99f78fa267245a2af02", "Sega", nullptr, "Congo Bongo (1983)(Sega)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 463
-  { "d0cdafcb000b9ae04ac465f17788ad11", "StarSoft - Quelle", nullptr, "Alice's Abenteuer - Lilly Adventure (1983)(StarSoft - Quelle)(PAL)(DE)[732.273 8, 600273, 781644]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 464
-  { "d2c4f8a4a98a905a9deef3ba7380ed64", nullptr, nullptr, "Sorcerer (USA)", nullptr, nullptr, nullptr, "4K" },  // 465
-  { "d3bb42228a6cd452c111c1932503cc03", "UA Limited", nullptr, "Funky Fish (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 466
-  { "d4aa6d6095258ce46aaf6f144b09eea7", "Atari", nullptr, "Bowling (1978)(Atari)(NTSC)[o][b2 Screen Rolls]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 467
-  { "d6d1ddd21e9d17ea5f325fa09305069c", nullptr, nullptr, "Time Warp (Europe)", nullptr, nullptr, nullptr, "4K" },  // 468
-  { "d8295eff5dcc43360afa87221ea6021f", "Spectravideo", nullptr, "Mangia' (1983)(Spectravideo)(PAL)[SA-212]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 469
-  { "da4e3396aa2db3bd667f83a1cb9e4a36", nullptr, nullptr, "Plaque Attack (USA)", nullptr, nullptr, nullptr, "4K" },  // 470
-  { "daeb54957875c50198a7e616f9cc8144", nullptr, nullptr, "Mega Force (USA)", nullptr, nullptr, nullptr, "4K" },  // 471
-  { "db971b6afc9d243f614ebf380af0ac60", "Gammation", nullptr, "Gamma-Attack (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 472
-  { "dd0cbe5351551a538414fb9e37fc56e8", "Xonox", nullptr, "Sir Lancelot (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 473
-  { "de3d0e37729d85afcb25a8d052a6e236", nullptr, nullptr, "Tapeworm (USA)", nullptr, nullptr, nullptr, "4K" },  // 474
-  { "dea0ade296f7093e71185e802b500db8", "CCE", nullptr, "Fishing Derby (198x)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 475
-  { "e020f612255e266a8a6a9795a4df0c0f", "Telegames", nullptr, "Universal Chaos (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 476
-  { "e13c7627b2e136b9c449d9e8925b4547", "Atari", nullptr, "Basketball (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 477
-  { "e21ee3541ebd2c23e817ffb449939c37", nullptr, nullptr, "King Kong (USA)", nullptr, nullptr, nullptr, "4K" },  // 478
-  { "e2cf4aa5515463e0b0030da5451079c2", nullptr, nullptr, "Burgertime (USA) (PROPER 12K)" },  // 479
-  { "e377c3af4f54a51b85efe37d4b7029e6", nullptr, nullptr, "Save the Whales (USA) (Proto)" },  // 480
-  { "e4bff1d5df70163c0428a1ead309c22d", "Atari", nullptr, "Defender (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 481
-  { "e51c23389e43ab328ccfb05be7d451da", nullptr, nullptr, "Sweat! The Decathlon Game (USA)" },  // 482
-  { "e5fcc62e1d73706be7b895e887e90f84", "Atari", nullptr, "Air-Sea Battle (1977)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 483
-  { "e72ee2d6e501f07ec5e8a0efbe520bee", "Imagic", nullptr, "Quick Step (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 484
-  { "e7dd8c2e6c100044002c1086d02b366e", "Activision", nullptr, "Barnstorming (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 485
-  { "e9c71f8cdba6037521c9a3c70819d171", "Action Hi-Tech", nullptr, "Bank Heist (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 486
-  { "eb56bef863bed75f203429e568c23d05", nullptr, nullptr, "Wall Jump Ninja (World)" },  // 487
-  { "ece463abde92e8b89bcd867ec71751b8", nullptr, nullptr, "Dancing Plate (Europe) (Puzzy)", nullptr, nullptr, nullptr, "4K" },  // 488
-  { "edd69e956e153057ee548bd76b5017e8", nullptr, nullptr, "Fall Down (World) (PAL 50Hz)" },  // 489
-  { "ee6665683ebdb539e89ba620981cb0f6", "Coleco", nullptr, "Berenstain Bears (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 490
-  { "f0536303f49006806bac3aec15738336", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 4 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 491
-  { "f0e92a7627d6f13d0e42b2a51c9f385a", "Activision", nullptr, "Chopper Command (1982)(Activision)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 492
-  { "f16c709df0a6c52f47ff52b9d95b7d8d", "Atari", nullptr, "Hangman ~ Spelling (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 493
-  { "f20d393bdcc8a012d6277847e38b429f", nullptr, nullptr, "Shootin' Gallery (Europe) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 494
-  { "f2d40c70cf3e1d03bc112796315888d9", nullptr, nullptr, "Alpha Beam with Ernie (Europe) (Alt)", nullptr, nullptr, nullptr, "F8" },  // 495
+  { "4bdae9246d6ee258c26665512c1c8de3", "Atari", nullptr, "32-in-1 - 01 - Human Cannonball (1988)(Atari)(PAL)[o][aka Cannon Man]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 334
+  { "4c9307de724c36fd487af6c99ca078f2", nullptr, nullptr, "Sky Patrol (USA) (Proto)" },  // 335
+  { "4d38e1105c3a5f0b3119a805f261fcb5", nullptr, nullptr, "Phantom UFO (USA)" },  // 336
+  { "4df6124093ccb4f0b6c26a719f4b7706", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)(NTSC)[t]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 337
+  { "4f32b24869d8c1310fecf039c6424db6", "U.S. Games", nullptr, "3-D Zapper (USA) (Proto)" },  // 338
+  { "50c7edc9f9dc0369abcdab3b4efeb5e9", "U.S. Games", nullptr, "3-D Zapper (USA) (Proto) (Earlier)" },  // 339
+  { "519f007c0e14fb90208dbb5199dfb604", nullptr, nullptr, "Depth Charge (USA) (Proto)" },  // 340
+  { "521f4dd1eb84a09b2b19959a41839aad", "Bit Corporation", nullptr, "Bobby Is Going Home (USA)", nullptr, nullptr, nullptr, "4K" },  // 341
+  { "5336f86f6b982cc925532f2e80aa1e17", nullptr, nullptr, "Star Wars - Return of the Jedi - Death Star Battle (USA)" },  // 342
+  { "5428cdfada281c569c74c7308c7f2c26", nullptr, nullptr, "Kaboom! (USA)", nullptr, nullptr, nullptr, "2K" },  // 343
+  { "55949cb7884f9db0f8dfcf8707c7e5cb", nullptr, nullptr, "Othello (USA)", nullptr, nullptr, nullptr, "2K" },  // 344
+  { "575c0fb61e66a31d982c95c9dea6865c", "Atari", nullptr, "Blackjack (1977)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 345
+  { "5894c9c0c1e7e29f3ab86c6d3f673361", nullptr, nullptr, "Space Shuttle - A Journey into Space (USA)" },  // 346
+  { "5961d259115e99c30b64fe7058256bcf", nullptr, nullptr, "X-Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 347
+  { "5a80b857eb8b908ab477ec4ef902edc8", "Activision", nullptr, "Boxing (1981)(Activision)(NTSC)[o][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 348
+  { "5aea9974b975a6a844e6df10d2b861c4", nullptr, nullptr, "SwordQuest - EarthWorld (USA)", nullptr, nullptr, nullptr, "F8" },  // 349
+  { "5b92a93b23523ff16e2789b820e2a4c5", nullptr, nullptr, "Kung-Fu Master (USA)", nullptr, nullptr, nullptr, "F8" },  // 350
+  { "5c86e938e0845b9d61f458539e9a552b", "Atari", nullptr, "32-in-1 - 07 - Surround (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 351
+  { "5da448a2e1a785d56bf4f04709678156", nullptr, nullptr, "Wall Jump Ninja (World) (v1.1)" },  // 352
+  { "5e1b4629426f4992cf3b2905a696e1a7", nullptr, nullptr, "Rampage! (USA)", nullptr, nullptr, nullptr, "F6" },  // 353
+  { "5f786b67e05fb9985b77d4beb35e06ee", "Atari", nullptr, "Defender II (1984)(Atari)(PAL)[aka Stargate]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 354
+  { "603c7a0d12c935df5810f400f3971b67", nullptr, nullptr, "Mr. Postman (Europe)", nullptr, nullptr, nullptr, "4K" },  // 355
+  { "60e0ea3cbe0913d39803477945e9e5ec", "Atari", nullptr, "Video Olympics ~ Pong Sports (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 356
+  { "61719a8bdafbd8dab3ca9ce7b171b9e2", "Activision-Dactar", nullptr, "Enduro (1983)(Activision-Dactar)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 357
+  { "62f74a2736841191135514422b20382d", nullptr, nullptr, "Pharaoh's Curse (USA)", nullptr, nullptr, nullptr, "4K" },  // 358
+  { "63a6eda1da30446569ac76211d0f861c", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 359
+  { "654e188b7e6366287d6d941c7436e2de", "Atari", nullptr, "Yars' Revenge (1981)(Atari)(NTSC)[t +2 Engelhardt, Steve][No Neutral Zone, 4 Lives]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 360
+  { "65bd29e8ab1b847309775b0de6b2e4fe", nullptr, nullptr, "Roc 'n Rope (USA)", nullptr, nullptr, nullptr, "F8" },  // 361
+  { "668dc528b7ea9345140f4fcfbecf7066", nullptr, nullptr, "Pooyan (Europe)" },  // 362
+  { "6790a21888b60492de24e2d32869a4bd", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h 6 lives Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 363
+  { "685e9668dc270b6deeb9cfbfd4d633c3", nullptr, nullptr, "Room of Doom (Europe)", nullptr, nullptr, nullptr, "4K" },  // 364
+  { "6982854657a2cc87d712f718e402bf85", "Zellers", nullptr, "Earth Attack (198x)(Zellers)(NTSC)(CA)[u][aka Defender]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 365
+  { "6a882fb1413912d2ce5cf5fa62cf3875", "Ariola-Rainbow Vision", nullptr, "Dragon Defender (198x)(Ariola-Rainbow Vision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 366
+  { "6b683be69f92958abe0e2a9945157ad5", "US Games", nullptr, "Entombed (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 367
+  { "6c1553ca90b413bf762dfc65f2b881c7", "ITT Family Games", nullptr, "Mountain Man (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 368
+  { "6d0327b9131f7b5a615b38a779d2bc37", "Parker Bros", nullptr, "Gyruss (1998)(Parker Bros)(NTSC)[F4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 369
+  { "6e59dd52f88c00d5060eac56c1a0b0d3", nullptr, nullptr, "Video Pinball (Europe)", nullptr, nullptr, nullptr, "4K" },  // 370
+  { "6fc394dbf21cf541a60e3b3631b817f1", "Imagic", nullptr, "Dragonfire (1982)(Imagic)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 371
+  { "71464c54da46adae9447926fdbfc1abe", nullptr, nullptr, "Lock 'n' Chase (USA)", nullptr, nullptr, nullptr, "4K" },  // 372
+  { "718ee85ea7ec27d5bea60d11f6d40030", "Salu", nullptr, "Ghostbusters II (1992)(Salu)(NTSC)[f NTSC - Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 373
+  { "72a46e0c21f825518b7261c267ab886e", nullptr, nullptr, "Robin Hood (USA)", nullptr, nullptr, nullptr, "F8" },  // 374
+  { "73521c6b9fed6a243d9b7b161a0fb793", "Atari", nullptr, "32-in-1 - 11 - Miniature Golf (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 375
+  { "74d072e8a34560c36cacbc57b2462360", nullptr, nullptr, "Seahawk (Europe)" },  // 376
+  { "75a303fd46ad12457ed8e853016815a0", nullptr, nullptr, "Immies & Aggies (USA) (Proto)" },  // 377
+  { "7646290f28598b5d944b1abf53cb377e", "Atari", nullptr, "Yars' Revenge (1981)(Atari)(NTSC)[t +2 Engelhardt, Steve][Fast Missile, 4 Lives]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 378
+  { "77057d9d14b99e465ea9e29783af0ae3", "Activision", nullptr, "Dragster (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 379
+  { "787ebc2609a31eb5c57c4a18837d1aee", nullptr, nullptr, "Vault Assault (USA)" },  // 380
+  { "79e5338dbfa6b64008bb0d72a3179d3c", nullptr, nullptr, "Star Strike (USA)", nullptr, nullptr, nullptr, "4K" },  // 381
+  { "7a7f6ab9215a3a6b5940b8737f116359", nullptr, nullptr, "Killer Satellites (USA)" },  // 382
+  { "7af40c1485ce9f29b1a7b069a2eb04a7", nullptr, nullptr, "Mogul Maniac (USA)", nullptr, nullptr, nullptr, "4K" },  // 383
+  { "7b7b4ac05232490c28f9b680c72998f9", "Zellers", nullptr, "Freeway (198x)(Zellers)(NTSC)(CA)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 384
+  { "7cc77f6745e1f2b20df4a4327d350545", nullptr, nullptr, "Space Invaders (Europe) (Alt)", nullptr, nullptr, nullptr, "4K" },  // 385
+  { "7dcbfd2acc013e817f011309c7504daa", nullptr, nullptr, "Phaser Patrol (USA)" },  // 386
+  { "7e860c06fcd1ab31c6975daec7fa1e84", "Atari", nullptr, "Atari Video Cube (USA, Europe) (Atari Anthology)", nullptr, nullptr, nullptr, "4K" },  // 387
+  { "7f430c33044e0354815392b53a9a772d", "HES", nullptr, "2 Pak Special (Magenta) - Cavern Blaster & City War (1992)(HES)(PAL)(AU)[773-867]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 388
+  { "7ff53f6922708119e7bf478d7d618c86", nullptr, nullptr, "Walker ~ Schussel, der Polizistenschreck (Europe)" },  // 389
+  { "80cd42881e670e4b74a9ccd10d0d7b2e", "20th Century Fox", nullptr, "Deadly Duck (1982)(20th Century Fox)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 390
+  { "818525569cb66d481d9cd48c2b0f7360", nullptr, nullptr, "Kid Vid Voice Module (USA) (Audio Tapes)" },  // 391
+  { "826481f6fc53ea47c9f272f7050eedf7", "Imagic - Koble, Dennis", nullptr, "Atlantis II (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 392
+  { "835759ff95c2cdc2324d7c1e7c5fa237", nullptr, nullptr, "M.A.S.H (USA)", nullptr, nullptr, nullptr, "4K" },  // 393
+  { "85227160f37aaa29f5e3a6c7a3219f54", "Activision", nullptr, "Fishing Derby (1980)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 394
+  { "85b6071974aca39e980d48064ae5e847", nullptr, nullptr, "Threshold (USA) (Alt)" },  // 395
+  { "8786c1e56ef221d946c64f6b65b697e9", "20th Century Fox", nullptr, "Flash Gordon (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 396
+  { "883258dcd68cefc6cd4d40b1185116dc", "Activision - Ariola", nullptr, "Activision Decathlon, The (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 397
+  { "890c13590e0d8d5d6149737d930e4d95", "Sears", nullptr, "Outlaw ~ Gunslinger (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 398
+  { "8aad33da907bed78b76b87fceaa838c1", "Atari", nullptr, "32-in-1 - 17 - Air-Sea Battle (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 399
+  { "8b5b1e3a434ebbdc2c2a49dc68f46360", "CBS Electronics", nullptr, "Donkey Kong (1982)(CBS Electronics)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 400
+  { "8c8a26ed57870daba8e13162d497bad1", "HES", nullptr, "2 Pak Special (Green) - Dolphin & Pigs 'N Wolf (1990)(HES)(PAL)(AU)[771-341]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 401
+  { "8e0ab801b1705a740b476b7f588c6d16", "Activision", nullptr, "Freeway (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 402
+  { "8e5f12f071ee199b96c0b6ebec4d0d25", "Activision", nullptr, "Bloody Human Freeway (1981)(Activision)(PAL)(proto)[f PAL]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 403
+  { "8febdd9142960d084ab6eeb1d3e88969", "Atari", nullptr, "E.T. The Extra-Terrestrial (1982)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 404
+  { "913c9dafe4bf201cf5eb0f688a935261", "Activision", nullptr, "Private Eye (1983)(Activision)[b2][known glitchy version]" },  // 405
+  { "9245a84e9851565d565cb6c9fac5802b", "Bomb", nullptr, "Great Escape (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 406
+  { "931b91a8ea2d39fe4dca1a23832b591a", nullptr, nullptr, "Laser Blast (USA)", nullptr, nullptr, nullptr, "2K" },  // 407
+  { "93c9f9239a4e5c956663dd7affa70da2", "Quelle", nullptr, "Billard (19xx)(Quelle)(PAL)[aka Trick Shot]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 408
+  { "94e3fbc19107a169909e274187247a9d", nullptr, nullptr, "2-in-1 - Freeway & Tennis (19xx)(-)(PAL)(BR)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 409
+  { "968efc79d500dce52a906870a97358ab", "TNT Games", nullptr, "BMX Air Master (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 410
+  { "97842fe847e8eb71263d6f92f7e122bd", nullptr, nullptr, "Solar Storm (USA)", nullptr, nullptr, nullptr, "4K" },  // 411
+  { "98555b95cb38e0e0b22b482b2b60a5b6", "Emag", nullptr, "Fire Spinner (198x)(Emag)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 412
+  { "9947f1ebabb56fd075a96c6d37351efa", nullptr, nullptr, "Omega Race (USA)", nullptr, nullptr, nullptr, "FASC" },  // 413
+  { "9ad362179c2eea4ea115c7640b4b003e", nullptr, nullptr, "Barnstorming (1982)(-)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 414
+  { "9d0befa555f003069a21d2f6847ad962", nullptr, nullptr, "Vanguard (Europe)", nullptr, nullptr, nullptr, "F8" },  // 415
+  { "9de0d45731f90a0a922ab09228510393", "20th Century Fox", nullptr, "Fast Eddie (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 416
+  { "9ed0f2aa226c34d4f55f661442e8f22a", "Starsoft", nullptr, "Fox & Goat (198x)(Starsoft)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 417
+  { "a075ad332942740c386f4c3814925ece", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 2 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 418
+  { "a1ca372388b6465a693e4626cc98b865", "Starsoft - Quele", nullptr, "Vielfrass, Der (1983)(Starsoft - Quele)(PAL)(DE)[aka Fast Food][176.543 7]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 419
+  { "a28d872fc50fa6b64eb35981d0f4bb8d", "Atari", nullptr, "Bowling (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 420
+  { "a30ece6dc4787e474fbc4090512838dc", "Zellers", nullptr, "Circus (198x)(Zellers)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 421
+  { "a3c3d8ddef951bf88fc4fd4c7ad9f3ab", "Atari", nullptr, "Pac-Man (1981)(Atari)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 422
+  { "a499d720e7ee35c62424de882a3351b6", nullptr, nullptr, "Up 'n Down (USA)", nullptr, nullptr, nullptr, "F8" },  // 423
+  { "a511f7ee13e4b35512f9217a677b4028", "Atari", nullptr, "E.T. - The Extra-Terrestrial (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 424
+  { "a5e9ed3033fb2836e80aa7a420376788", "Atari", nullptr, "Dodge 'Em (Europe) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 425
+  { "a7523db9a33e9417637be0e71fa4377c", "Ariola", nullptr, "Gangster (1981)(Ariola)(PAL)[aka Outlaw]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 426
+  { "a83b070b485cf1fb4d5a48da153fdf1a", nullptr, nullptr, "Pompeii (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 427
+  { "a9cb638cd2cb2e8e0643d7a67db4281c", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 428
+  { "ab301d3d7f2f4fe3fdd8a3540b7a74f5", nullptr, nullptr, "IQ 180 (USA)", nullptr, nullptr, nullptr, "4K" },  // 429
+  { "ac7c2260378975614192ca2bc3d20e0b", "Activision", nullptr, "Decathlon (1983)(Activision)(NTSC)[AG-930-04, AZ-030]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 430
+  { "ad42e3ca3144e2159e26be123471bffc", "Atari", nullptr, "32-in-1 - 01 - Human Cannonball (1988)(Atari)(PAL)[aka Cannon Man]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 431
+  { "aed82052f7589df05a3f417bb4e45f0c", nullptr, nullptr, "Slot Racers ~ Maze (USA)" },  // 432
+  { "afe88aae81d99e0947c0cfb687b16251", nullptr, nullptr, "Infiltrate (USA)", nullptr, nullptr, nullptr, "4K" },  // 433
+  { "b0c9cf89a6d4e612524f4fd48b5bb562", "Atari", nullptr, "Combat Two (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 434
+  { "b2761efb8a11fc59b00a3b9d78022ad6", "Atari", nullptr, "Blackjack (1977)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 435
+  { "b4362c4eb535eda58079e2a1a6a45707", nullptr, nullptr, "Exocet (Netherlands) (En)", nullptr, nullptr, nullptr, "4K" },  // 436
+  { "b4f31ea8a6cc9f1fd4d5585a87c3b487", "Mystique", nullptr, "Beat'Em & Eat'Em (Europe)" },  // 437
+  { "b65d4a38d6047735824ee99684f3515e", nullptr, nullptr, "MegaBoy (USA)", nullptr, nullptr, nullptr, "MB" },  // 438
+  { "b702641d698c60bcdc922dbd8c9dd49c", "Atari", nullptr, "32-in-1 - 15 - Space War (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 439
+  { "b816296311019ab69a21cb9e9e235d12", "Atari - Sears", nullptr, "Casino ~ Poker Plus (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 440
+  { "b897f9e3f939b9f21566d56db812a84e", "Atari", nullptr, "32-in-1 - 04 - Flag Capture (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 441
+  { "b9f9c0fed0db08c34346317f3957a945", "Supervision", nullptr, "Chopper Command (1982)(Supervision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 442
+  { "bae66907c3200bc63592efe5a9a69dbb", "Spectravideo", nullptr, "Gangster Alley (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 443
+  { "bc73a647b05087dce1fab6be995e8ffc", "20th Century Fox", nullptr, "Planet of the Apes (1983)(20th Century Fox)(NTSC)(proto)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 444
+  { "be060a704803446c02e6f039ab12eb91", "Parker Bros", nullptr, "Star Wars - The Empire Strikes Back (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 445
+  { "c00734a2233ef683d9b6e622ac97a5c8", "Atari", nullptr, "A-Team, The (1984-03-30)(Atari)(NTSC)(proto)[aka Saboteur][CX26133]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 446
+  { "c16c79aad6272baffb8aae9a7fff0864", "US Games", nullptr, "Gopher (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 447
+  { "c20f15282a1aa8724d70c117e5c9709e", nullptr, nullptr, "Surfer's Paradise - But Danger Below! (Europe)" },  // 448
+  { "c3472fa98c3b452fa2fd37d1c219fb6f", "Atari", nullptr, "Dodge 'Em (1981)(Atari)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 449
+  { "c47244f5557ae12c61e8e01c140e2173", nullptr, nullptr, "Jungle Hunt (Europe)", nullptr, nullptr, nullptr, "F8" },  // 450
+  { "c517144e3d3ac5c06f2f682ebf212dd7", nullptr, nullptr, "Miner 2049er - Starring Bounty Bob (Europe)" },  // 451
+  { "c5c7cc66febf2d4e743b4459de7ed868", "Atari", nullptr, "Asterix (1983)(Atari)(PAL)[a][aka Taz]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 452
+  { "c738fc3f5aae1e8f86f7249f6c82ac81", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)[o2][possibly 4-in-1]" },  // 453
+  { "c82ec00335cbb4b74494aecf31608fa1", "CCE", nullptr, "E.T. The Extra-Terrestrial (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 454
+  { "c9c25fc536de9a7cdc5b9a916c459110", nullptr, nullptr, "Oink! (USA)", nullptr, nullptr, nullptr, "4K" },  // 455
+  { "ca50cc4b21b0155255e066fcd6396331", nullptr, nullptr, "Raumpatrouille (USA)", nullptr, nullptr, nullptr, "4K" },  // 456
+  { "cb24210dc86d92df97b38cf2a51782da", nullptr, nullptr, "Missile Control (Europe)", nullptr, nullptr, nullptr, "4K" },  // 457
+  { "cbe5a166550a8129a5e6d374901dffad", "Atari", nullptr, "Warlords (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 458
+  { "ccbd36746ed4525821a8083b0d6d2c2c", "Atari - Sears", nullptr, "Asteroids (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 459
+  { "ce243747bf34a2de366f846b3f4ca772", "Goliath", nullptr, "Felix Return (198x)(Goliath)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 460
+  { "cef2287d5fd80216b2200fb2ef1adfa8", nullptr, nullptr, "Spitfire Attack (USA)", nullptr, nullptr, nullptr, "4K" },  // 461
+  { "cfb3260c603b0341d49ddfc94051ec10", "Dactar", nullptr, "Boxing (1981)(Dactar)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 462
+  { "d071d2ec86b9d52b585cc0382480b351", "UA Limited", nullptr, "Cat Trax (1983)(UA Limited)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 463
+  { "d0b9df57bfea66378c0418ec68cfe37f", "20th Century Fox", nullptr, "Beany Bopper (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 464
+  { "d28afe0517a046265c418181fa9dd9a1", "Atari", nullptr, "Dodge 'Em (1981)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 465
+  { "d3456b4cf1bd1a7b8fb907af1a80ee15", nullptr, nullptr, "Wall Ball (USA)", nullptr, nullptr, nullptr, "4K" },  // 466
+  { "d4942f4b55313ff269488527d84ce35c", "Atari", nullptr, "Ms. Pac-Man (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 467
+  { "d69559f9c9dc6ef528d841bf9d91b275", nullptr, nullptr, "StarMaster (USA)", nullptr, nullptr, nullptr, "4K" },  // 468
+  { "d816fea559b47f9a672604df06f9d2e3", "Atari", nullptr, "32-in-1 - 02 - Fun with Numbers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 469
+  { "da3f54e89b54b0a2391d0513ab8c9861", nullptr, nullptr, "Sheep It Up! - SECAM (World)" },  // 470
+  { "dac5c0fe74531f077c105b396874a9f1", nullptr, nullptr, "RealSports Tennis (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 471
+  { "db95f8c5a008a8d006e08abe61b6dd37", "Parker Bros", nullptr, "Frogger II - Threedeep! (1984)(Parker Bros)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 472
+  { "dcc2956c7a39fdbf1e861fc5c595da0d", "Mattel", nullptr, "Frogs and Flies (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 473
+  { "de29e46dbea003c3c09c892d668b9413", "CBS Electronics", nullptr, "Carnival (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 474
+  { "de7a64108074098ba333cc0c70eef18a", nullptr, nullptr, "Nuts (USA)", nullptr, nullptr, nullptr, "4K" },  // 475
+  { "dfad86dd85a11c80259f3ddb6151f48f", "HES", nullptr, "My Golf (Germany) (En,De)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 476
+  { "e12e32dee68201b6765fcd0ed54d6646", "Atari", nullptr, "Street Racer - Speedway II (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 477
+  { "e1a51690792838c5c687da80cd764d78", "20th Century Fox", nullptr, "Alligator People (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 478
+  { "e2ca84a2bb63d1a210ebb659929747a9", "Telesys", nullptr, "Cosmic Creeps (1982)(Telesys)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 479
+  { "e363e467f605537f3777ad33e74e113a", nullptr, nullptr, "Star Ship ~ Outer Space (USA)" },  // 480
+  { "e4afe157c09962cf39cdb25845d83d47", "Activision", nullptr, "Freeway (1981)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 481
+  { "e51030251e440cffaab1ac63438b44ae", nullptr, nullptr, "James Bond 007 (USA)", nullptr, nullptr, nullptr, "E0" },  // 482
+  { "e5f17b3e62a21d0df1ca9aee1aa8c7c5", "CommaVid", nullptr, "Cosmic Swarm (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 483
+  { "e72eb8d4410152bdcb69e7fba327b420", nullptr, nullptr, "Solaris (USA)", nullptr, nullptr, nullptr, "F6" },  // 484
+  { "e78cf72454afcd8cdf324389baeb2ccf", "Atari", nullptr, "Super Baseball (1988)(Atari)(PAL-60)[f Supercharger Nukey Shay]" },  // 485
+  { "e91d2ecf8803ae52b55bbf105af04d4b", "Atari", nullptr, "Yars' Revenge (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 486
+  { "eaf744185d5e8def899950ba7c6e7bb5", nullptr, nullptr, "Xenophobe (USA)", nullptr, nullptr, nullptr, "F6" },  // 487
+  { "ec5c861b487a5075876ab01155e74c6c", nullptr, nullptr, "Spacechase (USA)", nullptr, nullptr, nullptr, "4K" },  // 488
+  { "ed5ccfc93ad4561075436ee42a15438a", nullptr, nullptr, "Miniature Golf (Europe)" },  // 489
+  { "ee659ae50e9df886ac4f8d7ad10d046a", nullptr, nullptr, "Video Reflex (USA)", nullptr, nullptr, nullptr, "4K" },  // 490
+  { "ef3a4f64b6494ba770862768caf04b86", nullptr, nullptr, "Private Eye (USA)", nullptr, nullptr, nullptr, "F8" },  // 491
+  { "f0e0addc07971561ab80d9abe1b8d333", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 492
+  { "f1554569321dc933c87981cf5c239c43", nullptr, nullptr, "Midnight Magic (USA)", nullptr, nullptr, nullptr, "F6" },  // 493
+  { "f20675c8b98518367b9f5b8ee6f7c8ea", "Atari", nullptr, "32-in-1 - 23 - Stampede (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 494
+  { "f283cc294ece520c2badf9da20cfc025", nullptr, nullptr, "Big Bird's Egg Catch (Europe)", nullptr, nullptr, nullptr, "F8" },  // 495
   { "f3c431930e035a457fe370ed4d230659", "Activision", nullptr, "Crackpots (1983)(Activision)(PAL)[p][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 496
   { "f45d7971e7521015777f181d08e49063", "Imagic", nullptr, "Quickstep (1983)(Imagic)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 497
   { "f5445b52999e229e3789c39e7ee99947", "Atari", nullptr, "32-in-1 - 04 - Flag Capture (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 498
@@ -671,332 +671,332 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "4ae40265d3d980d392e1ed9765cba57e", "Universal Gamex", nullptr, "X-Man (1983)(Universal Gamex)(PAL-60)[f Supercharger Nukey Shay]" },  // 665
   { "4afa7f377eae1cafb4265c68f73f2718", nullptr, nullptr, "Halo 2600 (World)" },  // 666
   { "4b27f5397c442d25f0c418ccdacf1926", "Atari", nullptr, "Adventure (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 667
-  { "4b9581c3100a1ef05eac1535d25385aa", nullptr, nullptr, "I.Q. 180 (USA)" },  // 668
-  { "4bdae9246d6ee258c26665512c1c8de3", "Atari", nullptr, "32-in-1 - 01 - Human Cannonball (1988)(Atari)(PAL)[o][aka Cannon Man]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 669
-  { "4c6afb8a44adf8e28f49164c84144bfe", nullptr, nullptr, "Mission 3,000 A.D. (USA)" },  // 670
-  { "4c9307de724c36fd487af6c99ca078f2", nullptr, nullptr, "Sky Patrol (USA) (Proto)" },  // 671
-  { "4cd796b5911ed3f1062e805a3df33d98", nullptr, nullptr, "Springer (USA)", nullptr, nullptr, nullptr, "3F" },  // 672
-  { "4d38e1105c3a5f0b3119a805f261fcb5", nullptr, nullptr, "Phantom UFO (USA)" },  // 673
-  { "4d502d6fb5b992ee0591569144128f99", nullptr, nullptr, "Save Mary! (USA) (Proto)" },  // 674
-  { "4df6124093ccb4f0b6c26a719f4b7706", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)(NTSC)[t]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 675
-  { "4e15ddfd48bca4f0bf999240c47b49f5", "Avalon Hill", nullptr, "Death Trap (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 676
-  { "4f32b24869d8c1310fecf039c6424db6", "U.S. Games", nullptr, "3-D Zapper (USA) (Proto)" },  // 677
-  { "4f64d6d0694d9b7a1ed7b0cb0b83e759", nullptr, nullptr, "Revenge of the Beefsteak Tomatoes (USA)", nullptr, nullptr, nullptr, "4K" },  // 678
-  { "50c7edc9f9dc0369abcdab3b4efeb5e9", "U.S. Games", nullptr, "3-D Zapper (USA) (Proto) (Earlier)" },  // 679
-  { "514f911ecff2be5eeff2f39c49a9725c", nullptr, nullptr, "Sky Skipper (Europe)", nullptr, nullptr, nullptr, "4K" },  // 680
-  { "519f007c0e14fb90208dbb5199dfb604", nullptr, nullptr, "Depth Charge (USA) (Proto)" },  // 681
-  { "51de328e79d919d7234cf19c1cd77fbc", "Atari", nullptr, "Dukes of Hazzard (USA) (Proto)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 682
-  { "521f4dd1eb84a09b2b19959a41839aad", "Bit Corporation", nullptr, "Bobby Is Going Home (USA)", nullptr, nullptr, nullptr, "4K" },  // 683
-  { "528400fad9a77fd5ad7fc5fdc2b7d69d", nullptr, nullptr, "Sword of Saros (USA)" },  // 684
-  { "5336f86f6b982cc925532f2e80aa1e17", nullptr, nullptr, "Star Wars - Return of the Jedi - Death Star Battle (USA)" },  // 685
-  { "539d26b6e9df0da8e7465f0f5ad863b7", "Sears", nullptr, "Video Checkers ~ Checkers (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 686
-  { "5428cdfada281c569c74c7308c7f2c26", nullptr, nullptr, "Kaboom! (USA)", nullptr, nullptr, nullptr, "2K" },  // 687
-  { "54408bebc815924758ee25ee4c0c3ebb", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[h tough dragons Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 688
-  { "55949cb7884f9db0f8dfcf8707c7e5cb", nullptr, nullptr, "Othello (USA)", nullptr, nullptr, nullptr, "2K" },  // 689
-  { "5678ebaa09ca3b699516dba4671643ed", nullptr, nullptr, "Mouse Trap (USA)", nullptr, nullptr, nullptr, "4K" },  // 690
-  { "575c0fb61e66a31d982c95c9dea6865c", "Atari", nullptr, "Blackjack (1977)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 691
-  { "5835a78a88f97acea38c964980b7dbc6", "Telesys", nullptr, "Cosmic Creeps (1982)(Telesys)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 692
-  { "5894c9c0c1e7e29f3ab86c6d3f673361", nullptr, nullptr, "Space Shuttle - A Journey into Space (USA)" },  // 693
-  { "58a82e1da64a692fd727c25faef2ecc9", nullptr, nullptr, "Jawbreaker (USA)" },  // 694
-  { "5961d259115e99c30b64fe7058256bcf", nullptr, nullptr, "X-Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 695
-  { "5a288ff88c6ce2d48e1c1bfaaa2fc552", "Atari", nullptr, "Combat (1977)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 696
-  { "5a80b857eb8b908ab477ec4ef902edc8", "Activision", nullptr, "Boxing (1981)(Activision)(NTSC)[o][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 697
-  { "5a93265095146458df2baf2162014889", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 698
-  { "5aea9974b975a6a844e6df10d2b861c4", nullptr, nullptr, "SwordQuest - EarthWorld (USA)", nullptr, nullptr, nullptr, "F8" },  // 699
-  { "5b124850de9eea66781a50b2e9837000", "Mystique - Playaround", nullptr, "Bachelor Party (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 700
-  { "5b92a93b23523ff16e2789b820e2a4c5", nullptr, nullptr, "Kung-Fu Master (USA)", nullptr, nullptr, nullptr, "F8" },  // 701
-  { "5babe0cad3ec99d76b0aa1d36a695d2f", "Coleco - Individeo", nullptr, "Looping (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 702
-  { "5c86e938e0845b9d61f458539e9a552b", "Atari", nullptr, "32-in-1 - 07 - Surround (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 703
-  { "5d2cc33ca798783dee435eb29debf6d6", "Activision", nullptr, "Commando (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 704
-  { "5da448a2e1a785d56bf4f04709678156", nullptr, nullptr, "Wall Jump Ninja (World) (v1.1)" },  // 705
-  { "5de8803a59c36725888346fdc6e7429d", nullptr, nullptr, "Superman (USA)", nullptr, nullptr, nullptr, "4K" },  // 706
-  { "5e1b4629426f4992cf3b2905a696e1a7", nullptr, nullptr, "Rampage! (USA)", nullptr, nullptr, nullptr, "F6" },  // 707
-  { "5f316973ffd107f7ab9117e93f50e4bd", "US Games", nullptr, "Commando Raid (1982)(US Games)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 708
-  { "5f786b67e05fb9985b77d4beb35e06ee", "Atari", nullptr, "Defender II (1984)(Atari)(PAL)[aka Stargate]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 709
-  { "5f7fa6ca5d4a44b82505e419d880d028", "Atari", nullptr, "Dark Chambers (1988)(Atari)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 710
-  { "603c7a0d12c935df5810f400f3971b67", nullptr, nullptr, "Mr. Postman (Europe)", nullptr, nullptr, nullptr, "4K" },  // 711
-  { "605fd59bfef88901c8c4794193a4cbad", nullptr, nullptr, "Secret Agent (USA) (Proto)" },  // 712
-  { "60e0ea3cbe0913d39803477945e9e5ec", "Atari", nullptr, "Video Olympics ~ Pong Sports (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 713
-  { "615a3bf251a38eb6638cdc7ffbde5480", "Atari", nullptr, "E.T. - The Extra-Terrestrial (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 714
-  { "61719a8bdafbd8dab3ca9ce7b171b9e2", "Activision-Dactar", nullptr, "Enduro (1983)(Activision-Dactar)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 715
-  { "61a7de21da4d1ea65713d15fb7449470", nullptr, nullptr, "Blueprint (USA) (Beta 1)" },  // 716
-  { "62f74a2736841191135514422b20382d", nullptr, nullptr, "Pharaoh's Curse (USA)", nullptr, nullptr, nullptr, "4K" },  // 717
-  { "6362396c8344eec3e86731a700b13abf", "Panda", nullptr, "Exocet (198x)(Panda)(PAL)[aka Space Eagle]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 718
-  { "63a6eda1da30446569ac76211d0f861c", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 719
-  { "649536bc858f6d3e41275965ba12bc1e", "Parker Bros", nullptr, "Q-Bert's Qubes (1983)(Parker Bros)[b2]" },  // 720
-  { "654e188b7e6366287d6d941c7436e2de", "Atari", nullptr, "Yars' Revenge (1981)(Atari)(NTSC)[t +2 Engelhardt, Steve][No Neutral Zone, 4 Lives]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 721
-  { "65a730c85c573e73b33a5c9f505c5d88", "Starpath", nullptr, "Dragonstomper Preview (1982)(Starpath)(PAL)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 722
-  { "65bd29e8ab1b847309775b0de6b2e4fe", nullptr, nullptr, "Roc 'n Rope (USA)", nullptr, nullptr, nullptr, "F8" },  // 723
-  { "66706459e62514d0c39c3797cbf73ff1", nullptr, nullptr, "Treasure Below (Europe)", nullptr, nullptr, nullptr, "4K" },  // 724
-  { "668dc528b7ea9345140f4fcfbecf7066", nullptr, nullptr, "Pooyan (Europe)" },  // 725
-  { "66bc1bef269ea59033928bac2d1d81e6", "Starpath", nullptr, "Fireball Preview (1982)(Starpath)(NTSC)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 726
-  { "6790a21888b60492de24e2d32869a4bd", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h 6 lives Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 727
-  { "67c05ae94bf8b83a666c3ae2c4bc14de", "Atari", nullptr, "32-in-1 - 12 - Football (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 728
-  { "685e9668dc270b6deeb9cfbfd4d633c3", nullptr, nullptr, "Room of Doom (Europe)", nullptr, nullptr, nullptr, "4K" },  // 729
-  { "68878250e106eb6c7754bc2519d780a0", nullptr, nullptr, "Squirrel ~ O Esquilo (USA)" },  // 730
-  { "6982854657a2cc87d712f718e402bf85", "Zellers", nullptr, "Earth Attack (198x)(Zellers)(NTSC)(CA)[u][aka Defender]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 731
-  { "6a2c68f7a77736ba02c0f21a6ba0985b", "Atari", nullptr, "Computer Chess (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 732
-  { "6a882fb1413912d2ce5cf5fa62cf3875", "Ariola-Rainbow Vision", nullptr, "Dragon Defender (198x)(Ariola-Rainbow Vision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 733
-  { "6a9e0c72fab92df70084eccd9061fdbd", "CCE", nullptr, "Beany Bopper (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 734
-  { "6b683be69f92958abe0e2a9945157ad5", "US Games", nullptr, "Entombed (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 735
-  { "6b7e1c11448c4d3f28160d2de884ebc8", "Zirok", nullptr, "Fast Food (198x)(Zirok)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 736
-  { "6c1553ca90b413bf762dfc65f2b881c7", "ITT Family Games", nullptr, "Mountain Man (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 737
-  { "6c76fe09aa8b39ee52035e0da6d0808b", "Atari", nullptr, "Breakout (Europe) (Rev 1)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 738
-  { "6d0327b9131f7b5a615b38a779d2bc37", "Parker Bros", nullptr, "Gyruss (1998)(Parker Bros)(NTSC)[F4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 739
-  { "6d8a04ee15951480cb7c466e5951eee0", "Zirok", nullptr, "Canguru (19xx)(Zirok)(BR)" },  // 740
-  { "6e59dd52f88c00d5060eac56c1a0b0d3", nullptr, nullptr, "Video Pinball (Europe)", nullptr, nullptr, nullptr, "4K" },  // 741
-  { "6f2aaffaaf53d23a28bf6677b86ac0e3", "US Games", nullptr, "Space Jockey (USA)", nullptr, nullptr, nullptr, "2K" },  // 742
-  { "6fc394dbf21cf541a60e3b3631b817f1", "Imagic", nullptr, "Dragonfire (1982)(Imagic)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 743
-  { "7096a198531d3f16a99d518ac0d7519a", nullptr, nullptr, "Ram It (USA)", nullptr, nullptr, nullptr, "4K" },  // 744
-  { "71464c54da46adae9447926fdbfc1abe", nullptr, nullptr, "Lock 'n' Chase (USA)", nullptr, nullptr, nullptr, "4K" },  // 745
-  { "715dbf2e39ba8a52c5fe5cdd927b37e0", nullptr, nullptr, "S.A.C. Alert (USA) (Proto)" },  // 746
-  { "718ee85ea7ec27d5bea60d11f6d40030", "Salu", nullptr, "Ghostbusters II (1992)(Salu)(NTSC)[f NTSC - Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 747
-  { "721a5567f76856f6b50a6707aa8f8316", "Activision", nullptr, "Ghostbusters (1984)(Activision)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 748
-  { "72a46e0c21f825518b7261c267ab886e", nullptr, nullptr, "Robin Hood (USA)", nullptr, nullptr, nullptr, "F8" },  // 749
-  { "72fd08deed1d6195942e0c6f392e9848", "HES", nullptr, "2 Pak Special (Dark Blue) - Wall Defender & Planet Patrol (1990)(HES)(PAL)(AU)[771-406]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 750
-  { "73521c6b9fed6a243d9b7b161a0fb793", "Atari", nullptr, "32-in-1 - 11 - Miniature Golf (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 751
-  { "73c839aff6a055643044d2ce16b3aaf7", nullptr, nullptr, "Starmaster - International Edition (Europe)" },  // 752
-  { "74d072e8a34560c36cacbc57b2462360", nullptr, nullptr, "Seahawk (Europe)" },  // 753
-  { "75169c08b56e4e6c36681e599c4d8cc5", "Mattel - INTV - APh Tech Consulting", nullptr, "Astroblast (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 754
-  { "75a303fd46ad12457ed8e853016815a0", nullptr, nullptr, "Immies & Aggies (USA) (Proto)" },  // 755
-  { "7608abdfd9b26f4a0ecec18b232bea54", "Atari", nullptr, "32-in-1 - 12 - Football (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 756
-  { "7646290f28598b5d944b1abf53cb377e", "Atari", nullptr, "Yars' Revenge (1981)(Atari)(NTSC)[t +2 Engelhardt, Steve][Fast Missile, 4 Lives]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 757
-  { "76ee917d817ef9a654bc4783e0273ac4", "Starsoft", nullptr, "Fox & Goat (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 758
-  { "77057d9d14b99e465ea9e29783af0ae3", "Activision", nullptr, "Dragster (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 759
-  { "7778ac65d775a079f537e97cbdad541c", nullptr, nullptr, "Spider Fighter (Europe)" },  // 760
-  { "787ebc2609a31eb5c57c4a18837d1aee", nullptr, nullptr, "Vault Assault (USA)" },  // 761
-  { "7972e5101fa548b952d852db24ad6060", "Sears", nullptr, "Human Cannonball ~ Cannon Man (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 762
-  { "79e5338dbfa6b64008bb0d72a3179d3c", nullptr, nullptr, "Star Strike (USA)", nullptr, nullptr, nullptr, "4K" },  // 763
-  { "7a09299f473105ae1ef3ad6f9f2cd807", "Atari", nullptr, "Championship Soccer (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 764
-  { "7a7f6ab9215a3a6b5940b8737f116359", nullptr, nullptr, "Killer Satellites (USA)" },  // 765
-  { "7ac4f4fb425db38288fa07fb8ff4b21d", "Sancho-Goliath", nullptr, "Exocet (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 766
-  { "7af40c1485ce9f29b1a7b069a2eb04a7", nullptr, nullptr, "Mogul Maniac (USA)", nullptr, nullptr, nullptr, "4K" },  // 767
-  { "7b3cf0256e1fa0fdc538caf3d5d86337", nullptr, nullptr, "Stronghold (USA)", nullptr, nullptr, nullptr, "4K" },  // 768
-  { "7b7b4ac05232490c28f9b680c72998f9", "Zellers", nullptr, "Freeway (198x)(Zellers)(NTSC)(CA)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 769
-  { "7c00e7a205d3fda98eb20da7c9c50a55", nullptr, nullptr, "Lost Luggage (USA)", nullptr, nullptr, nullptr, "4K" },  // 770
-  { "7cc77f6745e1f2b20df4a4327d350545", nullptr, nullptr, "Space Invaders (Europe) (Alt)", nullptr, nullptr, nullptr, "4K" },  // 771
-  { "7d5c3b7b908752b98e30690e2a3322c2", "Dactar", nullptr, "Freeway (1981)(Dactar)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 772
-  { "7dcbfd2acc013e817f011309c7504daa", nullptr, nullptr, "Phaser Patrol (USA)" },  // 773
-  { "7e464186ba384069582d9f0c141f7491", "Playground", nullptr, "General Retreat (198x)(Playground)(PAL)[aka Custer's Revenge]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 774
-  { "7e860c06fcd1ab31c6975daec7fa1e84", "Atari", nullptr, "Atari Video Cube (USA, Europe) (Atari Anthology)", nullptr, nullptr, nullptr, "4K" },  // 775
-  { "7eba20c2291a982214cc7cbe8d0b47cd", nullptr, nullptr, "Quick Step! (USA)", nullptr, nullptr, nullptr, "4K" },  // 776
-  { "7f430c33044e0354815392b53a9a772d", "HES", nullptr, "2 Pak Special (Magenta) - Cavern Blaster & City War (1992)(HES)(PAL)(AU)[773-867]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 777
-  { "7f6533386644c7d6358f871666c86e79", "CommaVid", nullptr, "Cakewalk (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 778
-  { "7ff53f6922708119e7bf478d7d618c86", nullptr, nullptr, "Walker ~ Schussel, der Polizistenschreck (Europe)" },  // 779
-  { "8068e07b484dfd661158b3771d6621ca", "Epyx", nullptr, "California Games (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 780
-  { "80cd42881e670e4b74a9ccd10d0d7b2e", "20th Century Fox", nullptr, "Deadly Duck (1982)(20th Century Fox)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 781
-  { "8108162bc88b5a14adc3e031cf4175ad", nullptr, nullptr, "Skydiver (Europe)" },  // 782
-  { "818525569cb66d481d9cd48c2b0f7360", nullptr, nullptr, "Kid Vid Voice Module (USA) (Audio Tapes)" },  // 783
-  { "81b3bf17cf01039d311b4cd738ae608e", "CBS Electronics", nullptr, "Gorf (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 784
-  { "826481f6fc53ea47c9f272f7050eedf7", "Imagic - Koble, Dennis", nullptr, "Atlantis II (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 785
-  { "82c25d1c35e6ac6f893d1d7c2fc2f9c8", "Atari", nullptr, "Bowling (1978)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 786
-  { "835759ff95c2cdc2324d7c1e7c5fa237", nullptr, nullptr, "M.A.S.H (USA)", nullptr, nullptr, nullptr, "4K" },  // 787
-  { "83bdc819980db99bf89a7f2ed6a2de59", "Atari", nullptr, "Dodge 'Em ~ Dodger Cars (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 788
-  { "85227160f37aaa29f5e3a6c7a3219f54", "Activision", nullptr, "Fishing Derby (1980)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 789
-  { "8556b42aa05f94bc29ff39c39b11bff4", "Atari", nullptr, "Backgammon (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 790
-  { "85b6071974aca39e980d48064ae5e847", nullptr, nullptr, "Threshold (USA) (Alt)" },  // 791
-  { "8654d7f0fb351960016e06646f639b02", nullptr, nullptr, "Ski Hunt (Europe)", nullptr, nullptr, nullptr, "4K" },  // 792
-  { "8786c1e56ef221d946c64f6b65b697e9", "20th Century Fox", nullptr, "Flash Gordon (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 793
-  { "87e79cd41ce136fd4f72cc6e2c161bee", nullptr, nullptr, "Ms. Pac-Man (USA)", nullptr, nullptr, nullptr, "F8" },  // 794
-  { "883258dcd68cefc6cd4d40b1185116dc", "Activision - Ariola", nullptr, "Activision Decathlon, The (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 795
-  { "88f74ec75ef696e7294b7b6ac5ca465f", "Activision", nullptr, "Boxing (1981)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 796
-  { "898b5467551d32af48a604802407b6e8", "BitCorp", nullptr, "Snail Against Squirrel (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 797
-  { "8a159ee58b2f0a54805162984b0f07e5", "Atari", nullptr, "Fatal Run (Europe) (Alt)", nullptr, nullptr, nullptr, "F4", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 798
-  { "8ac18076d01a6b63acf6e2cab4968940", "Atari", nullptr, "Gravitar (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 799
-  { "8b40a9ca1cfcd14822e2547eaa9df5c1", "Parker Bros", nullptr, "Q-bert (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 800
-  { "8b8152d6081f31365406cb716bd95567", "Atari", nullptr, "Golf (1978)(Atari)(PAL)[p][o][MiniGolf]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 801
-  { "8c36ed2352801031516695d1eeefe617", "Epyx", nullptr, "Winter Games (Australia)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 802
-  { "8cd26dcf249456fe4aeb8db42d49df74", "Atari", nullptr, "Crossbow (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 803
-  { "8da51e0c4b6b46f7619425119c7d018e", nullptr, nullptr, "Sentinel (USA)", nullptr, nullptr, nullptr, "F6" },  // 804
-  { "8e48ea6ea53709b98e6f4bd8aa018908", nullptr, nullptr, "Wings (USA) (Proto)", nullptr, nullptr, nullptr, "FASC" },  // 805
-  { "8e4fa8c6ad8d8dce0db8c991c166cdaa", nullptr, nullptr, "Pigs in Space - Starring Miss Piggy (USA)" },  // 806
-  { "8e737a88a566cc94bd50174c2d019593", "Starsoft-Quelle", nullptr, "Feuerwehr im Einsatz (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 807
-  { "8f5ac5139419c5d49bacc296e342a247", "Atari", nullptr, "Alpha Beam (Japan, USA) (En) (Beta)" },  // 808
-  { "90578a63441de4520be5324e8f015352", "BitCorp", nullptr, "4 Game in One (Europe) (Bit Corporation)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 809
-  { "90ccf4f30a5ad8c801090b388ddd5613", "Starpath", nullptr, "Dragonstomper (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 810
-  { "914a8feaf6d0a1bbed9eb61d33817679", "Atari", nullptr, "32-in-1 - 18 - Freeway Chicken (1988)(Atari)(PAL)[aka Freeway]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 811
-  { "92006c9d13487439dc8b1de485385ced", "Parker Bros", nullptr, "Frogger (1982)(Parker Bros)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 812
-  { "9295570a141cdec18074c55dc7229d08", "Telegames", nullptr, "Bump 'n' Jump (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 813
-  { "92a1a605b7ad56d863a56373a866761b", nullptr, nullptr, "Raft Rider (USA)", nullptr, nullptr, nullptr, "4K" },  // 814
-  { "9333172e3c4992ecf548d3ac1f2553eb", nullptr, nullptr, "Strategy X (USA)", nullptr, nullptr, nullptr, "4K" },  // 815
-  { "939ce554f5c0e74cc6e4e62810ec2111", "Zimag", nullptr, "Dishaster (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 816
-  { "947317a89af38a49c4864d6bdd6a91fb", nullptr, nullptr, "Solar Fox (USA)", nullptr, nullptr, nullptr, "F8" },  // 817
-  { "94ae9d9a8561988164148b88d7891797", nullptr, nullptr, "Oozy the Goo Slime Quest (World)" },  // 818
-  { "94e3fbc19107a169909e274187247a9d", nullptr, nullptr, "2-in-1 - Freeway & Tennis (19xx)(-)(PAL)(BR)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 819
-  { "95a89d1bf767d7cc9d0d5093d579ba61", "Playaround - J.H.M.", nullptr, "Lady in Wading (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 820
-  { "968efc79d500dce52a906870a97358ab", "TNT Games", nullptr, "BMX Air Master (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 821
-  { "96e798995af6ed9d8601166d4350f276", nullptr, nullptr, "Meltdown (USA) (Proto)" },  // 822
-  { "97842fe847e8eb71263d6f92f7e122bd", nullptr, nullptr, "Solar Storm (USA)", nullptr, nullptr, nullptr, "4K" },  // 823
-  { "9813b9e4b8a6fd919c86a40c6bda8c93", "Atari", nullptr, "Ikari Warriors (1989)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 824
-  { "98555b95cb38e0e0b22b482b2b60a5b6", "Emag", nullptr, "Fire Spinner (198x)(Emag)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 825
-  { "98ef1593624b409b9fb83a1c272a0aa7", "CCE", nullptr, "Cosmic Ark (1982)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 826
-  { "9947f1ebabb56fd075a96c6d37351efa", nullptr, nullptr, "Omega Race (USA)", nullptr, nullptr, nullptr, "FASC" },  // 827
-  { "9a25b3cfe2bbb847b66a97282200cca2", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 828
-  { "9ad362179c2eea4ea115c7640b4b003e", nullptr, nullptr, "Barnstorming (1982)(-)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 829
-  { "9b7cbb3fc2cd96e776b3afa563a5fb38", "Atari", nullptr, "Super Football (1988)(Atari)(PAL-60)[f Supercharger Nukey Shay]" },  // 830
-  { "9d0befa555f003069a21d2f6847ad962", nullptr, nullptr, "Vanguard (Europe)", nullptr, nullptr, nullptr, "F8" },  // 831
-  { "9d37a1be4a6e898026414b8fee2fc826", nullptr, nullptr, "Super Challenge Baseball (USA)", nullptr, nullptr, nullptr, "4K" },  // 832
-  { "9de0d45731f90a0a922ab09228510393", "20th Century Fox", nullptr, "Fast Eddie (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 833
-  { "9e01f7f95cb8596765e03b9a36e8e33c", nullptr, nullptr, "Alpha Beam with Ernie (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8" },  // 834
-  { "9ed0f2aa226c34d4f55f661442e8f22a", "Starsoft", nullptr, "Fox & Goat (198x)(Starsoft)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 835
-  { "9f5096a6f1a5049df87798eb59707583", nullptr, nullptr, "Entity, The (USA) (Proto)" },  // 836
-  { "a075ad332942740c386f4c3814925ece", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 2 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 837
-  { "a184846d8904396830951217b47d13d9", "Activision", nullptr, "Crackpots (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 838
-  { "a1ca372388b6465a693e4626cc98b865", "Starsoft - Quele", nullptr, "Vielfrass, Der (1983)(Starsoft - Quele)(PAL)(DE)[aka Fast Food][176.543 7]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 839
-  { "a204cd4fb1944c86e800120706512a64", nullptr, nullptr, "Smurfs Save the Day (USA)", nullptr, nullptr, nullptr, "F8" },  // 840
-  { "a28d872fc50fa6b64eb35981d0f4bb8d", "Atari", nullptr, "Bowling (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 841
-  { "a29fc854838e08c247553a7d883dd65b", "Activision", nullptr, "Barnstorming (1982)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 842
-  { "a30ece6dc4787e474fbc4090512838dc", "Zellers", nullptr, "Circus (198x)(Zellers)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 843
-  { "a3486c0b8110d9d4b1db5d8a280723c6", nullptr, nullptr, "Bugs Bunny (USA) (Proto 2)" },  // 844
-  { "a3c3d8ddef951bf88fc4fd4c7ad9f3ab", "Atari", nullptr, "Pac-Man (1981)(Atari)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 845
-  { "a3f2a0fcf74bbc5fa763b0ee979b05b1", "Starsoft - Quelle", nullptr, "Eishockey-Fieber (198x)(Starsoft - Quelle)(PAL)[aka Ice Hockey]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 846
-  { "a499d720e7ee35c62424de882a3351b6", nullptr, nullptr, "Up 'n Down (USA)", nullptr, nullptr, nullptr, "F8" },  // 847
-  { "a4e885726af9d97b12bb5a36792eab63", nullptr, nullptr, "Spike's Peak (USA)", nullptr, nullptr, nullptr, "F8" },  // 848
-  { "a511f7ee13e4b35512f9217a677b4028", "Atari", nullptr, "E.T. - The Extra-Terrestrial (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 849
-  { "a5855d73d304d83ef07dde03e379619f", "Atari", nullptr, "Boggle (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 850
-  { "a5e9ed3033fb2836e80aa7a420376788", "Atari", nullptr, "Dodge 'Em (Europe) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 851
-  { "a6239810564638de7e4c54e66b3014e4", "Tokar, Robert A.", nullptr, "Birthday Mania (USA) (Robert A. Tokar)" },  // 852
-  { "a7523db9a33e9417637be0e71fa4377c", "Ariola", nullptr, "Gangster (1981)(Ariola)(PAL)[aka Outlaw]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 853
-  { "a7b96a8150600b3e800a4689c3ec60a2", "Atari", nullptr, "Circus Atari (Japan, USA) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 854
-  { "a83b070b485cf1fb4d5a48da153fdf1a", nullptr, nullptr, "Pompeii (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 855
-  { "a957dbe7d85ea89133346ad56fbda03f", "Atari", nullptr, "Asteroids (1981)(Atari)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 856
-  { "a9cb638cd2cb2e8e0643d7a67db4281c", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 857
-  { "aab840db22075aa0f6a6b83a597f8890", nullptr, nullptr, "Hell Driver (Europe)" },  // 858
-  { "ab301d3d7f2f4fe3fdd8a3540b7a74f5", nullptr, nullptr, "IQ 180 (USA)", nullptr, nullptr, nullptr, "4K" },  // 859
-  { "ab4ac994865fb16ebb85738316309457", "Atari", nullptr, "Basketball (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 860
-  { "ac7c2260378975614192ca2bc3d20e0b", "Activision", nullptr, "Decathlon (1983)(Activision)(NTSC)[AG-930-04, AZ-030]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 861
-  { "acb962473185d7a652f90ed6591ae13b", "HES - Imagic - Koble, Dennis", nullptr, "Atlantis (1982)(HES - Imagic - Koble, Dennis)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 862
-  { "ad42e3ca3144e2159e26be123471bffc", "Atari", nullptr, "32-in-1 - 01 - Human Cannonball (1988)(Atari)(PAL)[aka Cannon Man]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 863
-  { "ae4be3a36b285c1a1dff202157e2155d", nullptr, nullptr, "Master Builder (USA)", nullptr, nullptr, nullptr, "4K" },  // 864
-  { "aed82052f7589df05a3f417bb4e45f0c", nullptr, nullptr, "Slot Racers ~ Maze (USA)" },  // 865
-  { "afd2cf258d51ae4965ee21abba3627ab", "Atari", nullptr, "Big Bird's Egg Catch (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 866
-  { "afe88aae81d99e0947c0cfb687b16251", nullptr, nullptr, "Infiltrate (USA)", nullptr, nullptr, nullptr, "4K" },  // 867
-  { "b061e98a4c854a672aadefa233236e51", nullptr, nullptr, "BASIC Programming (Europe)", nullptr, nullptr, nullptr, "4K" },  // 868
-  { "b0c9cf89a6d4e612524f4fd48b5bb562", "Atari", nullptr, "Combat Two (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 869
-  { "b1486e12de717013376447ac6f7f3a80", "Spectravideo", nullptr, "Gas Hog ~ Piraten Schiff (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 870
-  { "b2761efb8a11fc59b00a3b9d78022ad6", "Atari", nullptr, "Blackjack (1977)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 871
-  { "b3848136e98268e6ce5630c2b69ed8bd", "Starpath", nullptr, "Frogger - The Official (1983)(Starpath)(PAL)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 872
-  { "b4362c4eb535eda58079e2a1a6a45707", nullptr, nullptr, "Exocet (Netherlands) (En)", nullptr, nullptr, nullptr, "4K" },  // 873
-  { "b46ce4eb1623104334da51049355617e", "Mattel", nullptr, "Bump 'N' Jump (1983)(Mattel)(NTSC)[F6]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 874
-  { "b4f31ea8a6cc9f1fd4d5585a87c3b487", "Mystique", nullptr, "Beat'Em & Eat'Em (Europe)" },  // 875
-  { "b59417d083b0be2d49a7d93769880a4b", "Pet Boat", nullptr, "Donkey Kong (1982)(Pet Boat)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 876
-  { "b65d4a38d6047735824ee99684f3515e", nullptr, nullptr, "MegaBoy (USA)", nullptr, nullptr, nullptr, "MB" },  // 877
-  { "b6812eaf87127f043e78f91f2028f9f4", nullptr, nullptr, "Eli's Ladder (USA)", nullptr, nullptr, nullptr, "4K" },  // 878
-  { "b702641d698c60bcdc922dbd8c9dd49c", "Atari", nullptr, "32-in-1 - 15 - Space War (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 879
-  { "b7903268e235310dc346a164af4c7022", "UA Limited", nullptr, "Cat Trax (1983)(UA Limited)(PAL)[f PAL Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 880
-  { "b816296311019ab69a21cb9e9e235d12", "Atari - Sears", nullptr, "Casino ~ Poker Plus (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 881
-  { "b86552198f52cfce721bafb496363099", nullptr, nullptr, "Kyphus (USA) (Proto)" },  // 882
-  { "b897f9e3f939b9f21566d56db812a84e", "Atari", nullptr, "32-in-1 - 04 - Flag Capture (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 883
-  { "b9b4612358a0b2c1b4d66bb146767306", nullptr, nullptr, "Rush Hour (USA) (Proto)" },  // 884
-  { "b9f9c0fed0db08c34346317f3957a945", "Supervision", nullptr, "Chopper Command (1982)(Supervision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 885
-  { "ba657d940a11e807ff314bba2c8b389b", "Activision", nullptr, "Cosmic Commuter (1984)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 886
-  { "bae66907c3200bc63592efe5a9a69dbb", "Spectravideo", nullptr, "Gangster Alley (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 887
-  { "bb34d1b831aa1f6b3c3452d80d01a759", "Prototype", nullptr, "Miss Piggy's Wedding (19xx)(Prototype)[b2]" },  // 888
-  { "bc73a647b05087dce1fab6be995e8ffc", "20th Century Fox", nullptr, "Planet of the Apes (1983)(20th Century Fox)(NTSC)(proto)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 889
-  { "bce4c291d0007f16997faa5c4db0a6b8", nullptr, nullptr, "Laaser Voley (Europe) (Pirate)" },  // 890
-  { "be060a704803446c02e6f039ab12eb91", "Parker Bros", nullptr, "Star Wars - The Empire Strikes Back (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 891
-  { "be929419902e21bd7830a7a7d746195d", nullptr, nullptr, "Keystone Kapers (USA)", nullptr, nullptr, nullptr, "4K" },  // 892
-  { "c00734a2233ef683d9b6e622ac97a5c8", "Atari", nullptr, "A-Team, The (1984-03-30)(Atari)(NTSC)(proto)[aka Saboteur][CX26133]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 893
-  { "c032c2bd7017fdfbba9a105ec50f800e", nullptr, nullptr, "Thwocker (USA) (Proto)" },  // 894
-  { "c16c79aad6272baffb8aae9a7fff0864", "US Games", nullptr, "Gopher (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 895
-  { "c1cb228470a87beb5f36e90ac745da26", "Activision", nullptr, "Chopper Command (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 896
-  { "c20f15282a1aa8724d70c117e5c9709e", nullptr, nullptr, "Surfer's Paradise - But Danger Below! (Europe)" },  // 897
-  { "c2b5c50ccb59816867036d7cf730bf75", "Salu", nullptr, "Ghostbusters II (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 898
-  { "c3472fa98c3b452fa2fd37d1c219fb6f", "Atari", nullptr, "Dodge 'Em (1981)(Atari)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 899
-  { "c3ef5c4653212088eda54dc91d787870", "Activision", nullptr, "Boxing (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 900
-  { "c47244f5557ae12c61e8e01c140e2173", nullptr, nullptr, "Jungle Hunt (Europe)", nullptr, nullptr, nullptr, "F8" },  // 901
-  { "c4b73c35bc2f54b66cd786f55b668a82", "Starpath", nullptr, "Communist Mutants From Space (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 902
-  { "c517144e3d3ac5c06f2f682ebf212dd7", nullptr, nullptr, "Miner 2049er - Starring Bounty Bob (Europe)" },  // 903
-  { "c5387fc1aa71f11d2fa82459e189a5f0", "Bit Corp", nullptr, "Weltraum-Tunnel (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 904
-  { "c5c7cc66febf2d4e743b4459de7ed868", "Atari", nullptr, "Asterix (1983)(Atari)(PAL)[a][aka Taz]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 905
-  { "c6688781f4ab844852f4e3352772289b", "Atari", nullptr, "Xevious (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 906
-  { "c738fc3f5aae1e8f86f7249f6c82ac81", "Atari", nullptr, "Breakout - Breakaway IV (1978)(Atari)[o2][possibly 4-in-1]" },  // 907
-  { "c7490a9f6c3ddfbf7cbb020aa24f1366", nullptr, nullptr, "R2D Tank (USA) (Proto)" },  // 908
-  { "c82ec00335cbb4b74494aecf31608fa1", "CCE", nullptr, "E.T. The Extra-Terrestrial (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 909
-  { "c8fa5d69d9e555eb16068ef87b1c9c45", "Coleco", nullptr, "Donkey Kong Junior (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 910
-  { "c9c25fc536de9a7cdc5b9a916c459110", nullptr, nullptr, "Oink! (USA)", nullptr, nullptr, nullptr, "4K" },  // 911
-  { "ca0035430dad7dd4f9391f232091d216", nullptr, nullptr, "Amoeba Jump (World) (PAL 60Hz)" },  // 912
-  { "ca50cc4b21b0155255e066fcd6396331", nullptr, nullptr, "Raumpatrouille (USA)", nullptr, nullptr, nullptr, "4K" },  // 913
-  { "ca7abc774a2fa95014688bc0849eee47", "Atari", nullptr, "Crystal Castles (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 914
-  { "cb24210dc86d92df97b38cf2a51782da", nullptr, nullptr, "Missile Control (Europe)", nullptr, nullptr, nullptr, "4K" },  // 915
-  { "cb8bf5a0df683cbf6ce50d614b12dd20", "Activision", nullptr, "Fast Eddie (1982)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 916
-  { "cbe5a166550a8129a5e6d374901dffad", "Atari", nullptr, "Warlords (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 917
-  { "cc2dde4d1990ad79cd25065e307d0832", nullptr, nullptr, "Spiders (USA) (Proto)" },  // 918
-  { "ccbd36746ed4525821a8083b0d6d2c2c", "Atari - Sears", nullptr, "Asteroids (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 919
-  { "cd88ef1736497288c4533bcca339f881", "Sega", nullptr, "Buck Rogers - Planet of Zoom (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 920
-  { "ce243747bf34a2de366f846b3f4ca772", "Goliath", nullptr, "Felix Return (198x)(Goliath)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 921
-  { "ce5524bb18e3bd8e092273ef22d36cb9", nullptr, nullptr, "Commando Raid (Europe)", nullptr, nullptr, nullptr, "4K" },  // 922
-  { "cef2287d5fd80216b2200fb2ef1adfa8", nullptr, nullptr, "Spitfire Attack (USA)", nullptr, nullptr, nullptr, "4K" },  // 923
-  { "cf3c2725f736d4bcb84ad6f42de62a41", "Rainbow Vision", nullptr, "Bermuda (19xx)(Rainbow Vision)(PAL)[aka Ground Zero]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 924
-  { "cfb3260c603b0341d49ddfc94051ec10", "Dactar", nullptr, "Boxing (1981)(Dactar)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 925
-  { "cfc226d04d7490b69e155abd7741e98c", "Atari", nullptr, "Double Dunk (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 926
-  { "d071d2ec86b9d52b585cc0382480b351", "UA Limited", nullptr, "Cat Trax (1983)(UA Limited)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 927
-  { "d09a7504ee8c8717ac3e24d263e7814d", "Activision", nullptr, "Dolphin (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 928
-  { "d0b9df57bfea66378c0418ec68cfe37f", "20th Century Fox", nullptr, "Beany Bopper (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 929
-  { "d1a1841b7f2007a24439ac248374630a", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 1 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 930
-  { "d28afe0517a046265c418181fa9dd9a1", "Atari", nullptr, "Dodge 'Em (1981)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 931
-  { "d3171407c3a8bb401a3a62eb578f48fb", "Emag", nullptr, "Fire Spinner (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 932
-  { "d3456b4cf1bd1a7b8fb907af1a80ee15", nullptr, nullptr, "Wall Ball (USA)", nullptr, nullptr, nullptr, "4K" },  // 933
-  { "d44d90e7c389165f5034b5844077777f", nullptr, nullptr, "Star Wars - Return of the Jedi - Ewok Adventure (USA) (Proto)" },  // 934
-  { "d4942f4b55313ff269488527d84ce35c", "Atari", nullptr, "Ms. Pac-Man (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 935
-  { "d541b20eae221a8ee321375e5971e766", nullptr, nullptr, "Communist Mutants from Space (USA) (Beta)" },  // 936
-  { "d69559f9c9dc6ef528d841bf9d91b275", nullptr, nullptr, "StarMaster (USA)", nullptr, nullptr, nullptr, "4K" },  // 937
-  { "d6dc9b4508da407e2437bfa4de53d1b2", "HomeVision", nullptr, "Base Attack (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 938
-  { "d816fea559b47f9a672604df06f9d2e3", "Atari", nullptr, "32-in-1 - 02 - Fun with Numbers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 939
-  { "d97fd5e6e1daacd909559a71f189f14b", nullptr, nullptr, "Rocky & Bullwinkle (USA) (Proto)" },  // 940
-  { "da3f54e89b54b0a2391d0513ab8c9861", nullptr, nullptr, "Sheep It Up! - SECAM (World)" },  // 941
-  { "da550ea370b2d2c3e49776fc440652d6", nullptr, nullptr, "Off the Wall (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 942
-  { "dac5c0fe74531f077c105b396874a9f1", nullptr, nullptr, "RealSports Tennis (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 943
-  { "db4eb44bc5d652d9192451383d3249fc", nullptr, nullptr, "Mountain King (USA)", nullptr, nullptr, nullptr, "FASC" },  // 944
-  { "db95f8c5a008a8d006e08abe61b6dd37", "Parker Bros", nullptr, "Frogger II - Threedeep! (1984)(Parker Bros)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 945
-  { "dbc8829ef6f12db8f463e30f60af209f", "Data Age", nullptr, "Encounter at L-5 (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 946
-  { "dcc2956c7a39fdbf1e861fc5c595da0d", "Mattel", nullptr, "Frogs and Flies (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 947
-  { "dd8a2124d4eda200df715c698a6ea887", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 3 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 948
-  { "de29e46dbea003c3c09c892d668b9413", "CBS Electronics", nullptr, "Carnival (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 949
-  { "de61a0b171e909a5a4cfcf81d146dbcb", "Starsoft", nullptr, "Dschungel Boy (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 950
-  { "de7a64108074098ba333cc0c70eef18a", nullptr, nullptr, "Nuts (USA)", nullptr, nullptr, nullptr, "4K" },  // 951
-  { "df6a28a89600affe36d94394ef597214", "Apollo", nullptr, "Space Cavern (USA)", nullptr, nullptr, nullptr, "4K" },  // 952
-  { "dfad86dd85a11c80259f3ddb6151f48f", "HES", nullptr, "My Golf (Germany) (En,De)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 953
-  { "e02156294393818ff872d4314fc2f38e", "Sancho", nullptr, "Dice Puzzle (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 954
-  { "e12e32dee68201b6765fcd0ed54d6646", "Atari", nullptr, "Street Racer - Speedway II (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 955
-  { "e1486c7822c07117b4f94a32e5ed68c1", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-06-14)(Coleco)(NTSC)(proto)[rev 2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 956
-  { "e1a51690792838c5c687da80cd764d78", "20th Century Fox", nullptr, "Alligator People (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 957
-  { "e24d7d879281ffec0641e9c3f52e505a", nullptr, nullptr, "Lord of the Rings, The - Journey to Rivendell (USA) (Proto)" },  // 958
-  { "e2ca84a2bb63d1a210ebb659929747a9", "Telesys", nullptr, "Cosmic Creeps (1982)(Telesys)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 959
-  { "e2eccbbe963f80f291cb1f18803bf557", "Atari", nullptr, "32-in-1 - 20 - Combat (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 960
-  { "e363e467f605537f3777ad33e74e113a", nullptr, nullptr, "Star Ship ~ Outer Space (USA)" },  // 961
-  { "e3c35eac234537396a865d23bafb1c84", nullptr, nullptr, "Nuts (Europe)", nullptr, nullptr, nullptr, "4K" },  // 962
-  { "e4afe157c09962cf39cdb25845d83d47", "Activision", nullptr, "Freeway (1981)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 963
-  { "e4c666ca0c36928b95b13d33474dbb44", nullptr, nullptr, "Suicide Mission (USA)" },  // 964
-  { "e51030251e440cffaab1ac63438b44ae", nullptr, nullptr, "James Bond 007 (USA)", nullptr, nullptr, nullptr, "E0" },  // 965
-  { "e549f1178e038fa88dc6d657dc441146", "Atari", nullptr, "Football (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 966
-  { "e5f17b3e62a21d0df1ca9aee1aa8c7c5", "CommaVid", nullptr, "Cosmic Swarm (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 967
-  { "e62e60a3e6cb5563f72982fcd83de25a", nullptr, nullptr, "World End (USA)", nullptr, nullptr, nullptr, "4K" },  // 968
-  { "e72eb8d4410152bdcb69e7fba327b420", nullptr, nullptr, "Solaris (USA)", nullptr, nullptr, nullptr, "F6" },  // 969
-  { "e73838c43040bcbc83e4204a3e72eef4", "CCE", nullptr, "Apples and Dolls (Brazil) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 970
-  { "e78cf72454afcd8cdf324389baeb2ccf", "Atari", nullptr, "Super Baseball (1988)(Atari)(PAL-60)[f Supercharger Nukey Shay]" },  // 971
-  { "e823b13751e4388f1f2a375d3560a8d7", "Starpath", nullptr, "Frogger - The Official Preview (1983)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 972
-  { "e91d2ecf8803ae52b55bbf105af04d4b", "Atari", nullptr, "Yars' Revenge (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 973
-  { "e9cb18770a41a16de63b124c1e8bd493", "Parker Bros", nullptr, "Popeye (Europe)", nullptr, nullptr, nullptr, "E0", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 974
-  { "eaf744185d5e8def899950ba7c6e7bb5", nullptr, nullptr, "Xenophobe (USA)", nullptr, nullptr, nullptr, "F6" },  // 975
-  { "ebbbdf4a936732eba7c16523507b1111", nullptr, nullptr, "Amoeba Jump (World)" },  // 976
-  { "ec5c861b487a5075876ab01155e74c6c", nullptr, nullptr, "Spacechase (USA)", nullptr, nullptr, nullptr, "4K" },  // 977
-  { "ecfa04523dde82fe42cdc7315a8f61b6", "Activision", nullptr, "Fishing Derby (1980)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 978
-  { "ed5ccfc93ad4561075436ee42a15438a", nullptr, nullptr, "Miniature Golf (Europe)" },  // 979
-  { "ede4ab11ca346bd023b2c21d941e0c50", "Activision", nullptr, "Activision Decathlon, The (France)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "SECAM" },  // 980
-  { "ee659ae50e9df886ac4f8d7ad10d046a", nullptr, nullptr, "Video Reflex (USA)", nullptr, nullptr, nullptr, "4K" },  // 981
-  { "ee681f566aad6c07c61bbbfc66d74a27", nullptr, nullptr, "SCRMNN (USA) (Proto)" },  // 982
-  { "ef3a4f64b6494ba770862768caf04b86", nullptr, nullptr, "Private Eye (USA)", nullptr, nullptr, nullptr, "F8" },  // 983
-  { "f0a6e99f5875891246c3dbecbf2d2cea", "Atari", nullptr, "Haunted House (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 984
-  { "f0e0addc07971561ab80d9abe1b8d333", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 985
-  { "f0ee2b055fed6c1df4f3cbb2e12b2c15", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 1 of 3)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 986
-  { "f1554569321dc933c87981cf5c239c43", nullptr, nullptr, "Midnight Magic (USA)", nullptr, nullptr, nullptr, "F6" },  // 987
-  { "f1a0a23e6464d954e3a9579c4ccd01c8", "20th Century Fox - Neubauer, Daglas 'Dallas North'", nullptr, "Alien (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 988
-  { "f20675c8b98518367b9f5b8ee6f7c8ea", "Atari", nullptr, "32-in-1 - 23 - Stampede (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 989
-  { "f240ba9f8092d2e8a4c7d82c554bf509", "Quelle", nullptr, "Strahlen der Teufelsvogel (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 990
-  { "f283cc294ece520c2badf9da20cfc025", nullptr, nullptr, "Big Bird's Egg Catch (Europe)", nullptr, nullptr, nullptr, "F8" },  // 991
-  { "f344ac1279152157d63e64aa39479599", "Tigervision", nullptr, "Espial (USA)", nullptr, nullptr, nullptr, "3F" },  // 992
-  { "f39972a62c873d86b49d9ba21425f2a0", "DrVector", nullptr, "Atari 2600 Video Test v1.05 (DrVector) (PAL)", nullptr, "New Release", nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 993
+  { "4b8e76a294a04036168f5b13c64911d2", "Shock Vision", nullptr, "Moon Patrol (1982)(Shock Vision)(BR)[possible unknown mode]" },  // 668
+  { "4bba567d430e4b3e8f0877198f3ddeb0", "Parker Bros", nullptr, "Frogger II - Threedeep! (1984)(Parker Bros)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 669
+  { "4be51ec1d5eca9104ff90341c8d87a62", nullptr, nullptr, "Radar Lock (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 670
+  { "4c8970f6c294a0a54c9c45e5e8445f93", nullptr, nullptr, "Sir Lancelot (USA)", nullptr, nullptr, nullptr, "F8" },  // 671
+  { "4ca73eb959299471788f0b685c3ba0b5", "Activision", nullptr, "Frostbite (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 672
+  { "4d2cef8f19cafeec72d142e34a1bbc03", "HES", nullptr, "2 Pak Special (Yellow) - Star Warrior & Frogger (1990)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 673
+  { "4d39a281703687b285a1f132690ef498", nullptr, nullptr, "Amoeba Jump (World) (v1.1) (PAL)" },  // 674
+  { "4d77f291dca1518d7d8e47838695f54b", "Data Age", nullptr, "Airlock (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 675
+  { "4e02880beeb8dbd4da724a3f33f0971f", nullptr, nullptr, "Wing War (Europe)", nullptr, nullptr, nullptr, "F8" },  // 676
+  { "4eb4fd544805babafc375dcdb8c2a597", nullptr, nullptr, "Red Sea Crossing (USA)" },  // 677
+  { "4f618c2429138e0280969193ed6c107e", nullptr, nullptr, "Robot Tank (USA)", nullptr, nullptr, nullptr, "FE" },  // 678
+  { "4f89b897444e7c3b36aed469b8836839", "Atari", nullptr, "BMX Air Master (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 679
+  { "5131ab3797fe8c127e3e135b18b4d2c8", "Activision", nullptr, "Fishing Derby (1980)(Activision)(NTSC)[o][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 680
+  { "517592e6e0c71731019c0cebc2ce044f", nullptr, nullptr, "Q-bert's Qubes (USA)", nullptr, nullptr, nullptr, "E0" },  // 681
+  { "51dcc505559617f54b699b77d8c45289", nullptr, nullptr, "Burying E.T. (World)" },  // 682
+  { "51f211c8fc879391fee26edfa7d3f11c", "Activision", nullptr, "Chopper Command (1982)(Activision)(PAL)[p][o][Choplifter]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 683
+  { "525f2dfc8b21b0186cff2568e0509bfc", "Activision", nullptr, "Activision Decathlon, The (USA)" },  // 684
+  { "5327c461045d277e2066008885d8e9c2", nullptr, nullptr, "INV+ (World) (Beta)" },  // 685
+  { "534e23210dd1993c828d944c6ac4d9fb", nullptr, nullptr, "Kool-Aid Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 686
+  { "540075f657d4b244a1f74da1b9e4bf92", nullptr, nullptr, "Festival (198x)(-)(PAL)[p][Carnival]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 687
+  { "543b4b8ff1d616fa250c648be428a75c", "Atari", nullptr, "Adventure (1978)(Atari)(NTSC)[t]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 688
+  { "5524718a19107a04ec3265c93136a7b5", nullptr, nullptr, "RealSports Baseball (USA)", nullptr, nullptr, nullptr, "F8" },  // 689
+  { "55ef7b65066428367844342ed59f956c", "Atari", nullptr, "Crazy Climber (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 690
+  { "572d0a4633d6a9407d3ba83083536e0f", "Zellers", nullptr, "Busy Police (198x)(Zellers)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 691
+  { "57c5b351d4de021785cf8ed8191a195c", nullptr, nullptr, "Cookie Monster Munch (USA)", nullptr, nullptr, nullptr, "F8" },  // 692
+  { "58513bae774360b96866a07ca0e8fd8e", "Mystique", nullptr, "Custer's Revenge (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 693
+  { "589c73bbcd77db798cb92a992b4c06c3", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 694
+  { "594dbc80b93fa5804e0f1368c037331d", nullptr, nullptr, "Bouncin' Baby Bunnies (USA) (Proto)" },  // 695
+  { "59e96de9628e8373d1c685f5e57dcf10", "Mystique - Playaround", nullptr, "Beat'Em & Eat'Em (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 696
+  { "5a6febb9554483d8c71c86a84a0aa74e", "CCE", nullptr, "Donkey Kong Jr (198x)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 697
+  { "5a8afe5422abbfb0a342fb15afd7415f", nullptr, nullptr, "Sprint Master (USA)", nullptr, nullptr, nullptr, "F6" },  // 698
+  { "5ae73916fa1da8d38ceff674fa25a78a", "CCE", nullptr, "Barnstorming (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 699
+  { "5af9cd346266a1f2515e1fbc86f5186a", nullptr, nullptr, "Sub-Scan (USA)", nullptr, nullptr, nullptr, "4K" },  // 700
+  { "5b85e987e2b1618769d97ba9182333d0", "Atari", nullptr, "Battlezone (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 701
+  { "5b9c2e0012fbfd29efd3306359bbfc4a", "HES", nullptr, "2 Pak Special (Light Green) - Hoppy & Alien Force (1992)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 702
+  { "5c0520c00163915a4336e481ca4e7ef4", "Quelle", nullptr, "Wustenschlacht (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 703
+  { "5d0e8a25cbd23e76f843c75a86b7e15b", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-09-07)(Coleco)(NTSC)(proto)[rev 7]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 704
+  { "5d799bfa9e1e7b6224877162accada0d", "Spectravision", nullptr, "Challenge of.... NEXAR, The (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 705
+  { "5dccf215fdb9bbf5d4a6d0139e5e8bcb", nullptr, nullptr, "Sea Hunt ~ Scuba Diver (USA)" },  // 706
+  { "5e0c37f534ab5ccc4661768e2ddf0162", "Telegames", nullptr, "Glacier Patrol (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 707
+  { "5f1b7d5fa73aa071ba0a3c2819511505", "CCE", nullptr, "Cosmic Commuter (1984)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 708
+  { "5f73e7175474c1c22fb8030c3158e9b3", "Atari", nullptr, "Frog Pond (1982)(Atari)(NTSC)(proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 709
+  { "5f7ae9a7f8d79a3b37e8fc841f65643a", nullptr, nullptr, "Sorcerer's Apprentice (USA)", nullptr, nullptr, nullptr, "F8" },  // 710
+  { "60345ae60f7c7010346de7aff9bfe6ea", "Activision", nullptr, "Atlantis (1988)(Activision)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 711
+  { "605dcb73d22f4efdb90ef9da2f290f7c", "Atari", nullptr, "32-in-1 - 17 - Air-Sea Battle (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 712
+  { "60cd61a2dfccb0e2736434f9792c1672", "Amiga", nullptr, "3-D Havoc (USA) (Proto)" },  // 713
+  { "6141c095d0aee4e734bebfaac939030a", "Starsoft - Quelle - Rainbow Vision - Suntek", nullptr, "Unterwasser-Bestien, Die (198x)(Starsoft - Quelle - Rainbow Vision - Suntek)(PAL)(DE)[aka Mariana, aka Seaquest][463.734 4, 550293, SS-017]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 714
+  { "616e310b1c057e33642735889c641bb5", "Atari", nullptr, "32-in-1 - 25 - Fishing Derby (1998)(Atari)(PAL)[b2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 715
+  { "619dedb5f2941d5d9775ffbbf63badca", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h always small enemies Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 716
+  { "62899430338e0538ee93397867d85957", "Gameworld", nullptr, "Airlock (Europe)", nullptr, nullptr, nullptr, "4K" },  // 717
+  { "6339d28c9a7f92054e70029eb0375837", nullptr, nullptr, "Star Wars - The Arcade Game (USA)" },  // 718
+  { "639ded0c9e53bc3f91defb5dde930286", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 4 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 719
+  { "6468d744be9984f2a39ca9285443a2b2", "Atari", nullptr, "32-in-1 - 05 - Reversi (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 720
+  { "6522717cfd75d1dba252cbde76992090", nullptr, nullptr, "Meteor Defense (Europe)", nullptr, nullptr, nullptr, "4K" },  // 721
+  { "656dc247db2871766dffd978c71da80c", nullptr, nullptr, "Steeplechase (USA)", nullptr, nullptr, nullptr, "2K" },  // 722
+  { "65ba1a4c643d1ab44481bdddeb403827", nullptr, nullptr, "River Raid II (Europe)" },  // 723
+  { "665b8f8ead0eef220ed53886fbd61ec9", "Telesys", nullptr, "Fast Food (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 724
+  { "66791cdf16bb4bd7ca5bf28fce187853", "Atari", nullptr, "Solaris (1988)(Atari)(NTSC)(US)[t +1 Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 725
+  { "66b89ba44e7ae0b51f9ef000ebba1eb7", nullptr, nullptr, "Grover's Music Maker (USA) (Proto)" },  // 726
+  { "66fcf7643d554f5e15d4d06bab59fe70", "Coleco", nullptr, "Cabbage Patch Kids - Adventures in the Park (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 727
+  { "679e910b27406c6a2072f9569ae35fc8", nullptr, nullptr, "Warplock (USA)", nullptr, nullptr, nullptr, "4K" },  // 728
+  { "68597264c8e57ada93be3a5be4565096", "Data Age", nullptr, "Bugs (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 729
+  { "68764e4195614bd661a9f359687565c1", "Activision", nullptr, "Chopper Command (1982)(Activision)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 730
+  { "6979f30204149be3e227558cffe21c1d", "Atari", nullptr, "32-in-1 - 11 - Miniature Golf (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 731
+  { "69974dd5d6420b90898cde50aec5ef39", "Activision", nullptr, "Freeway (1981)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 732
+  { "6a82b8ecc663f371b19076d99f46c598", "Activision", nullptr, "Enduro (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 733
+  { "6a9b30ca46b0dba9e719f4cbd340e01c", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[h]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 734
+  { "6b1fc959e28bd71aed7b89014574bdc2", nullptr, nullptr, "Phantom-Panzer + Phantom Tank (Germany)" },  // 735
+  { "6b72b691ea86f61438ed0d84c4d711de", "Atari", nullptr, "Fishing Derby - Crabs (198x)(Atari)(PAL)[p][o][Going Fishing]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 736
+  { "6bde3f6ac31aceef447ce57d4d2c2ec0", "Cavina, Piero", nullptr, "Mondo Pong (1997-02-05)(Cavina, Piero)(PD)(preview)" },  // 737
+  { "6c25f58fd184632ca76020f589bb3767", "Dynacom", nullptr, "Beat'Em & Eat'Em (Brazil) (En)" },  // 738
+  { "6ce2110ac5dd89ab398d9452891752ab", nullptr, nullptr, "River Raid (Europe)", nullptr, nullptr, nullptr, "4K" },  // 739
+  { "6d842c96d5a01967be9680080dd5be54", nullptr, nullptr, "David Crane's Pitfall II - Lost Caverns (USA)" },  // 740
+  { "6e372f076fb9586aff416144f5cfe1cb", nullptr, nullptr, "Pac-Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 741
+  { "6efe876168e2d45d4719b6a61355e5fe", "Bit Corp", nullptr, "Mission 3000 (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 742
+  { "6fa0ac6943e33637d8e77df14962fbfc", "Fulop, Rob - Imagic", nullptr, "Cubicolor (USA) (Proto)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 743
+  { "703f0f7af350b0fa29dfe5fbf45d0d75", "Bit", nullptr, "4 Game in One (Dark Green) - Rodeo Champ & Open Sesame & Bobby is Going Home & Festival (1983)(Bit)(PAL)[p][aka 4 Pak (Dark Green)][P460]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 744
+  { "70d6484a2e2a106dd9ac830d242bde4b", "Parker Bros", nullptr, "Star Wars - The Arcade Game Hack (1983)(Parker Bros)[h][reversed control scheme]" },  // 745
+  { "714e13c08508ee9a7785ceac908ae831", nullptr, nullptr, "Parachute (Europe)", nullptr, nullptr, nullptr, "4K" },  // 746
+  { "718ae62c70af4e5fd8e932fee216948a", nullptr, nullptr, "Journey Escape (USA)", nullptr, nullptr, nullptr, "4K" },  // 747
+  { "71f8bacfbdca019113f3f0801849057e", "Atari", nullptr, "Elevator Action (USA) (Proto)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 748
+  { "72876fd7c7435f41d571f1101fc456ea", "Starsoft", nullptr, "Ente und der Wolf, Die (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 749
+  { "72d0acb5de0db662de0360a6fc59334d", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 750
+  { "73158ea51d77bf521e1369311d26c27b", "Zellers", nullptr, "Challenge (Canada)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 751
+  { "73ada309d5e5e37df0ae28f5dea0d15d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h fast shot Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 752
+  { "749fec9918160921576f850b2375b516", "Spectravision", nullptr, "China Syndrome (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 753
+  { "74f623833429d35341b7a84bc09793c0", "Froggo", nullptr, "Radar (USA)" },  // 754
+  { "7574480ae2ab0d282c887e9015fdb54c", nullptr, nullptr, "Taz (USA)", nullptr, nullptr, nullptr, "F8" },  // 755
+  { "75ee371ccfc4f43e7d9b8f24e1266b55", nullptr, nullptr, "Snow White and the Seven Dwarfs (USA) (Proto)" },  // 756
+  { "7628d3cadeee0fd2e41e68b3b8fbe229", "Atari", nullptr, "32-in-1 - 25 - Fishing Derby (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 757
+  { "76a9bf05a6de8418a3ebc7fc254b71b4", nullptr, nullptr, "Color Bar Generator (USA)" },  // 758
+  { "76f66ce3b83d7a104a899b4b3354a2f2", "UA Limited", nullptr, "Cat Trax (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 759
+  { "7761418d46af069b8cd80c29fe6cd814", nullptr, nullptr, "Amoeba Jump (World) (Retron 77 Version)" },  // 760
+  { "787a2faebadc670a887a0e2483b8f034", nullptr, nullptr, "Go Fish! (World)" },  // 761
+  { "78b84cfb1c57b0488d674d2374e656e6", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 1 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 762
+  { "79ab4123a83dc11d468fb2108ea09e2e", "Activision", nullptr, "Beamrider (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 763
+  { "79fcdee6d71f23f6cf3d01258236c3b9", "Atari Corp", nullptr, "Phoenix (1988)(Atari Corp)(PAL)[CX2673]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 764
+  { "7a63d7ea3f2851bcf04f0bb4ba1a3929", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 3 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 765
+  { "7ab2f190d4e59e8742e76a6e870b567e", "Apollo", nullptr, "Guardian (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 766
+  { "7adbcf78399b19596671edbffc3d34aa", nullptr, nullptr, "Super Baseball (USA, Europe) (Atari Anthology)", nullptr, nullptr, nullptr, "F6" },  // 767
+  { "7b24bfe1b61864e758ada1fe9adaa098", nullptr, nullptr, "Wizard (USA) (Proto)" },  // 768
+  { "7b5207e68ee85b16998bea861987c690", "Atari", nullptr, "32-in-1 - 03 - 3-D Tic-Tac-Toe (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 769
+  { "7ba07d4ea18bf3b3245c374d8720ad30", nullptr, nullptr, "Communist Mutants from Space (Europe) (Beta)" },  // 770
+  { "7c9b8c3c19af7ef4dd33a98ed1bd1bc9", nullptr, nullptr, "Pole Position (USA) (Alt)" },  // 771
+  { "7d483b702c44ee65cd2df22cbcc8b7ed", nullptr, nullptr, "Elf Adventure (USA) (Proto)" },  // 772
+  { "7d903411807704e725cf3fafbeb97255", "Imagic", nullptr, "Cosmic Ark (USA) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 773
+  { "7e2fe40a788e56765fe56a3576019968", "Activision", nullptr, "Double Dragon (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 774
+  { "7e52a95074a66640fcfde124fffd491a", nullptr, nullptr, "Phoenix (USA)", nullptr, nullptr, nullptr, "F8" },  // 775
+  { "7eafc9827e8d5b1336905939e097aae7", "Atari", nullptr, "Elk Attack (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 776
+  { "7f07cd2e89dda5a3a90d3ab064bfd1f6", "Ariola", nullptr, "Boxen (Germany) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 777
+  { "7f525b07bc98080cc8950f7284e52ede", "Atari", nullptr, "128-in-1 Junior Console - Set 4 (1991)(Atari)(PAL)(AU)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 778
+  { "7fcd1766de75c614a3ccc31b25dd5b7a", nullptr, nullptr, "Knight on the Town (USA)", nullptr, nullptr, nullptr, "4K" },  // 779
+  { "805f9a32ef97ac25f999a25014dc5c23", "SnailSoft", nullptr, "Balthazar (19xx)(SnailSoft)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 780
+  { "808c3b1e60ee0e7c65205fa4bd772221", "CCE", nullptr, "Defender (1981)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 781
+  { "80e5400470ac788143e6db9bc8dd88cf", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-06)(Coleco)(NTSC)(proto)[rev 2-1]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 782
+  { "81591a221419024060b890665beb0fb8", nullptr, nullptr, "Indy 500 (Europe)", nullptr, nullptr, nullptr, "2K" },  // 783
+  { "81a010abdba1a640f7adf7f84e13d307", nullptr, nullptr, "Universal Chaos (USA)", nullptr, nullptr, nullptr, "4K" },  // 784
+  { "823c466c7841a4b923dab428ec9e0164", "Sega - Parker Bros", nullptr, "Frogger (1982)(Sega - Parker Bros)(preview)[b3][Starpath]" },  // 785
+  { "82bf0dff20cee6a1ed4bb834b00074e6", "Starsoft - Quelle - Suntek", nullptr, "Hungrige Panda, Der (1983)(Starsoft - Quelle - Suntek)(PAL)(DE)[aka Panda Chase][731.662 3, 550425, SS-035]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 786
+  { "834a2273e97aec3181ee127917b4b269", "Starsoft - Quelle", nullptr, "Hungrigen Froesche, Die (1983)(Starsoft - Quelle)(PAL)(DE)[aka Frogs & Flies][043.151 0, 874.382 5]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 787
+  { "8372eec01a08c60dbed063c5524cdfb1", "Spectravision", nullptr, "Cross Force (1982)(Spectravision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 788
+  { "851cc1f3c64eaedd10361ea26345acea", "Activision", nullptr, "Freeway (1981)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 789
+  { "85470dcb7989e5e856f36b962d815537", nullptr, nullptr, "Fatal Run (USA)", nullptr, nullptr, nullptr, "F4" },  // 790
+  { "85b1bca93e69f13905107cc802a02470", "Atari", nullptr, "Backgammon (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 791
+  { "86128001e69ab049937f265911ce7e8a", "Apollo", nullptr, "Lochjaw (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 792
+  { "87662815bc4f3c3c86071dc994e3f30e", nullptr, nullptr, "Swordfight (USA)" },  // 793
+  { "8786f4609a66fbea2cd9aa48ca7aa11c", nullptr, nullptr, "Open Sesame (Europe) (Goliath)", nullptr, nullptr, nullptr, "4K" },  // 794
+  { "87fa09bf6fa4121c3cf700efaa9d658f", nullptr, nullptr, "AD&D Tower of Mystery (World) (Prototype)" },  // 795
+  { "8885d0ce11c5b40c3a8a8d9ed28cefef", nullptr, nullptr, "Super Breakout (USA)", nullptr, nullptr, nullptr, "4K" },  // 796
+  { "8905d54f48b8024fc718ed643e9033f7", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-05-24)(Coleco)(NTSC)(proto)[rev 1]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 797
+  { "898b5467551d32af48a604802407b6e8", "BitCorp", nullptr, "Snail Against Squirrel (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 798
+  { "8a183b6357987db5170c5cf9f4a113e5", nullptr, nullptr, "RealSports Basketball (Europe) (Proto)" },  // 799
+  { "8b0218362531b11a33b305dfc0437f9d", nullptr, nullptr, "Hobo (USA) (Proto)" },  // 800
+  { "8b556c3d9ca8e5e6e665bd759b93ffae", nullptr, nullptr, "synthcart (Europe) (PAL)" },  // 801
+  { "8b8152d6081f31365406cb716bd95567", "Atari", nullptr, "Golf (1978)(Atari)(PAL)[p][o][MiniGolf]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 802
+  { "8c7e5e2329f4f4e06cbcc994a30fd352", "Data Age", nullptr, "Airlock (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 803
+  { "8cf0d333bbe85b9549b1e6b1e2390b8d", "Atari", nullptr, "Asteroids (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 804
+  { "8debebc61916692e2d66f2edf4bed29c", nullptr, nullptr, "Sheep It Up! - NTSC (World)" },  // 805
+  { "8e48ea6ea53709b98e6f4bd8aa018908", nullptr, nullptr, "Wings (USA) (Proto)", nullptr, nullptr, nullptr, "FASC" },  // 806
+  { "8e5dc280a9666e239a05c97be8a55e76", "Activision", nullptr, "Megamania (1982)(Activision)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 807
+  { "8e879aa58db41edb67cbf318b77766c4", "Activision", nullptr, "Cosmic Commuter (1984)(Activision)(PAL)[f PAL Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 808
+  { "8f88309afad108936ca70f8b2b084718", "Spectravision", nullptr, "Cross Force (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 809
+  { "90578a63441de4520be5324e8f015352", "BitCorp", nullptr, "4 Game in One (Europe) (Bit Corporation)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 810
+  { "90d77e966793754ab4312c47b42900b1", "Imagic", nullptr, "Fire Fighter (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 811
+  { "91c2098e88a6b13f977af8c003e0bca5", "Atari", nullptr, "Centipede (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 812
+  { "9222b25a0875022b412e8da37e7f6887", "Panda", nullptr, "Dice Puzzle (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 813
+  { "9295570a141cdec18074c55dc7229d08", "Telegames", nullptr, "Bump 'n' Jump (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 814
+  { "93025e37513ee204fbc9113da452b11f", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 815
+  { "9364ad51c321e0f15c96a8c0aff47ceb", "Atari", nullptr, "Missile Command (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 816
+  { "93c52141d3c4e1b5574d072f1afde6cd", nullptr, nullptr, "Subterranea (USA)", nullptr, nullptr, nullptr, "F8" },  // 817
+  { "947317a89af38a49c4864d6bdd6a91fb", nullptr, nullptr, "Solar Fox (USA)", nullptr, nullptr, nullptr, "F8" },  // 818
+  { "94b92a882f6dbaa6993a46e2dcc58402", "Activision", nullptr, "Enduro (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 819
+  { "956496f81775de0b69a116a0d1ad41cc", "CCE", nullptr, "Alien (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 820
+  { "962ffd3eaf865230a7a312b80e6c5cfd", "Imagic", nullptr, "Fathom (1983)(Imagic)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 821
+  { "969b968383d9f0e9d8ffd1056bcaef49", "Atari", nullptr, "Bowling (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 822
+  { "977294ae6526c31c7f9a166ee00964ad", "Atari", nullptr, "Dig Dug (1983)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 823
+  { "97d079315c09796ff6d95a06e4b70171", nullptr, nullptr, "Pressure Cooker (USA)", nullptr, nullptr, nullptr, "F8" },  // 824
+  { "9848b5ef7a0c02fe808b920a2ac566d2", "Skyworks", nullptr, "Baseball (USA) (Activision Anthology - Remix Edition)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 825
+  { "98e5e4d5c4dd9a986d30fd62bd2f75ae", "Atari", nullptr, "Air-Sea Battle (1977)(Atari)(NTSC)[h Graphics][o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 826
+  { "9905f9f4706223dadee84f6867ede8e3", "HES - Funvision", nullptr, "Challenge (198x)(HES - Funvision)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 827
+  { "9a21fba9ee9794e0fadd7c7eb6be4e12", "Atari", nullptr, "Ikari Warriors (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 828
+  { "9ab72d3fd2cc1a0c9adb504502579037", "Epyx", nullptr, "California Games (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 829
+  { "9ad36e699ef6f45d9eb6c4cf90475c9f", "HES - Imagic - Koble, Dennis", nullptr, "Atlantis (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 830
+  { "9c6faa4ff7f2ae549bbcb14f582b70e4", nullptr, nullptr, "Sneak 'n Peek (USA)", nullptr, nullptr, nullptr, "4K" },  // 831
+  { "9d1a3fbd202e8356efd54086b0d5f2de", "Sega - Parker Bros", nullptr, "Frogger (1982)(Sega - Parker Bros)(preview)[b2][Starpath]" },  // 832
+  { "9d522a3759aa855668e75962c84546f7", "Atari", nullptr, "Golf (1978)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 833
+  { "9dec0be14d899e1aac4337acef5ab94a", "CommaVid", nullptr, "Cosmic Swarm (1982)(CommaVid)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 834
+  { "9ea8ed9dec03082973244a080941e58a", nullptr, nullptr, "INV+ (World)" },  // 835
+  { "9f48eeb47836cf145a15771775f0767a", nullptr, nullptr, "BASIC Programming (USA)", nullptr, nullptr, nullptr, "4K" },  // 836
+  { "a0675883f9b09a3595ddd66a6f5d3498", "Telegames", nullptr, "Quest for Quintana Roo (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 837
+  { "a0f97128ccbec335e218c0e169a2c0dc", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 838
+  { "a1bcbe0bfe6570da2661fc4de2f74e8a", "Imagic", nullptr, "Actionauts (USA) (Proto)" },  // 839
+  { "a1f9159121142d42e63e6fb807d337aa", "Otto", nullptr, "Mr. T + moderne Ritter, Der (Europe) (En,De)" },  // 840
+  { "a20d931a8fddcd6f6116ed21ff5c4832", nullptr, nullptr, "Racquetball (USA)", nullptr, nullptr, nullptr, "4K" },  // 841
+  { "a29df35557f31dfea2e2ae4609c6ebb7", "Zellers", nullptr, "Circus (1978)(Zellers)(NTSC)[Joystick]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 842
+  { "a302b922a8dbec47743f28b7f91d4cd8", "Starpath", nullptr, "Dragonstomper Preview (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 843
+  { "a34560841e0878c7b14cc65f79f6967d", "Multivision", nullptr, "Harem (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 844
+  { "a3c1c70024d7aabb41381adbfb6d3b25", nullptr, nullptr, "Stargunner (USA)", nullptr, nullptr, nullptr, "4K" },  // 845
+  { "a3d7c299fbcd7b637898ee0fdcfc47fc", "Starpath", "AR-4300", "Fireball Preview (1982) (Starpath) (PAL)", "Uses the Paddle Controllers", "Rare", nullptr, "AR", nullptr, nullptr, nullptr, nullptr, "Paddles", "Paddles", "PAL", "8", "136", "52" },  // 846
+  { "a47e26096de6f6487bf5dd2d1cced294", nullptr, nullptr, "Codebreaker (Europe)", nullptr, nullptr, nullptr, "2K" },  // 847
+  { "a4c08c4994eb9d24fb78be1793e82e26", nullptr, nullptr, "Ice Hockey (USA)", nullptr, nullptr, nullptr, "4K" },  // 848
+  { "a4ff39d513b993159911efe01ac12eba", nullptr, nullptr, "Pole Position (USA)", nullptr, nullptr, nullptr, "F8" },  // 849
+  { "a56b642a3d3ab9bbeee63cd44eb73216", "Carrere Video", nullptr, "Gopher (1982)(Carrere Video)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 850
+  { "a5c96b046d5f8b7c96daaa12f925bef8", "Activision", nullptr, "Tennis - International Edition (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 851
+  { "a6127f470306eed359d85eb4a9cf3c96", "Atari", nullptr, "Crystal Castles (1984)(Atari)[p]" },  // 852
+  { "a74689a08746a667a299b0507e1e6dd9", "Starpath", nullptr, "Frogger - The Official (1983)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 853
+  { "a7b584937911d60c120677fe0d47f36f", "Mattel - INTV - APh Tech Consulting", nullptr, "Armor Ambush (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 854
+  { "a7ef44ccb5b9000caf02df3e6da71a92", nullptr, nullptr, "Space War ~ Space Combat (USA)" },  // 855
+  { "a94b8ca630f467b574b614808d813919", "HES", nullptr, "2 Pak Special (Orange) - Space Voyage & Fire Alert (1992)(HES)(PAL)(AU)[773-883]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 856
+  { "a995b6cbdb1f0433abc74050808590e6", nullptr, nullptr, "Riddle of the Sphinx (USA)", nullptr, nullptr, nullptr, "4K" },  // 857
+  { "aa1c41f86ec44c0a44eb64c332ce08af", "Spectravision", nullptr, "Bumper Bash (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 858
+  { "ab2cfcaad3daaf673b2b14fdbb8dac33", nullptr, nullptr, "Bump 'n' Jump (USA)" },  // 859
+  { "ab434f4c942d6472e75d5490cc4dd128", "HES", nullptr, "2 Pak Special (Light Green) - Hoppy & Alien Force (1992)(HES)(PAL)(AU)[773-875]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 860
+  { "ab5bf1ef5e463ad1cbb11b6a33797228", "Imagic", nullptr, "Cosmic Ark (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 861
+  { "acb7750b4d0c4bd34969802a7deb2990", "Parker Bros", nullptr, "Amidar (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 862
+  { "ace319dc4f76548659876741a6690d57", "Atari", nullptr, "Championship Soccer ~ Soccer (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 863
+  { "adf1afac3bdd7b36d2eda5949f1a0fa3", "Quelle", nullptr, "Angriff der Luftflotten (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 864
+  { "aed0b7bd64cc384f85fdea33e28daf3b", nullptr, nullptr, "RealSports Volleyball (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "4K" },  // 865
+  { "af6f3e9718bccfcd8afb421f96561a34", nullptr, nullptr, "Xevious (USA) (Proto)" },  // 866
+  { "afe776db50e3378cd6f29c7cdd79104a", "CCE", nullptr, "Bobby is Going Home (19xx)(CCE)(NTSC)[f NTSC Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 867
+  { "b00e8217633e870bf39d948662a52aac", nullptr, nullptr, "Marine Wars (USA)", nullptr, nullptr, nullptr, "4K" },  // 868
+  { "b0ba51723b9330797985808db598fc31", nullptr, nullptr, "Alpha Beam with Ernie (Europe)", nullptr, nullptr, nullptr, "F8" },  // 869
+  { "b12a7f63787a6bb08e683837a8ed3f18", "Imagic", nullptr, "Demon Attack (USA) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 870
+  { "b2737034f974535f5c0c6431ab8caf73", nullptr, nullptr, "Tunnel Runner (USA)", nullptr, nullptr, nullptr, "FASC" },  // 871
+  { "b311ab95e85bc0162308390728a7361d", nullptr, nullptr, "Gyruss (USA)", nullptr, nullptr, nullptr, "E0" },  // 872
+  { "b42df8d92e3118dc594cecd575f515d7", nullptr, nullptr, "Burning Desire (Europe)", nullptr, nullptr, nullptr, "4K" },  // 873
+  { "b438a6aa9d4b9b8f0b2ddb51323b21e4", "Telegames", nullptr, "Bogey Blaster (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 874
+  { "b4e2fd27d3180f0f4eb1065afc0d7fc9", nullptr, nullptr, "London Blitz (USA)", nullptr, nullptr, nullptr, "4K" },  // 875
+  { "b53d928db880c6c08b75deec02f25317", "Activision", nullptr, "Ghostbusters (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 876
+  { "b6166f15720fdf192932f1f76df5b65d", nullptr, nullptr, "Off Your Rocker (USA) (Proto)" },  // 877
+  { "b66b39ff5438d53613ae75726381270d", "Coleco", nullptr, "Donkey Kong (1982)(Coleco)(NTSC)[h low gravity Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 878
+  { "b6ecde3fe0d6db57bce95be27ad214da", "Data Age", nullptr, "Airlock (1982)(Data Age)(NTSC)[t +1 Engelhardt, Steve][DA1004]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 879
+  { "b76fbadc8ffb1f83e2ca08b6fb4d6c9f", nullptr, nullptr, "Skiing (USA)", nullptr, nullptr, nullptr, "2K" },  // 880
+  { "b80d50ecee73919a507498d0a4d922ae", "20th Century Fox", nullptr, "Fantastic Voyage (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 881
+  { "b822fba8b7c8a97ea4e92aeb2c455ef9", "Dactar", nullptr, "Freeway (1981)(Dactar)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 882
+  { "b8865f05676e64f3bec72b9defdacfa7", "Activision", nullptr, "Fishing Derby (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 883
+  { "b9232c1de494875efe1858fc8390616d", "Panda", nullptr, "Harbor Escape (1983)(Panda)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 884
+  { "b9f6fa399b8cd386c235983ec45e4355", "Parker Bros", nullptr, "Action Man - Action Force (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 885
+  { "ba257438f8a78862a9e014d831143690", nullptr, nullptr, "Squeeze Box (USA)", nullptr, nullptr, nullptr, "4K" },  // 886
+  { "bae1a23f9b6acdadf465cfb330ba0acb", "Atari", nullptr, "Dig Dug (1983)(Atari)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 887
+  { "bb18189021d58362d9e4d317cd2e28b7", "Activision", nullptr, "Dragster (1980)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 888
+  { "bc5389839857612cfabeb810ba7effdc", nullptr, nullptr, "SwordQuest - WaterWorld (USA)", nullptr, nullptr, nullptr, "F8" },  // 889
+  { "bcb2967b6a9254bcccaf906468a22241", "Activision", nullptr, "Demon Attack (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 890
+  { "bcef7880828a391cf6b50d5a6dcef719", "Starsoft", nullptr, "Bermuda (19xx)(Starsoft)(PAL)[aka Ground Zero]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 891
+  { "be3f0e827e2f748819dac2a22d6ac823", nullptr, nullptr, "Space Tunnel (USA)", nullptr, nullptr, nullptr, "4K" },  // 892
+  { "bf84f528de44225dd733c0e6a8e400a0", "CCE", nullptr, "Demons to Diamonds (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 893
+  { "c02e1afa0671e438fd526055c556d231", "Polik, Manuel - Zavagli, Fabrizio", nullptr, "A-Team (2002)(Polik, Manuel - Zavagli, Fabrizio)(PAL-60)(proto)[h][A-Team]" },  // 894
+  { "c0d2434348de72fa6edcc6d8e40f28d7", nullptr, nullptr, "Tapper (USA)", nullptr, nullptr, nullptr, "F8" },  // 895
+  { "c1b7aeabc3ec41556d924c8372a9ba5b", "Atari", nullptr, "Dukes of Hazzard (1980)(Atari)(NTSC)(proto)[a][Stunt Cycle Version]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 896
+  { "c1fdd44efda916414be3527a47752c75", "Parker Bros", nullptr, "G.I. Joe - Cobra Strike (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 897
+  { "c29f8db680990cb45ef7fef6ab57a2c2", nullptr, nullptr, "Super Cobra (USA)", nullptr, nullptr, nullptr, "E0" },  // 898
+  { "c31a17942d162b80962cb1f7571cd1d5", nullptr, nullptr, "Sky Alien ~ Assault (Europe)" },  // 899
+  { "c3bbc673acf2701b5275e85d9372facf", nullptr, nullptr, "Stunt Cycle (USA) (Proto)" },  // 900
+  { "c471b97446a85304bbac021c57c2cb49", "First Star Software", nullptr, "Boing! (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 901
+  { "c47b7389e76974fd0de3f088fea35576", "Zellers", nullptr, "Farmer Dan (198x)(Zellers)(NTSC)(CA)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 902
+  { "c5124e7d7a8c768e5a18bde8b54aeb1d", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(PAL)[White Label]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 903
+  { "c5301f549d0722049bb0add6b10d1e09", nullptr, nullptr, "Indy 500 ~ Race (USA)" },  // 904
+  { "c59633dbebd926c150fb6d30b0576405", "Telegames", nullptr, "Bogey Blaster (1988)(Telegames)(PAL)[a][aka Air Raiders]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 905
+  { "c6556e082aac04260596b4045bc122de", "Atari - GCC", nullptr, "Vanguard (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 906
+  { "c6ae21caceaad734987cb24243793bd5", "CCE", nullptr, "Frostbite (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 907
+  { "c745487828a1a6a743488ecebc55ad44", "Starsoft", nullptr, "Galactic (198x)(Starsoft)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 908
+  { "c7f13ef38f61ee2367ada94fdcc6d206", nullptr, nullptr, "Popeye (USA)", nullptr, nullptr, nullptr, "E0" },  // 909
+  { "c830f6ae7ee58bcc2a6712fb33e92d55", nullptr, nullptr, "Tempest (USA) (Proto)", nullptr, nullptr, nullptr, "F8" },  // 910
+  { "c9b7afad3bfd922e006a6bfc1d4f3fe7", "Atari", nullptr, "Bowling (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 911
+  { "c9f6e521a49a2d15dac56b6ddb3fb4c7", nullptr, nullptr, "Star Wars - Jedi Arena (USA)", nullptr, nullptr, nullptr, "4K" },  // 912
+  { "ca4f8c5b4d6fb9d608bb96bc7ebd26c7", "Mattel - INTV - APh Tech Consulting", nullptr, "Adventures of TRON (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 913
+  { "ca7aaebd861a9ef47967d31c5a6c4555", "Atari", nullptr, "32-in-1 - 31 - Home Run (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 914
+  { "cac9928a84e1001817b223f0cecaa3f2", "Amiga", nullptr, "3-D Genesis (USA) (Proto)" },  // 915
+  { "cb8afcbc4a779b588b0428ea7af211d5", "Activision", nullptr, "Atlantis (1988)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 916
+  { "cbd981a23c592fb9ab979223bb368cd5", nullptr, nullptr, "Star Raiders (USA)", nullptr, nullptr, nullptr, "F8" },  // 917
+  { "cc1939e4769d0c157ace326efcfdcf80", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 3 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 918
+  { "ccb5fa954fb76f09caae9a8c66462190", nullptr, nullptr, "Malagai (USA)", nullptr, nullptr, nullptr, "4K" },  // 919
+  { "cd568d6acb2f14477ebf7e59fb382292", "Ariola", nullptr, "Fussball (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 920
+  { "cddabfd68363a76cd30bee4e8094c646", "CommaVid", nullptr, "Magicard (CommaVid)", nullptr, nullptr, nullptr, "CV", nullptr, nullptr, nullptr, nullptr, "Keyboard", nullptr, nullptr, nullptr, nullptr, "25" },  // 921
+  { "ce513e58f5bc3c1e98a88794d864bf28", "Imagic", nullptr, "Fathom (1983)(Imagic)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 922
+  { "cedbd67d1ff321c996051eec843f8716", nullptr, nullptr, "Karate (USA)", nullptr, nullptr, nullptr, "4K" },  // 923
+  { "cf3a9ada2692bb42f81192897752b912", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 924
+  { "cf9069f92a43f719974ee712c50cd932", nullptr, nullptr, "Mission Survive (Europe)", nullptr, nullptr, nullptr, "4K" },  // 925
+  { "cfb83a3b0513acaf8be4cae1512281dc", nullptr, nullptr, "Going-Up (USA) (Proto)" },  // 926
+  { "cfe62ed7125ff9fae99b4c8a367c0399", "Activision", nullptr, "Enduro (1983)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 927
+  { "d09935802d6760ae58253685ff649268", "Telesys", nullptr, "Demolition Herby (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 928
+  { "d0af33865512e9b6900714c26db5fa23", "Telegames", nullptr, "Armor Ambush (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 929
+  { "d0cdafcb000b9ae04ac465f17788ad11", "StarSoft - Quelle", nullptr, "Alice's Abenteuer - Lilly Adventure (1983)(StarSoft - Quelle)(PAL)(DE)[732.273 8, 600273, 781644]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 930
+  { "d223bc6f13358642f02ddacfaf4a90c9", nullptr, nullptr, "Pac-Kong (Germany)" },  // 931
+  { "d2f713c78a9ebba9da6d10aeefc6f20f", "Digivision", nullptr, "Enduro (1983)(Digivision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 932
+  { "d3423d7600879174c038f53e5ebbf9d3", nullptr, nullptr, "Piece o' Cake (USA)", nullptr, nullptr, nullptr, "4K" },  // 933
+  { "d3bb42228a6cd452c111c1932503cc03", "UA Limited", nullptr, "Funky Fish (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 934
+  { "d4806775693fcaaa24cf00fc00edcdf3", "Atari", nullptr, "Desert Falcon (1987)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 935
+  { "d536a84d4e1f170305e17f7078296a50", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 936
+  { "d65028524761ef52fbbdebab46f79d0f", "CCE", nullptr, "Galaxian (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 937
+  { "d6d1ddd21e9d17ea5f325fa09305069c", nullptr, nullptr, "Time Warp (Europe)", nullptr, nullptr, nullptr, "4K" },  // 938
+  { "d763e3a9cdcdd56c715ec826106fab6a", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 939
+  { "d86deb100c6abed1588aa84b2f7b3a98", "Atari", nullptr, "Football (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 940
+  { "da0fb2a484d0d2d8f79d6e063c94063d", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (1982)(Mattel - INTV - Aph Tech Consulting)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 941
+  { "da4e3396aa2db3bd667f83a1cb9e4a36", nullptr, nullptr, "Plaque Attack (USA)", nullptr, nullptr, nullptr, "4K" },  // 942
+  { "da79aad11572c80a96e261e4ac6392d0", "Ubi Soft", nullptr, "Pick 'n' Pile (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 943
+  { "dafc3945677ccc322ce323d1e9930beb", "Polik, Manuel - Zavagli, Fabrizio", nullptr, "A-Team (2002)(Polik, Manuel - Zavagli, Fabrizio)(PAL)(proto)[h][A-Team]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 944
+  { "db76f7a0819659d9e585f2cdde9175c7", "Xonox", nullptr, "Robin Hood (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 945
+  { "db971b6afc9d243f614ebf380af0ac60", "Gammation", nullptr, "Gamma-Attack (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 946
+  { "dc33479d66615a3b09670775de4c2a38", nullptr, nullptr, "I.Q. Memory Teaser (Europe)" },  // 947
+  { "dd7884b4f93cab423ac471aa1935e3df", "Atari - Sears", nullptr, "Asteroids (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 948
+  { "de1e9fb700baf8d2e5ae242bffe2dbda", "Activision", nullptr, "Commando (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 949
+  { "de3d0e37729d85afcb25a8d052a6e236", nullptr, nullptr, "Tapeworm (USA)", nullptr, nullptr, nullptr, "4K" },  // 950
+  { "de78b3a064d374390ac0710f95edde92", "Bomb - Onbase", nullptr, "Assault (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 951
+  { "df62a658496ac98a3aa4a6ee5719c251", "Atari - Sears", nullptr, "Miniature Golf ~ Arcade Golf (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 952
+  { "df95e4af466c809619299f49ece92365", "Atari", nullptr, "Alpha Beam (Europe) (Beta)" },  // 953
+  { "e020f612255e266a8a6a9795a4df0c0f", "Telegames", nullptr, "Universal Chaos (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 954
+  { "e10d2c785aadb42c06390fae0d92f282", nullptr, nullptr, "Strawberry Shortcake - Musical Match-Ups (USA)" },  // 955
+  { "e13c7627b2e136b9c449d9e8925b4547", "Atari", nullptr, "Basketball (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 956
+  { "e17699a54c90f3a56ae4820f779f72c4", nullptr, nullptr, "Vogel Flieh (Europe)", nullptr, nullptr, nullptr, "4K" },  // 957
+  { "e21ee3541ebd2c23e817ffb449939c37", nullptr, nullptr, "King Kong (USA)", nullptr, nullptr, nullptr, "4K" },  // 958
+  { "e2c89f270f72cd256ed667507fa038a2", "Starpath", nullptr, "Communist Mutants from Space (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 959
+  { "e2cff4a96b91fcf5de694b7480a612ae", "Tigervision", nullptr, "Miner 2049er Volume II (1983)(Tigervision)(PAL)[b2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 960
+  { "e3600be9eb98146adafdc12d91323d0f", "Atari", nullptr, "3-D Tic-Tac-Toe (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 961
+  { "e377c3af4f54a51b85efe37d4b7029e6", nullptr, nullptr, "Save the Whales (USA) (Proto)" },  // 962
+  { "e434c0e161dd3c3fb435eb6bad2e182c", "Atari", nullptr, "Battlezone (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 963
+  { "e4c00beb17fdc5881757855f2838c816", "20th Century Fox", nullptr, "Deadly Duck (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 964
+  { "e505bd8e59e31aaed20718d47b15c61b", "High-Score Games", nullptr, "Condor Attack (19xx)(High-Score Games)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 965
+  { "e51c23389e43ab328ccfb05be7d451da", nullptr, nullptr, "Sweat! The Decathlon Game (USA)" },  // 966
+  { "e5d72ff8bab4450be57785cc9e83f3c0", "Telegames", nullptr, "Kung Fu Superkicks (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 967
+  { "e61210293b14c9c4ecc91705072c6a7e", "Game World", nullptr, "Bugs (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 968
+  { "e64a8008812327853877a37befeb6465", "Answer Software", nullptr, "Gauntlet (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 969
+  { "e72ee2d6e501f07ec5e8a0efbe520bee", "Imagic", nullptr, "Quick Step (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 970
+  { "e784a9d26707cfcd170a4c1c60422a72", "Starsoft", nullptr, "Gefecht im All (198x)(Starsoft)(PAL)[h][Space Jockey]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 971
+  { "e80a4026d29777c3c7993fbfaee8920f", nullptr, nullptr, "Frisco (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 972
+  { "e908611d99890733be31733a979c62d8", nullptr, nullptr, "Mario Bros. (USA)", nullptr, nullptr, nullptr, "F8" },  // 973
+  { "e9c71f8cdba6037521c9a3c70819d171", "Action Hi-Tech", nullptr, "Bank Heist (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 974
+  { "ead60451c28635b55ca8fea198444e16", nullptr, nullptr, "Nightmare (Europe)", nullptr, nullptr, nullptr, "4K" },  // 975
+  { "eb634650c3912132092b7aee540bbce3", nullptr, nullptr, "RealSports Baseball (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 976
+  { "ec3beb6d8b5689e867bafb5d5f507491", nullptr, nullptr, "Word Zapper (USA)", nullptr, nullptr, nullptr, "4K" },  // 977
+  { "ece463abde92e8b89bcd867ec71751b8", nullptr, nullptr, "Dancing Plate (Europe) (Puzzy)", nullptr, nullptr, nullptr, "4K" },  // 978
+  { "ed2218b3075d15eaa34e3356025ccca3", nullptr, nullptr, "Maze Craze - A Game of Cops 'n Robbers (Europe)" },  // 979
+  { "eddef10fdc0029301064115ae0cd41d4", "CCE", nullptr, "Freeway (1981)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 980
+  { "ee4c186123d31a279ed7a84d3578df23", "Atari", nullptr, "Super Breakout (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 981
+  { "ee6665683ebdb539e89ba620981cb0f6", "Coleco", nullptr, "Berenstain Bears (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 982
+  { "ef263d40a23483ab339cac44d9515a56", "Atari", nullptr, "Fatal Run (1990)(Atari)(NTSC)[f NTSC - Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 983
+  { "f0541d2f7cda5ec7bab6d62b6128b823", "Atari", nullptr, "Bionic Breakthrough (USA) (Proto)" },  // 984
+  { "f0daaa966199ef2b49403e9a29d12c50", nullptr, nullptr, "Mr. Postman (USA)", nullptr, nullptr, nullptr, "4K" },  // 985
+  { "f0e92a7627d6f13d0e42b2a51c9f385a", "Activision", nullptr, "Chopper Command (1982)(Activision)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 986
+  { "f1127ade54037236e75a133b1dfc389d", "Starpath", nullptr, "Escape from the Mindmaster Preview (1982)(Starpath)(NTSC)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 987
+  { "f16c709df0a6c52f47ff52b9d95b7d8d", "Atari", nullptr, "Hangman ~ Spelling (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 988
+  { "f1fe06ebe2900eac4cdd17799389a102", "Atari", nullptr, "32-in-1 - 26 - Sky Diver (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 989
+  { "f20d393bdcc8a012d6277847e38b429f", nullptr, nullptr, "Shootin' Gallery (Europe) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 990
+  { "f280976d69d6e27a48506bd6bad11dcd", nullptr, nullptr, "Brain Games (Europe)", nullptr, nullptr, nullptr, "2K" },  // 991
+  { "f3213a8a702b0646d2eaf9ee0722b51c", "Atari - Sears", nullptr, "3-D Tic-Tac-Toe (1978)(Atari - Sears)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 992
+  { "f367e58667a30e7482175809e3cec4d4", "Zimag", nullptr, "Cosmic Corridor (198x)(Zimag)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 993
   { "f3dfae774f3bd005a026e29894db40d3", nullptr, nullptr, "See Saw (Europe)" },  // 994
   { "f457674cef449cfd85f21db2b4f631a7", "US Games", nullptr, "Commando Raid (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 995
   { "f48735115ec302ba8bb2d2f3a442e814", "Quelle", nullptr, "Dancing Plates (1982)(Quelle)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 996
@@ -1340,657 +1340,657 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   {},  // 1334
   { "4b205ef73a5779acc5759bde3f6d33ed", "Atari", nullptr, "Berzerk (1982)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1335
   {},  // 1336
-  { "4b8e76a294a04036168f5b13c64911d2", "Shock Vision", nullptr, "Moon Patrol (1982)(Shock Vision)(BR)[possible unknown mode]" },  // 1337
+  {},  // 1337
   {},  // 1338
-  { "4bba567d430e4b3e8f0877198f3ddeb0", "Parker Bros", nullptr, "Frogger II - Threedeep! (1984)(Parker Bros)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1339
+  { "4baada22435320d185c95b7dd2bcdb24", "Atari - Staugas, Dave", nullptr, "Krull (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1339
   {},  // 1340
   {},  // 1341
   {},  // 1342
-  { "4c8970f6c294a0a54c9c45e5e8445f93", nullptr, nullptr, "Sir Lancelot (USA)", nullptr, nullptr, nullptr, "F8" },  // 1343
+  { "4c8832ed387bbafc055320c05205bc08", "Atari", nullptr, "Combat ~ Tank-Plus (Japan, USA) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1343
   {},  // 1344
-  { "4ca73eb959299471788f0b685c3ba0b5", "Activision", nullptr, "Frostbite (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1345
+  { "4ca0959f846d2beada18ecf29efe137e", "Atari", nullptr, "Realsports Volleyball (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1345
   {},  // 1346
-  { "4d2cef8f19cafeec72d142e34a1bbc03", "HES", nullptr, "2 Pak Special (Yellow) - Star Warrior & Frogger (1990)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1347
+  { "4d0a28443f7df5f883cf669894164cfa", "Minter, Jeff 'Yak'", nullptr, "Beast Invaders (2000)(Minter, Jeff 'Yak')(NTSC)[h][Space Invaders]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1347
   {},  // 1348
   {},  // 1349
   {},  // 1350
-  { "4d77f291dca1518d7d8e47838695f54b", "Data Age", nullptr, "Airlock (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1351
+  { "4d7517ae69f95cfbc053be01312b7dba", "Sears", nullptr, "Surround ~ Chase (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1351
   {},  // 1352
-  { "4e02880beeb8dbd4da724a3f33f0971f", nullptr, nullptr, "Wing War (Europe)", nullptr, nullptr, nullptr, "F8" },  // 1353
+  { "4df9d7352a56a458abb7961bf10aba4e", nullptr, nullptr, "Racing Car (USA)", nullptr, nullptr, nullptr, "4K" },  // 1353
   {},  // 1354
-  { "4eb4fd544805babafc375dcdb8c2a597", nullptr, nullptr, "Red Sea Crossing (USA)" },  // 1355
+  { "4e6a52b1f8ae47d836f64b3645aa43e9", "Tigervision", nullptr, "Marauder (1982)(Tigervision)[b2]" },  // 1355
   {},  // 1356
   {},  // 1357
   {},  // 1358
-  { "4f89b897444e7c3b36aed469b8836839", "Atari", nullptr, "BMX Air Master (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1359
+  { "4f6702c3ba6e0ee2e2868d054b00c064", "Activision - Ariola", nullptr, "Space Shuttle - Journey Into Space (1983)(Activision - Ariola)(PAL)[aka Eine Reise ins All][EAZ-033, 711 033-725]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1359
   {},  // 1360
-  { "5131ab3797fe8c127e3e135b18b4d2c8", "Activision", nullptr, "Fishing Derby (1980)(Activision)(NTSC)[o][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1361
+  { "5127011da4b6a28dd1ed0864dab53d66", "Jentzsch, Thomas", nullptr, "Vroom! v0.90 (2021-04-04)(Jentzsch, Thomas)(NTSC)(FW)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1361
   {},  // 1362
-  { "517592e6e0c71731019c0cebc2ce044f", nullptr, nullptr, "Q-bert's Qubes (USA)", nullptr, nullptr, nullptr, "E0" },  // 1363
+  { "515046e3061b7b18aa3a551c3ae12673", "Atari - GCC", nullptr, "Moon Patrol (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1363
   {},  // 1364
   {},  // 1365
   {},  // 1366
-  { "51f211c8fc879391fee26edfa7d3f11c", "Activision", nullptr, "Chopper Command (1982)(Activision)(PAL)[p][o][Choplifter]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1367
+  { "51e390424f20e468d2b480030ce95d7b", "Taiwan Cooper Black", nullptr, "Fire Bird (198x)(Taiwan Cooper Black)(PAL)[p][Phoenix]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1367
   {},  // 1368
-  { "525f2dfc8b21b0186cff2568e0509bfc", "Activision", nullptr, "Activision Decathlon, The (USA)" },  // 1369
+  { "52385334ac9e9b713e13ffa4cc5cb940", "CCE", nullptr, "Abre-te, Sesamo! (Brazil) (En)" },  // 1369
   {},  // 1370
-  { "5327c461045d277e2066008885d8e9c2", nullptr, nullptr, "INV+ (World) (Beta)" },  // 1371
+  { "5305f69fbf772fac4760cdcf87f1ab1f", nullptr, nullptr, "Ski Run (USA)", nullptr, nullptr, nullptr, "4K" },  // 1371
   {},  // 1372
   {},  // 1373
   {},  // 1374
-  { "540075f657d4b244a1f74da1b9e4bf92", nullptr, nullptr, "Festival (198x)(-)(PAL)[p][Carnival]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1375
+  { "539f3c42c4e15f450ed93cb96ce93af5", nullptr, nullptr, "Amoeba Jump (World) (v1.3)" },  // 1375
   {},  // 1376
-  { "543b4b8ff1d616fa250c648be428a75c", "Atari", nullptr, "Adventure (1978)(Atari)(NTSC)[t]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1377
+  { "542c6dd5f7280179b51917a4cba4faff", nullptr, nullptr, "Spinning Fireball (USA) (Proto)" },  // 1377
   {},  // 1378
-  { "5524718a19107a04ec3265c93136a7b5", nullptr, nullptr, "RealSports Baseball (USA)", nullptr, nullptr, nullptr, "F8" },  // 1379
+  { "54a1c1255ed45eb8f71414dadb1cf669", "Spectravideo", nullptr, "Mangia' (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1379
   {},  // 1380
   {},  // 1381
   {},  // 1382
-  { "572d0a4633d6a9407d3ba83083536e0f", "Zellers", nullptr, "Busy Police (198x)(Zellers)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1383
+  { "571c6d9bc71cb97617422851f787f8fe", "Activision", nullptr, "Fishing Derby (1980)(Activision)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1383
   {},  // 1384
-  { "57c5b351d4de021785cf8ed8191a195c", nullptr, nullptr, "Cookie Monster Munch (USA)", nullptr, nullptr, nullptr, "F8" },  // 1385
+  { "57939b326df86b74ca6404f64f89fce9", nullptr, nullptr, "Snoopy and the Red Baron (USA)", nullptr, nullptr, nullptr, "F8" },  // 1385
   {},  // 1386
-  { "58513bae774360b96866a07ca0e8fd8e", "Mystique", nullptr, "Custer's Revenge (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1387
+  { "5846b1d34c296bf7afc2fa05bbc16e98", nullptr, nullptr, "Codebreaker (USA)", nullptr, nullptr, nullptr, "2K" },  // 1387
   {},  // 1388
   {},  // 1389
   {},  // 1390
-  { "594dbc80b93fa5804e0f1368c037331d", nullptr, nullptr, "Bouncin' Baby Bunnies (USA) (Proto)" },  // 1391
+  { "58c427b652be57513347f3c7d2e633bb", "Activision", nullptr, "Rampage! (1989)(Activision)[b2]" },  // 1391
   {},  // 1392
-  { "59e96de9628e8373d1c685f5e57dcf10", "Mystique - Playaround", nullptr, "Beat'Em & Eat'Em (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1393
+  { "59e53894b3899ee164c91cfa7842da66", nullptr, nullptr, "Survival Run (USA) (Proto)", nullptr, nullptr, nullptr, "4K" },  // 1393
   {},  // 1394
-  { "5a6febb9554483d8c71c86a84a0aa74e", "CCE", nullptr, "Donkey Kong Jr (198x)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1395
+  { "5a2f2dcd775207536d9299e768bcd2df", "Starsoft", nullptr, "Flippern (1980)(Starsoft)(PAL)(DE)[aka Video Painball]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1395
   {},  // 1396
   {},  // 1397
   {},  // 1398
-  { "5ae73916fa1da8d38ceff674fa25a78a", "CCE", nullptr, "Barnstorming (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1399
+  { "5a9fca3e2936ad2f7a302f5d1b90fa0b", "Tigervision", nullptr, "Jawbreaker (19xx)(Tigervision)(NTSC)[t +1 Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1399
   {},  // 1400
   {},  // 1401
   {},  // 1402
-  { "5b85e987e2b1618769d97ba9182333d0", "Atari", nullptr, "Battlezone (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 1403
+  { "5b7ea6aa6b35dc947c65ce665fde624b", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)(Part 2 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1403
   {},  // 1404
   {},  // 1405
   {},  // 1406
-  { "5c0520c00163915a4336e481ca4e7ef4", "Quelle", nullptr, "Wustenschlacht (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1407
+  { "5be03a1fe7b2c114725150be04b38704", nullptr, nullptr, "Game of Concentration, A (Europe)" },  // 1407
   {},  // 1408
-  { "5d0e8a25cbd23e76f843c75a86b7e15b", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-09-07)(Coleco)(NTSC)(proto)[rev 7]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1409
+  { "5cbd7c31443fb9c308e9f0b54d94a395", nullptr, nullptr, "Gas Hog (USA)", nullptr, nullptr, nullptr, "4K" },  // 1409
   {},  // 1410
-  { "5d799bfa9e1e7b6224877162accada0d", "Spectravision", nullptr, "Challenge of.... NEXAR, The (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1411
+  { "5d64147f1fc8101df840356678813b0e", "Sega", nullptr, "Thunderground (1983)(Sega)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1411
   {},  // 1412
   {},  // 1413
   {},  // 1414
-  { "5e0c37f534ab5ccc4661768e2ddf0162", "Telegames", nullptr, "Glacier Patrol (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1415
+  { "5df559a36347d8572f9a6e8075a31322", "Digivision", nullptr, "Enduro (1983)(Digivision)(PAL)(BR)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1415
   {},  // 1416
-  { "5f1b7d5fa73aa071ba0a3c2819511505", "CCE", nullptr, "Cosmic Commuter (1984)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1417
+  { "5eeb81292992e057b290a5cd196f155d", nullptr, nullptr, "Texas Chainsaw Massacre, The (USA)" },  // 1417
   {},  // 1418
-  { "5f73e7175474c1c22fb8030c3158e9b3", "Atari", nullptr, "Frog Pond (1982)(Atari)(NTSC)(proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1419
+  { "5f46d1ff6d7cdeb4b09c39d04dfd50a1", nullptr, nullptr, "Basic Math (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1419
   {},  // 1420
   {},  // 1421
   {},  // 1422
-  { "60345ae60f7c7010346de7aff9bfe6ea", "Activision", nullptr, "Atlantis (1988)(Activision)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1423
+  { "5f950a2d1eb331a1276819520705df94", nullptr, nullptr, "Six Pack (USA) (Proto)" },  // 1423
   {},  // 1424
-  { "605dcb73d22f4efdb90ef9da2f290f7c", "Atari", nullptr, "32-in-1 - 17 - Air-Sea Battle (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1425
+  { "6041f400b45511aa3a69fab4b8fc8f41", nullptr, nullptr, "Wabbit (USA)", nullptr, nullptr, nullptr, "4K" },  // 1425
   {},  // 1426
-  { "60cd61a2dfccb0e2736434f9792c1672", "Amiga", nullptr, "3-D Havoc (USA) (Proto)" },  // 1427
+  { "60a61da9b2f43dd7e13a5093ec41a53d", nullptr, nullptr, "Rescue Terra I (USA)", nullptr, nullptr, nullptr, "4K" },  // 1427
   {},  // 1428
   {},  // 1429
   {},  // 1430
-  { "616e310b1c057e33642735889c641bb5", "Atari", nullptr, "32-in-1 - 25 - Fishing Derby (1998)(Atari)(PAL)[b2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1431
+  { "61631c2f96221527e7da9802b4704f93", "Activision", nullptr, "Commando (USA) (Alt)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1431
   {},  // 1432
-  { "619dedb5f2941d5d9775ffbbf63badca", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h always small enemies Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1433
+  { "619784f89b4862050554190db5e1323a", nullptr, nullptr, "Asteroids (USA) (Alt)", nullptr, nullptr, nullptr, "F8" },  // 1433
   {},  // 1434
-  { "62899430338e0538ee93397867d85957", "Gameworld", nullptr, "Airlock (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1435
+  { "6272f348a9a7f2d500a4006aa93e0d08", "Atari", nullptr, "Realsports Soccer (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1435
   {},  // 1436
   {},  // 1437
   {},  // 1438
-  { "639ded0c9e53bc3f91defb5dde930286", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)(Part 4 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1439
+  { "63811ed69bdbc35c69d8aa7806c3d6e9", "Atari", nullptr, "32-in-1 - 31 - Home Run (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1439
   {},  // 1440
-  { "6468d744be9984f2a39ca9285443a2b2", "Atari", nullptr, "32-in-1 - 05 - Reversi (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1441
+  { "64198bb6470c78ac24fcf13fe76ab28c", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 1 of 4)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1441
   {},  // 1442
-  { "6522717cfd75d1dba252cbde76992090", nullptr, nullptr, "Meteor Defense (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1443
+  { "64ca518905311d2d9aeb56273f6caa04", "CCE", nullptr, "Cubo Magico (1982)(CCE)[aka Cubicolor]" },  // 1443
   {},  // 1444
   {},  // 1445
   {},  // 1446
-  { "65ba1a4c643d1ab44481bdddeb403827", nullptr, nullptr, "River Raid II (Europe)" },  // 1447
+  { "65b106eba3e45f3dab72ea907f39f8b4", nullptr, nullptr, "Music Machine, The (USA)" },  // 1447
   {},  // 1448
-  { "665b8f8ead0eef220ed53886fbd61ec9", "Telesys", nullptr, "Fast Food (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1449
+  { "663ef22eb399504d5204c543b8a86bcd", "CBS Electronics", nullptr, "Wizard of War (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1449
   {},  // 1450
-  { "66791cdf16bb4bd7ca5bf28fce187853", "Atari", nullptr, "Solaris (1988)(Atari)(NTSC)(US)[t +1 Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1451
+  { "6672de8f82c4f7b8f7f1ef8b6b4f614d", "Ariola", nullptr, "Angeln I (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1451
   {},  // 1452
   {},  // 1453
   {},  // 1454
-  { "66fcf7643d554f5e15d4d06bab59fe70", "Coleco", nullptr, "Cabbage Patch Kids - Adventures in the Park (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1455
+  { "66c4e0298d4120df333bc2f3e163657e", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)(Part 2 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1455
   {},  // 1456
-  { "679e910b27406c6a2072f9569ae35fc8", nullptr, nullptr, "Warplock (USA)", nullptr, nullptr, nullptr, "4K" },  // 1457
+  { "67931b0d37dc99af250dd06f1c095e8d", nullptr, nullptr, "Room of Doom (USA)", nullptr, nullptr, nullptr, "4K" },  // 1457
   {},  // 1458
-  { "68597264c8e57ada93be3a5be4565096", "Data Age", nullptr, "Bugs (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1459
+  { "683bb0d0f0c5df58557fba9dffc32c40", "Starpath - Arcadia", nullptr, "Fireball (1982)(Starpath - Arcadia)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1459
   {},  // 1460
   {},  // 1461
   {},  // 1462
-  { "6979f30204149be3e227558cffe21c1d", "Atari", nullptr, "32-in-1 - 11 - Miniature Golf (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1463
+  { "6913c90002636c1487538d4004f7cac2", nullptr, nullptr, "Monster Cise (USA) (Proto)" },  // 1463
   {},  // 1464
   {},  // 1465
   {},  // 1466
-  { "6a82b8ecc663f371b19076d99f46c598", "Activision", nullptr, "Enduro (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1467
+  { "6a7e6fc102bf7459f89419c548a79e2c", nullptr, nullptr, "Angry Video Game Nerd K.O. Boxing (World)" },  // 1467
   {},  // 1468
   {},  // 1469
   {},  // 1470
-  { "6b1fc959e28bd71aed7b89014574bdc2", nullptr, nullptr, "Phantom-Panzer + Phantom Tank (Germany)" },  // 1471
+  { "6ae4dc6d7351dacd1012749ca82f9a56", nullptr, nullptr, "Track and Field (USA)", nullptr, nullptr, nullptr, "F6" },  // 1471
   {},  // 1472
-  { "6b72b691ea86f61438ed0d84c4d711de", "Atari", nullptr, "Fishing Derby - Crabs (198x)(Atari)(PAL)[p][o][Going Fishing]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1473
+  { "6b71f20c857574b732e7a8e840bd3cb2", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1473
   {},  // 1474
-  { "6bde3f6ac31aceef447ce57d4d2c2ec0", "Cavina, Piero", nullptr, "Mondo Pong (1997-02-05)(Cavina, Piero)(PD)(preview)" },  // 1475
+  { "6b8ad2c3c95371b3a6b0182927ede6ed", "Tigervision", nullptr, "Marauder (1982)(Tigervision)[b3]" },  // 1475
   {},  // 1476
   {},  // 1477
   {},  // 1478
-  { "6ce2110ac5dd89ab398d9452891752ab", nullptr, nullptr, "River Raid (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1479
+  { "6c91ac51421cb9fc72c9833c4f440d65", "ITT Family Games", nullptr, "Cosmic Town (1983)(ITT Family Games)(PAL)[aka Z-Tac]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1479
   {},  // 1480
-  { "6d842c96d5a01967be9680080dd5be54", nullptr, nullptr, "David Crane's Pitfall II - Lost Caverns (USA)" },  // 1481
+  { "6d157746a23355588525a9861b92331d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger][a2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1481
   {},  // 1482
-  { "6e372f076fb9586aff416144f5cfe1cb", nullptr, nullptr, "Pac-Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 1483
+  { "6dda84fb8e442ecf34241ac0d1d91d69", "Atari", nullptr, "Dig Dug (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1483
   {},  // 1484
   {},  // 1485
   {},  // 1486
-  { "6fa0ac6943e33637d8e77df14962fbfc", "Fulop, Rob - Imagic", nullptr, "Cubicolor (USA) (Proto)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1487
+  { "6f6b3fcce73585653326533f0952d6ae", "Activision", nullptr, "Private Eye (1983)(Activision)[b3]" },  // 1487
   {},  // 1488
-  { "703f0f7af350b0fa29dfe5fbf45d0d75", "Bit", nullptr, "4 Game in One (Dark Green) - Rodeo Champ & Open Sesame & Bobby is Going Home & Festival (1983)(Bit)(PAL)[p][aka 4 Pak (Dark Green)][P460]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1489
+  { "700a786471c8a91ec09e2f8e47f14a04", nullptr, nullptr, "Hard-Head (USA) (Proto)" },  // 1489
   {},  // 1490
-  { "70d6484a2e2a106dd9ac830d242bde4b", "Parker Bros", nullptr, "Star Wars - The Arcade Game Hack (1983)(Parker Bros)[h][reversed control scheme]" },  // 1491
+  { "70ce036e59be92821c4c7fd735ec6f68", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1491
   {},  // 1492
   {},  // 1493
   {},  // 1494
-  { "718ae62c70af4e5fd8e932fee216948a", nullptr, nullptr, "Journey Escape (USA)", nullptr, nullptr, nullptr, "4K" },  // 1495
+  { "715dd9e0240638d441a3add49316c018", "Atari", nullptr, "128-in-1 Junior Console - Set 2 (1991)(Atari)(PAL)(AU)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1495
   {},  // 1496
-  { "71f8bacfbdca019113f3f0801849057e", "Atari", nullptr, "Elevator Action (USA) (Proto)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1497
+  { "71f09f128e76eb14e244be8f44848759", "Goliath - Hot Shot - Funvision - Fund Intl", nullptr, "Astro Attack (1983)(Goliath - Hot Shot - Funvision - Fund Intl)(PAL)[aka Astrowar, aka Time Warp, aka Time Race][83-214]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1497
   {},  // 1498
-  { "72876fd7c7435f41d571f1101fc456ea", "Starsoft", nullptr, "Ente und der Wolf, Die (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1499
+  { "728152f5ae6fdd0d3a9b88709bee6c7a", "Spectravideo", nullptr, "Gas Hog (1983)(Spectravideo)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1499
   {},  // 1500
   {},  // 1501
   {},  // 1502
-  { "73158ea51d77bf521e1369311d26c27b", "Zellers", nullptr, "Challenge (Canada)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1503
+  { "72ffbef6504b75e69ee1045af9075f66", nullptr, nullptr, "Space Invaders (USA)", nullptr, nullptr, nullptr, "4K" },  // 1503
   {},  // 1504
-  { "73ada309d5e5e37df0ae28f5dea0d15d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[h fast shot Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1505
+  { "73aa02458b413091ac940c0489301710", "StarSoft", nullptr, "Boom Bang (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1505
   {},  // 1506
-  { "749fec9918160921576f850b2375b516", "Spectravision", nullptr, "China Syndrome (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1507
+  { "73e66e82ac22b305eb4d9578e866236e", nullptr, nullptr, "Mazy Match (USA) (Proto)" },  // 1507
   {},  // 1508
   {},  // 1509
   {},  // 1510
-  { "7574480ae2ab0d282c887e9015fdb54c", nullptr, nullptr, "Taz (USA)", nullptr, nullptr, nullptr, "F8" },  // 1511
+  { "756ca07a65a4fbbedeb5f0ddfc04d0be", nullptr, nullptr, "Sky Diver (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1511
   {},  // 1512
-  { "75ee371ccfc4f43e7d9b8f24e1266b55", nullptr, nullptr, "Snow White and the Seven Dwarfs (USA) (Proto)" },  // 1513
+  { "75ea128ba96ac6db8edf54b071027c4e", "Atari", nullptr, "32-in-1 - 21 - Slot Machine (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1513
   {},  // 1514
-  { "7628d3cadeee0fd2e41e68b3b8fbe229", "Atari", nullptr, "32-in-1 - 25 - Fishing Derby (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1515
+  { "7623a639a6fffdb246775fe2eabc8d01", "Activision", nullptr, "Skiing (1980)(Activision)(PAL)[p][Alpine Ski]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1515
   {},  // 1516
   {},  // 1517
   {},  // 1518
-  { "76f66ce3b83d7a104a899b4b3354a2f2", "UA Limited", nullptr, "Cat Trax (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1519
+  { "76f53abbbf39a0063f24036d6ee0968a", "Mattel", nullptr, "Bump 'N' Jump (1983)(Mattel)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1519
   {},  // 1520
-  { "7761418d46af069b8cd80c29fe6cd814", nullptr, nullptr, "Amoeba Jump (World) (Retron 77 Version)" },  // 1521
+  { "7732e4e4cc2644f163d6650ddcc9d9df", "HES", nullptr, "2 Pak Special Black - Challenge & Surfing (1990)(HES)(PAL)(AU)[771-333]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1521
   {},  // 1522
-  { "787a2faebadc670a887a0e2483b8f034", nullptr, nullptr, "Go Fish! (World)" },  // 1523
+  { "77d0a577636e1c9212aeccde9d0baa4b", nullptr, nullptr, "Video Olympics (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1523
   {},  // 1524
   {},  // 1525
   {},  // 1526
-  { "79ab4123a83dc11d468fb2108ea09e2e", "Activision", nullptr, "Beamrider (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1527
+  { "798b8921276eec9e332dfcb47a2dbb17", nullptr, nullptr, "Cookie Monster Munch (Europe)", nullptr, nullptr, nullptr, "F8" },  // 1527
   {},  // 1528
   {},  // 1529
   {},  // 1530
-  { "7a63d7ea3f2851bcf04f0bb4ba1a3929", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 3 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1531
+  { "7a5463545dfb2dcfdafa6074b2f2c15e", nullptr, nullptr, "Turmoil (USA)", nullptr, nullptr, nullptr, "4K" },  // 1531
   {},  // 1532
   {},  // 1533
   {},  // 1534
-  { "7adbcf78399b19596671edbffc3d34aa", nullptr, nullptr, "Super Baseball (USA, Europe) (Atari Anthology)", nullptr, nullptr, nullptr, "F6" },  // 1535
+  { "7ad257833190bc60277c1ca475057051", nullptr, nullptr, "RealSports Football (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 1535
   {},  // 1536
-  { "7b24bfe1b61864e758ada1fe9adaa098", nullptr, nullptr, "Wizard (USA) (Proto)" },  // 1537
+  { "7af4db641f291e1a46af59080d7b4738", "Wizard Video", nullptr, "Halloween (1983)(Wizard Video)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1537
   {},  // 1538
-  { "7b5207e68ee85b16998bea861987c690", "Atari", nullptr, "32-in-1 - 03 - 3-D Tic-Tac-Toe (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1539
+  { "7b43c32e3d4ff5932f39afcb4c551627", nullptr, nullptr, "Kamikaze Saucers (USA) (Proto)" },  // 1539
   {},  // 1540
   {},  // 1541
   {},  // 1542
-  { "7c9b8c3c19af7ef4dd33a98ed1bd1bc9", nullptr, nullptr, "Pole Position (USA) (Alt)" },  // 1543
+  { "7c757bb151269b2a626c907a22f5dae7", "TNT Games", nullptr, "BMX Air Master (Australia)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1543
   {},  // 1544
-  { "7d483b702c44ee65cd2df22cbcc8b7ed", nullptr, nullptr, "Elf Adventure (USA) (Proto)" },  // 1545
+  { "7d1034bcb38c9b746ea2c0ae37d9dff2", nullptr, nullptr, "Morse Code Tutor (USA)" },  // 1545
   {},  // 1546
-  { "7d903411807704e725cf3fafbeb97255", "Imagic", nullptr, "Cosmic Ark (USA) (Rev 1)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1547
+  { "7d726fa494f706784bafeb1b50d87f23", "Coleco", nullptr, "Cabbage Patch Kids - Adventure in the Park (1984-07-24)(Coleco)(NTSC)(proto)[rev 4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1547
   {},  // 1548
   {},  // 1549
   {},  // 1550
-  { "7e52a95074a66640fcfde124fffd491a", nullptr, nullptr, "Phoenix (USA)", nullptr, nullptr, nullptr, "F8" },  // 1551
+  { "7e4783a59972ae2cd8384f231757ea0b", "Atari", nullptr, "Crossbow (1987)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1551
   {},  // 1552
-  { "7eafc9827e8d5b1336905939e097aae7", "Atari", nullptr, "Elk Attack (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1553
+  { "7e8aa18bc9502eb57daaf5e7c1e94da7", nullptr, nullptr, "Wizard of Wor (USA)", nullptr, nullptr, nullptr, "4K" },  // 1553
   {},  // 1554
-  { "7f07cd2e89dda5a3a90d3ab064bfd1f6", "Ariola", nullptr, "Boxen (Germany) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1555
+  { "7edc8fcb319b3fb61cac87614afd4ffa", "Activision", nullptr, "Checkers (1980)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1555
   {},  // 1556
   {},  // 1557
   {},  // 1558
-  { "7fcd1766de75c614a3ccc31b25dd5b7a", nullptr, nullptr, "Knight on the Town (USA)", nullptr, nullptr, nullptr, "4K" },  // 1559
+  { "7f9fbe3e00a21ea06e6ae5e0e5db2143", nullptr, nullptr, "Skate Boardin' (USA) (Activision Anthology - Remix Edition)", nullptr, nullptr, nullptr, "F8" },  // 1559
   {},  // 1560
-  { "805f9a32ef97ac25f999a25014dc5c23", "SnailSoft", nullptr, "Balthazar (19xx)(SnailSoft)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1561
+  { "804ed85eadf1ce3e93721547cbea7592", "CCE", nullptr, "Fishing Derby (198x)(CCE)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1561
   {},  // 1562
-  { "808c3b1e60ee0e7c65205fa4bd772221", "CCE", nullptr, "Defender (1981)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1563
+  { "807841df228ee8aab0a06ee639ce5a8a", nullptr, nullptr, "Turbo (USA) (Proto)" },  // 1563
   {},  // 1564
   {},  // 1565
   {},  // 1566
-  { "81591a221419024060b890665beb0fb8", nullptr, nullptr, "Indy 500 (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1567
+  { "813985a940aa739cc28df19e0edd4722", nullptr, nullptr, "Star Voyager (USA)", nullptr, nullptr, nullptr, "4K" },  // 1567
   {},  // 1568
-  { "81a010abdba1a640f7adf7f84e13d307", nullptr, nullptr, "Universal Chaos (USA)", nullptr, nullptr, nullptr, "4K" },  // 1569
+  { "819aeeb9a2e11deb54e6de334f843894", nullptr, nullptr, "Basic Math (USA)", nullptr, nullptr, nullptr, "2K" },  // 1569
   {},  // 1570
-  { "823c466c7841a4b923dab428ec9e0164", "Sega - Parker Bros", nullptr, "Frogger (1982)(Sega - Parker Bros)(preview)[b3][Starpath]" },  // 1571
+  { "81f4f0285f651399a12ff2e2f35bab77", "Starpath", nullptr, "Escape from the Mindmaster (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1571
   {},  // 1572
   {},  // 1573
   {},  // 1574
-  { "834a2273e97aec3181ee127917b4b269", "Starsoft - Quelle", nullptr, "Hungrigen Froesche, Die (1983)(Starsoft - Quelle)(PAL)(DE)[aka Frogs & Flies][043.151 0, 874.382 5]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1575
+  { "82df0c9da55dbe92827e5f958dc6367f", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(NTSC)[f joystick]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1575
   {},  // 1576
-  { "8372eec01a08c60dbed063c5524cdfb1", "Spectravision", nullptr, "Cross Force (1982)(Spectravision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1577
+  { "835967c3a2475d852286f04b1b8c62d9", "Atari", nullptr, "Air-Sea Battle ~ Target Fun (Japan, USA) (En) (Atari Anthology)" },  // 1577
   {},  // 1578
-  { "851cc1f3c64eaedd10361ea26345acea", "Activision", nullptr, "Freeway (1981)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1579
+  { "83fafd7bd12e3335166c6314b3bde528", nullptr, nullptr, "Winter Games (USA)", nullptr, nullptr, nullptr, "F6" },  // 1579
   {},  // 1580
   {},  // 1581
   {},  // 1582
-  { "85b1bca93e69f13905107cc802a02470", "Atari", nullptr, "Backgammon (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1583
+  { "85a4133f6dcf4180e36e70ad0fca0921", "CCE", nullptr, "Chopper Command (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1583
   {},  // 1584
-  { "86128001e69ab049937f265911ce7e8a", "Apollo", nullptr, "Lochjaw (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1585
+  { "85e564dae5687e431955056fbda10978", nullptr, nullptr, "Survival Run (USA)", nullptr, nullptr, nullptr, "4K" },  // 1585
   {},  // 1586
-  { "87662815bc4f3c3c86071dc994e3f30e", nullptr, nullptr, "Swordfight (USA)" },  // 1587
+  { "8747ba79cd39fa83a529bb26010db21b", nullptr, nullptr, "Space Invaders (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1587
   {},  // 1588
   {},  // 1589
   {},  // 1590
-  { "87fa09bf6fa4121c3cf700efaa9d658f", nullptr, nullptr, "AD&D Tower of Mystery (World) (Prototype)" },  // 1591
+  { "87f020daa98d0132e98e43db7d8fea7e", nullptr, nullptr, "Worm War I (USA)", nullptr, nullptr, nullptr, "4K" },  // 1591
   {},  // 1592
-  { "88ed87c011f699dd27321dbe404db6c8", "Activision", nullptr, "Crackpots (1983)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1593
+  {},  // 1593
   {},  // 1594
-  { "890c13590e0d8d5d6149737d930e4d95", "Sears", nullptr, "Outlaw ~ Gunslinger (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1595
+  { "88f74ec75ef696e7294b7b6ac5ca465f", "Activision", nullptr, "Boxing (1981)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1595
   {},  // 1596
   {},  // 1597
   {},  // 1598
-  { "8aad33da907bed78b76b87fceaa838c1", "Atari", nullptr, "32-in-1 - 17 - Air-Sea Battle (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1599
+  { "8a159ee58b2f0a54805162984b0f07e5", "Atari", nullptr, "Fatal Run (Europe) (Alt)", nullptr, nullptr, nullptr, "F4", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1599
   {},  // 1600
-  { "8b04e9d132b8e30d447acaa6bd049c32", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1601
+  { "8ac18076d01a6b63acf6e2cab4968940", "Atari", nullptr, "Gravitar (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1601
   {},  // 1602
-  { "8b5b1e3a434ebbdc2c2a49dc68f46360", "CBS Electronics", nullptr, "Donkey Kong (1982)(CBS Electronics)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1603
+  { "8b40a9ca1cfcd14822e2547eaa9df5c1", "Parker Bros", nullptr, "Q-bert (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1603
   {},  // 1604
   {},  // 1605
   {},  // 1606
-  { "8c8a26ed57870daba8e13162d497bad1", "HES", nullptr, "2 Pak Special (Green) - Dolphin & Pigs 'N Wolf (1990)(HES)(PAL)(AU)[771-341]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1607
+  { "8c36ed2352801031516695d1eeefe617", "Epyx", nullptr, "Winter Games (Australia)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1607
   {},  // 1608
-  { "8d02abcee627c2dc15c2bdcb30d0ba06", nullptr, nullptr, "Boxing (1981)(-)(PAL)[p][o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1609
+  { "8cd26dcf249456fe4aeb8db42d49df74", "Atari", nullptr, "Crossbow (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1609
   {},  // 1610
-  { "8e0ab801b1705a740b476b7f588c6d16", "Activision", nullptr, "Freeway (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1611
+  { "8da51e0c4b6b46f7619425119c7d018e", nullptr, nullptr, "Sentinel (USA)", nullptr, nullptr, nullptr, "F6" },  // 1611
   {},  // 1612
   {},  // 1613
   {},  // 1614
-  { "8e5f12f071ee199b96c0b6ebec4d0d25", "Activision", nullptr, "Bloody Human Freeway (1981)(Activision)(PAL)(proto)[f PAL]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1615
+  { "8e4fa8c6ad8d8dce0db8c991c166cdaa", nullptr, nullptr, "Pigs in Space - Starring Miss Piggy (USA)" },  // 1615
   {},  // 1616
-  { "8f53a3b925f0fd961d9b8c4d46ee6755", "Taiwan Cooper Black", nullptr, "Astrowar (Brazil) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1617
+  { "8e737a88a566cc94bd50174c2d019593", "Starsoft-Quelle", nullptr, "Feuerwehr im Einsatz (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1617
   {},  // 1618
-  { "8febdd9142960d084ab6eeb1d3e88969", "Atari", nullptr, "E.T. The Extra-Terrestrial (1982)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1619
+  { "8f5ac5139419c5d49bacc296e342a247", "Atari", nullptr, "Alpha Beam (Japan, USA) (En) (Beta)" },  // 1619
   {},  // 1620
   {},  // 1621
   {},  // 1622
-  { "913c9dafe4bf201cf5eb0f688a935261", "Activision", nullptr, "Private Eye (1983)(Activision)[b2][known glitchy version]" },  // 1623
+  { "90ccf4f30a5ad8c801090b388ddd5613", "Starpath", nullptr, "Dragonstomper (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1623
   {},  // 1624
-  { "91f0a708eeb93c133e9672ad2c8e0429", nullptr, nullptr, "Oystron (World)" },  // 1625
+  { "914a8feaf6d0a1bbed9eb61d33817679", "Atari", nullptr, "32-in-1 - 18 - Freeway Chicken (1988)(Atari)(PAL)[aka Freeway]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1625
   {},  // 1626
-  { "9245a84e9851565d565cb6c9fac5802b", "Bomb", nullptr, "Great Escape (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1627
+  { "92006c9d13487439dc8b1de485385ced", "Parker Bros", nullptr, "Frogger (1982)(Parker Bros)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1627
   {},  // 1628
   {},  // 1629
   {},  // 1630
-  { "931b91a8ea2d39fe4dca1a23832b591a", nullptr, nullptr, "Laser Blast (USA)", nullptr, nullptr, nullptr, "2K" },  // 1631
+  { "92a1a605b7ad56d863a56373a866761b", nullptr, nullptr, "Raft Rider (USA)", nullptr, nullptr, nullptr, "4K" },  // 1631
   {},  // 1632
-  { "937736d899337036de818391a87271e0", "Atari", nullptr, "Donald Duck's Speedboat (USA) (Proto)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1633
+  { "9333172e3c4992ecf548d3ac1f2553eb", nullptr, nullptr, "Strategy X (USA)", nullptr, nullptr, nullptr, "4K" },  // 1633
   {},  // 1634
-  { "93c9f9239a4e5c956663dd7affa70da2", "Quelle", nullptr, "Billard (19xx)(Quelle)(PAL)[aka Trick Shot]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1635
+  { "939ce554f5c0e74cc6e4e62810ec2111", "Zimag", nullptr, "Dishaster (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1635
   {},  // 1636
   {},  // 1637
   {},  // 1638
-  { "94be8fd6e6cf13e41943179e9c932729", "DirtyHairy", nullptr, "Halma (DirtyHairy) (PAL)", nullptr, "New Release", nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1639
+  { "94ae9d9a8561988164148b88d7891797", nullptr, nullptr, "Oozy the Goo Slime Quest (World)" },  // 1639
   {},  // 1640
-  { "956496f81775de0b69a116a0d1ad41cc", "CCE", nullptr, "Alien (Brazil) (En)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1641
+  { "95351b46fa9c45471d852d28b9b4e00b", "Atari", nullptr, "32-in-1 - 06 - Golf (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1641
   {},  // 1642
-  { "962ffd3eaf865230a7a312b80e6c5cfd", "Imagic", nullptr, "Fathom (1983)(Imagic)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1643
+  { "95e542a7467c94b1e4ab24a3ebe907f1", nullptr, nullptr, "Dragon Defender (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1643
   {},  // 1644
   {},  // 1645
   {},  // 1646
-  { "977294ae6526c31c7f9a166ee00964ad", "Atari", nullptr, "Dig Dug (1983)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1647
+  { "97184b263722748757cfdc41107ca5c0", nullptr, nullptr, "Mr. Do!'s Castle (USA)", nullptr, nullptr, nullptr, "E0" },  // 1647
   {},  // 1648
-  { "97d079315c09796ff6d95a06e4b70171", nullptr, nullptr, "Pressure Cooker (USA)", nullptr, nullptr, nullptr, "F8" },  // 1649
+  { "97a9bb5c3679d67f5c2cd17f30b85d95", nullptr, nullptr, "Colors (Europe) (Proto)" },  // 1649
   {},  // 1650
-  { "9848b5ef7a0c02fe808b920a2ac566d2", "Skyworks", nullptr, "Baseball (USA) (Activision Anthology - Remix Edition)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1651
+  { "9831efc7f4cb8ffb4df0082bab2f07a3", "Activision", nullptr, "Frostbite (1983)(Activision)(PAL)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1651
   {},  // 1652
   {},  // 1653
   {},  // 1654
-  { "9905f9f4706223dadee84f6867ede8e3", "HES - Funvision", nullptr, "Challenge (198x)(HES - Funvision)(PAL)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1655
+  { "98f63949e656ff309cefa672146dc1b8", nullptr, nullptr, "Off the Wall (USA)", nullptr, nullptr, nullptr, "F6SC" },  // 1655
   {},  // 1656
   {},  // 1657
   {},  // 1658
-  { "9ab72d3fd2cc1a0c9adb504502579037", "Epyx", nullptr, "California Games (USA)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1659
+  { "9a8580c24367cba89aaab50515626f85", "Imagic", nullptr, "No Escape! (1983)(Imagic)(PAL-60)[f Supercharger Nukey Shay]" },  // 1659
   {},  // 1660
   {},  // 1661
   {},  // 1662
-  { "9c6faa4ff7f2ae549bbcb14f582b70e4", nullptr, nullptr, "Sneak 'n Peek (USA)", nullptr, nullptr, nullptr, "4K" },  // 1663
+  { "9bb136b62521c67ac893213e01dd338f", "Xonox", nullptr, "Spike's Peak (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1663
   {},  // 1664
-  { "9d1a3fbd202e8356efd54086b0d5f2de", "Sega - Parker Bros", nullptr, "Frogger (1982)(Sega - Parker Bros)(preview)[b2][Starpath]" },  // 1665
+  { "9d1556ae5890398be7e3d57449774b40", "Activision", nullptr, "Dragster (1980)(Activision)(PAL)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1665
   {},  // 1666
-  { "9d522a3759aa855668e75962c84546f7", "Atari", nullptr, "Golf (1978)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1667
+  { "9d5078679f020014247a6a5674932a8e", "Activision", nullptr, "Frostbite (1983)(Activision)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1667
   {},  // 1668
   {},  // 1669
   {},  // 1670
-  { "9ea8ed9dec03082973244a080941e58a", nullptr, nullptr, "INV+ (World)" },  // 1671
+  { "9e192601829f5f5c2d3b51f8ae25dbe5", "Playaround", nullptr, "Cathouse Blues (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1671
   {},  // 1672
-  { "9f48eeb47836cf145a15771775f0767a", nullptr, nullptr, "BASIC Programming (USA)", nullptr, nullptr, nullptr, "4K" },  // 1673
+  { "9efb4e1a15a6cdd286e4bcd7cd94b7b8", nullptr, nullptr, "Planet of the Apes (USA) (Proto)" },  // 1673
   {},  // 1674
-  { "a0675883f9b09a3595ddd66a6f5d3498", "Telegames", nullptr, "Quest for Quintana Roo (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1675
+  { "9f8fad4badcd7be61bbd2bcaeef3c58f", nullptr, nullptr, "Reactor (USA)", nullptr, nullptr, nullptr, "4K" },  // 1675
   {},  // 1676
   {},  // 1677
   {},  // 1678
-  { "a1bcbe0bfe6570da2661fc4de2f74e8a", "Imagic", nullptr, "Actionauts (USA) (Proto)" },  // 1679
+  { "a18e5c52b7d63a2d3acbae875c342655", "U.S. Games", nullptr, "Towering Inferno (1982)(U.S. Games)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1679
   {},  // 1680
-  { "a1f9159121142d42e63e6fb807d337aa", "Otto", nullptr, "Mr. T + moderne Ritter, Der (Europe) (En,De)" },  // 1681
+  { "a1ead9c181d67859aa93c44e40f1709c", nullptr, nullptr, "Tax Avoiders (USA)", nullptr, nullptr, nullptr, "F8" },  // 1681
   {},  // 1682
-  { "a20d931a8fddcd6f6116ed21ff5c4832", nullptr, nullptr, "Racquetball (USA)", nullptr, nullptr, nullptr, "4K" },  // 1683
+  { "a20b7abbcdf90fbc29ac0fafa195bd12", "Quelle", nullptr, "Motocross (Europe) (Quelle)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1683
   {},  // 1684
   {},  // 1685
   {},  // 1686
-  { "a302b922a8dbec47743f28b7f91d4cd8", "Starpath", nullptr, "Dragonstomper Preview (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1687
+  { "a2aae759e4e76f85c8afec3b86529317", "Quelle", nullptr, "Boom Bang (19xx)(Quelle)(PAL)[aka Crackpots]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1687
   {},  // 1688
-  { "a34560841e0878c7b14cc65f79f6967d", "Multivision", nullptr, "Harem (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1689
+  { "a336beac1f0a835614200ecd9c41fd70", nullptr, nullptr, "Zoo Keeper Sounds (USA) (Proto)" },  // 1689
   {},  // 1690
-  { "a3c1c70024d7aabb41381adbfb6d3b25", nullptr, nullptr, "Stargunner (USA)", nullptr, nullptr, nullptr, "4K" },  // 1691
+  { "a3a9fe7deb8c5510c71ce9fef8942b47", "20th Century Fox", nullptr, "Crash Dive (1983)(20th Century Fox)[b2]" },  // 1691
   {},  // 1692
   {},  // 1693
   {},  // 1694
-  { "a47e26096de6f6487bf5dd2d1cced294", nullptr, nullptr, "Codebreaker (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1695
+  { "a422194290c64ef9d444da9d6a207807", "Mattel", nullptr, "Dark Cavern (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1695
   {},  // 1696
-  { "a4c08c4994eb9d24fb78be1793e82e26", nullptr, nullptr, "Ice Hockey (USA)", nullptr, nullptr, nullptr, "4K" },  // 1697
+  { "a4b9423877a0b86ca35b52ca3c994ac5", nullptr, nullptr, "Sea Monster (USA)", nullptr, nullptr, nullptr, "4K" },  // 1697
   {},  // 1698
-  { "a4ff39d513b993159911efe01ac12eba", nullptr, nullptr, "Pole Position (USA)", nullptr, nullptr, nullptr, "F8" },  // 1699
+  { "a4ecb54f877cd94515527b11e698608c", nullptr, nullptr, "Saboteur (USA) (Proto)" },  // 1699
   {},  // 1700
   {},  // 1701
   {},  // 1702
-  { "a5c96b046d5f8b7c96daaa12f925bef8", "Activision", nullptr, "Tennis - International Edition (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1703
+  { "a5b7f420ca6cc1384da0fed523920d8e", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[h New Graphics]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1703
   {},  // 1704
-  { "a6127f470306eed359d85eb4a9cf3c96", "Atari", nullptr, "Crystal Castles (1984)(Atari)[p]" },  // 1705
+  { "a60598ad7ee9c5ccad42d5b0df1570a1", "Atari", nullptr, "32-in-1 - 07 - Surround (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1705
   {},  // 1706
-  { "a74689a08746a667a299b0507e1e6dd9", "Starpath", nullptr, "Frogger - The Official (1983)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1707
+  { "a701dcf6fa391279f310c875e25e737e", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[t Auto Shift]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1707
   {},  // 1708
   {},  // 1709
   {},  // 1710
-  { "a7ef44ccb5b9000caf02df3e6da71a92", nullptr, nullptr, "Space War ~ Space Combat (USA)" },  // 1711
+  { "a7ed7dc5cbc901388afa59030fb11d26", "Atari", nullptr, "Slot Racers (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1711
   {},  // 1712
-  { "a94b8ca630f467b574b614808d813919", "HES", nullptr, "2 Pak Special (Orange) - Space Voyage & Fire Alert (1992)(HES)(PAL)(AU)[773-883]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1713
+  { "a8b3ea6836b99bea77c8f603cf1ea187", nullptr, nullptr, "Boxing (Brazil) (En)", nullptr, nullptr, nullptr, "2K" },  // 1713
   {},  // 1714
-  { "a995b6cbdb1f0433abc74050808590e6", nullptr, nullptr, "Riddle of the Sphinx (USA)", nullptr, nullptr, nullptr, "4K" },  // 1715
+  { "a97733b0852ee3096300102cb0689175", "CCE", nullptr, "Fast Eddie (198x)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1715
   {},  // 1716
   {},  // 1717
   {},  // 1718
-  { "ab2cfcaad3daaf673b2b14fdbb8dac33", nullptr, nullptr, "Bump 'n' Jump (USA)" },  // 1719
+  { "ab10f2974dee73dab4579f0cab35fca6", nullptr, nullptr, "Lilly Adventure (Europe)" },  // 1719
   {},  // 1720
   {},  // 1721
   {},  // 1722
-  { "ab5bf1ef5e463ad1cbb11b6a33797228", "Imagic", nullptr, "Cosmic Ark (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1723
+  { "ab56f1b2542a05bebc4fbccfc4803a38", nullptr, nullptr, "River Raid II (USA)", nullptr, nullptr, nullptr, "F6" },  // 1723
   {},  // 1724
   {},  // 1725
   {},  // 1726
-  { "ace319dc4f76548659876741a6690d57", "Atari", nullptr, "Championship Soccer ~ Soccer (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1727
+  { "acde3415615c32a81a6cea62ff43f6cd", nullptr, nullptr, "INV+ (World) (Beta)" },  // 1727
   {},  // 1728
-  { "adf1afac3bdd7b36d2eda5949f1a0fa3", "Quelle", nullptr, "Angriff der Luftflotten (Germany)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1729
+  { "adb79f9ac1a633cdd44954e2eac14774", "Digivision", nullptr, "Frostbite (1983)(Digivision)(NTSC)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1729
   {},  // 1730
-  { "aed0b7bd64cc384f85fdea33e28daf3b", nullptr, nullptr, "RealSports Volleyball (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "4K" },  // 1731
+  { "aec9b885d0e8b24e871925630884095c", nullptr, nullptr, "Surf's Up (USA) (Proto)" },  // 1731
   {},  // 1732
   {},  // 1733
   {},  // 1734
-  { "afe776db50e3378cd6f29c7cdd79104a", "CCE", nullptr, "Bobby is Going Home (19xx)(CCE)(NTSC)[f NTSC Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1735
+  { "afe4eefc7d885c277fc0649507fbcd84", "Atari", nullptr, "32-in-1 - 29 - Ant Party (1988)(Atari)(PAL)[aka Cosmic Swarm]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1735
   {},  // 1736
-  { "b00e8217633e870bf39d948662a52aac", nullptr, nullptr, "Marine Wars (USA)", nullptr, nullptr, nullptr, "4K" },  // 1737
+  { "aff8cba0f2d2eb239953dd7116894a08", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(PAL)(Part 3 of 3)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1737
   {},  // 1738
-  { "b0ba51723b9330797985808db598fc31", nullptr, nullptr, "Alpha Beam with Ernie (Europe)", nullptr, nullptr, nullptr, "F8" },  // 1739
+  { "b06ceb0d5f3866ff1b0a2ce9bf343d59", "Atari", nullptr, "Space War (1978)(Atari)[b2]" },  // 1739
   {},  // 1740
   {},  // 1741
   {},  // 1742
-  { "b2737034f974535f5c0c6431ab8caf73", nullptr, nullptr, "Tunnel Runner (USA)", nullptr, nullptr, nullptr, "FASC" },  // 1743
+  { "b227175699e372b8fe10ce243ad6dda5", "Atari - Sears", nullptr, "Asteroids (1981)(Atari - Sears)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1743
   {},  // 1744
-  { "b311ab95e85bc0162308390728a7361d", nullptr, nullptr, "Gyruss (USA)", nullptr, nullptr, nullptr, "E0" },  // 1745
+  { "b29359f7de62fed6e6ad4c948f699df8", nullptr, nullptr, "Phantom Tank (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1745
   {},  // 1746
-  { "b42df8d92e3118dc594cecd575f515d7", nullptr, nullptr, "Burning Desire (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1747
+  { "b4030c38a720dd84b84178b6ce1fc749", nullptr, nullptr, "International Soccer (USA)", nullptr, nullptr, nullptr, "4K" },  // 1747
   {},  // 1748
   {},  // 1749
   {},  // 1750
-  { "b4e2fd27d3180f0f4eb1065afc0d7fc9", nullptr, nullptr, "London Blitz (USA)", nullptr, nullptr, nullptr, "4K" },  // 1751
+  { "b49331b237c8f11d5f36fe2054a7b92b", "Funvision", nullptr, "Galactic (198x)(Funvision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1751
   {},  // 1752
-  { "b53d928db880c6c08b75deec02f25317", "Activision", nullptr, "Ghostbusters (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1753
+  { "b4f87ce75f7329c18301a2505fe59cd3", "Ariola", nullptr, "Autorennen (19xx)(Ariola)(PAL)(DE)[aka Grand Prix][PGP232]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1753
   {},  // 1754
-  { "b6166f15720fdf192932f1f76df5b65d", nullptr, nullptr, "Off Your Rocker (USA) (Proto)" },  // 1755
+  { "b5a1a189601a785bdb2f02a424080412", nullptr, nullptr, "Shootin' Gallery (USA)", nullptr, nullptr, nullptr, "4K" },  // 1755
   {},  // 1756
   {},  // 1757
   {},  // 1758
-  { "b6ecde3fe0d6db57bce95be27ad214da", "Data Age", nullptr, "Airlock (1982)(Data Age)(NTSC)[t +1 Engelhardt, Steve][DA1004]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1759
+  { "b6d52a0cf53ad4216feb04147301f87d", nullptr, nullptr, "No Escape! (USA)", nullptr, nullptr, nullptr, "4K" },  // 1759
   {},  // 1760
-  { "b76fbadc8ffb1f83e2ca08b6fb4d6c9f", nullptr, nullptr, "Skiing (USA)", nullptr, nullptr, nullptr, "2K" },  // 1761
+  { "b738bba2677e36e6ad400982cda12bb2", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1761
   {},  // 1762
-  { "b80d50ecee73919a507498d0a4d922ae", "20th Century Fox", nullptr, "Fantastic Voyage (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1763
+  { "b7b1d3ce07e75976c43a2dca3866237e", "Atari", nullptr, "32-in-1 - 18 - Freeway Chicken (1988)(Atari)(PAL)[o][aka Freeway]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1763
   {},  // 1764
   {},  // 1765
   {},  // 1766
-  { "b8865f05676e64f3bec72b9defdacfa7", "Activision", nullptr, "Fishing Derby (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1767
+  { "b879e13fd99382e09bcaf1d87ad84add", nullptr, nullptr, "Time Warp (USA)", nullptr, nullptr, nullptr, "4K" },  // 1767
   {},  // 1768
-  { "b9232c1de494875efe1858fc8390616d", "Panda", nullptr, "Harbor Escape (1983)(Panda)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1769
+  { "b8ed78afdb1e6cfe44ef6e3428789d5f", "Data Age", nullptr, "Bermuda Triangle (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1769
   {},  // 1770
-  { "b9f6fa399b8cd386c235983ec45e4355", "Parker Bros", nullptr, "Action Man - Action Force (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1771
+  { "b9d1e3be30b131324482345959aed5e5", nullptr, nullptr, "Kabobber (USA) (Proto)" },  // 1771
   {},  // 1772
   {},  // 1773
   {},  // 1774
-  { "bae1a23f9b6acdadf465cfb330ba0acb", "Atari", nullptr, "Dig Dug (1983)(Atari)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1775
+  { "ba6892cbce7ae8e03411fd8a22619647", "Mattel", nullptr, "Burgertime (1982)(Mattel)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1775
   {},  // 1776
-  { "bb18189021d58362d9e4d317cd2e28b7", "Activision", nullptr, "Dragster (1980)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1777
+  { "baf4ce885aa281fd31711da9b9795485", nullptr, nullptr, "Radar Lock (USA)", nullptr, nullptr, nullptr, "F6SC" },  // 1777
   {},  // 1778
-  { "bc5389839857612cfabeb810ba7effdc", nullptr, nullptr, "SwordQuest - WaterWorld (USA)", nullptr, nullptr, nullptr, "F8" },  // 1779
+  { "bc24440b59092559a1ec26055fd1270e", "Activision", nullptr, "Private Eye (1983)(Activision)(PAL)[b4]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1779
   {},  // 1780
   {},  // 1781
   {},  // 1782
-  { "bcef7880828a391cf6b50d5a6dcef719", "Starsoft", nullptr, "Bermuda (19xx)(Starsoft)(PAL)[aka Ground Zero]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1783
+  { "bce93984b920e9b56cf24064f740fe78", "Atari", nullptr, "32-in-1 - 08 - Checkers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1783
   {},  // 1784
   {},  // 1785
   {},  // 1786
-  { "bf84f528de44225dd733c0e6a8e400a0", "CCE", nullptr, "Demons to Diamonds (1982)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1787
+  { "bf13502ce3cb44e59218e0e0b82e19a3", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[f bat flightpath Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1787
   {},  // 1788
   {},  // 1789
   {},  // 1790
-  { "c0d2434348de72fa6edcc6d8e40f28d7", nullptr, nullptr, "Tapper (USA)", nullptr, nullptr, nullptr, "F8" },  // 1791
+  { "c08a9c7f5346e39bebb034503cee396d", "Imagic", nullptr, "Demon Attack (1982)(Imagic)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1791
   {},  // 1792
-  { "c1b7aeabc3ec41556d924c8372a9ba5b", "Atari", nullptr, "Dukes of Hazzard (1980)(Atari)(NTSC)(proto)[a][Stunt Cycle Version]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1793
+  { "c17bdc7d14a36e10837d039f43ee5fa3", "Spectravision", nullptr, "Cross Force (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1793
   {},  // 1794
-  { "c1fdd44efda916414be3527a47752c75", "Parker Bros", nullptr, "G.I. Joe - Cobra Strike (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1795
+  { "c1e6e4e7ef5f146388a090f1c469a2fa", nullptr, nullptr, "Z-Tack (USA)", nullptr, nullptr, nullptr, "4K" },  // 1795
   {},  // 1796
   {},  // 1797
   {},  // 1798
-  { "c31a17942d162b80962cb1f7571cd1d5", nullptr, nullptr, "Sky Alien ~ Assault (Europe)" },  // 1799
+  { "c2bcd8f2378c3779067f3a551f662bb7", "Activision", nullptr, "Boxing (1981)(Activision)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1799
   {},  // 1800
-  { "c3bbc673acf2701b5275e85d9372facf", nullptr, nullptr, "Stunt Cycle (USA) (Proto)" },  // 1801
+  { "c370c3268ad95b3266d6e36ff23d1f0c", nullptr, nullptr, "Surround (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1801
   {},  // 1802
-  { "c471b97446a85304bbac021c57c2cb49", "First Star Software", nullptr, "Boing! (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1803
+  { "c46c77b39d7bd14e22ea13c8ce028470", nullptr, nullptr, "Dark Chambers (Europe)", nullptr, nullptr, nullptr, "F6SC" },  // 1803
   {},  // 1804
   {},  // 1805
   {},  // 1806
-  { "c5124e7d7a8c768e5a18bde8b54aeb1d", "Imagic", nullptr, "Cosmic Ark (1982)(Imagic)(PAL)[White Label]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1807
+  { "c4bbbb0c8fe203cbd3be2e318e55bcc0", "HES", nullptr, "Atlantis (1982)(HES)(PAL)(AU)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1807
   {},  // 1808
-  { "c5301f549d0722049bb0add6b10d1e09", nullptr, nullptr, "Indy 500 ~ Race (USA)" },  // 1809
+  { "c52d9bbdc5530e1ef8e8ba7be692b01e", "Atari", nullptr, "Holey Moley (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1809
   {},  // 1810
-  { "c59633dbebd926c150fb6d30b0576405", "Telegames", nullptr, "Bogey Blaster (1988)(Telegames)(PAL)[a][aka Air Raiders]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1811
+  { "c5930d0e8cdae3e037349bfa08e871be", nullptr, nullptr, "Yars' Revenge (USA)", nullptr, nullptr, nullptr, "4K" },  // 1811
   {},  // 1812
   {},  // 1813
   {},  // 1814
-  { "c6ae21caceaad734987cb24243793bd5", "CCE", nullptr, "Frostbite (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1815
+  { "c68a6bafb667bad2f6d020f879be1d11", "Atari", nullptr, "Crystal Castles (1984)(Atari)(NTSC)(proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1815
   {},  // 1816
-  { "c745487828a1a6a743488ecebc55ad44", "Starsoft", nullptr, "Galactic (198x)(Starsoft)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1817
+  { "c73ae5ba5a0a3f3ac77f0a9e14770e73", "Starpath", nullptr, "Official Frogger, The (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1817
   {},  // 1818
-  { "c7f13ef38f61ee2367ada94fdcc6d206", nullptr, nullptr, "Popeye (USA)", nullptr, nullptr, nullptr, "E0" },  // 1819
+  { "c77c35a6fc3c0f12bf9e8bae48cba54b", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1819
   {},  // 1820
   {},  // 1821
   {},  // 1822
-  { "c9b7afad3bfd922e006a6bfc1d4f3fe7", "Atari", nullptr, "Bowling (USA)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1823
+  { "c9196e28367e46f8a55e04c27743148f", "Atari", nullptr, "32-in-1 - 23 - Stampede (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1823
   {},  // 1824
-  { "c9f6e521a49a2d15dac56b6ddb3fb4c7", nullptr, nullptr, "Star Wars - Jedi Arena (USA)", nullptr, nullptr, nullptr, "4K" },  // 1825
+  { "c9e721eb29c940c2e743485b044c0a3f", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1825
   {},  // 1826
-  { "ca4f8c5b4d6fb9d608bb96bc7ebd26c7", "Mattel - INTV - APh Tech Consulting", nullptr, "Adventures of TRON (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1827
+  { "ca09fa7406b7d2aea10d969b6fc90195", "Activision", nullptr, "Dolphin (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1827
   {},  // 1828
   {},  // 1829
   {},  // 1830
-  { "cac9928a84e1001817b223f0cecaa3f2", "Amiga", nullptr, "3-D Genesis (USA) (Proto)" },  // 1831
+  { "cab2bb580e19923bdcc6f1c5629f0832", nullptr, nullptr, "Star Raiders (Europe)" },  // 1831
   {},  // 1832
-  { "cb8afcbc4a779b588b0428ea7af211d5", "Activision", nullptr, "Atlantis (1988)(Activision)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1833
+  { "cb4a7b507372c24f8b9390d22d54a918", nullptr, nullptr, "Peter Penguin (Europe)" },  // 1833
   {},  // 1834
-  { "cbd981a23c592fb9ab979223bb368cd5", nullptr, nullptr, "Star Raiders (USA)", nullptr, nullptr, nullptr, "F8" },  // 1835
+  { "cb9b2e9806a7fbab3d819cfe15f0f05a", nullptr, nullptr, "Star Wars - Return of the Jedi - Death Star Battle (Europe)" },  // 1835
   {},  // 1836
   {},  // 1837
   {},  // 1838
-  { "ccb5fa954fb76f09caae9a8c66462190", nullptr, nullptr, "Malagai (USA)", nullptr, nullptr, nullptr, "4K" },  // 1839
+  { "ccb56107ff0492232065b85493daa635", nullptr, nullptr, "Bobby Is Going Home (Europe) (Beta)", nullptr, nullptr, nullptr, "4K" },  // 1839
   {},  // 1840
-  { "cd568d6acb2f14477ebf7e59fb382292", "Ariola", nullptr, "Fussball (Germany)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1841
+  { "ccdc570cd66b12d97755caa88a3667ea", nullptr, nullptr, "Amoeba Jump (World) (PAL 50Hz)" },  // 1841
   {},  // 1842
-  { "cddabfd68363a76cd30bee4e8094c646", "CommaVid", nullptr, "Magicard (CommaVid)", nullptr, nullptr, nullptr, "CV", nullptr, nullptr, nullptr, nullptr, "Keyboard", nullptr, nullptr, nullptr, nullptr, "25" },  // 1843
+  { "cdb81bf33d830ee4ee0606ee99e84dba", "Starpath - Arcadia", nullptr, "Fireball (1982)(Starpath - Arcadia)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1843
   {},  // 1844
   {},  // 1845
   {},  // 1846
-  { "cedbd67d1ff321c996051eec843f8716", nullptr, nullptr, "Karate (USA)", nullptr, nullptr, nullptr, "4K" },  // 1847
+  { "ce5cc62608be2cd3ed8abd844efb8919", nullptr, nullptr, "Road Runner (USA)", nullptr, nullptr, nullptr, "F6" },  // 1847
   {},  // 1848
   {},  // 1849
   {},  // 1850
-  { "cf9069f92a43f719974ee712c50cd932", nullptr, nullptr, "Mission Survive (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1851
+  { "cf507910d6e74568a68ac949537bccf9", nullptr, nullptr, "Thunderground (USA)", nullptr, nullptr, nullptr, "4K" },  // 1851
   {},  // 1852
   {},  // 1853
   {},  // 1854
-  { "cfe62ed7125ff9fae99b4c8a367c0399", "Activision", nullptr, "Enduro (1983)(Activision)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1855
+  { "cfd6a8b23d12b0462baf6a05ef347cd8", "Activision", nullptr, "Bridge (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1855
   {},  // 1856
-  { "d09935802d6760ae58253685ff649268", "Telesys", nullptr, "Demolition Herby (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1857
+  { "d078d25873c5b99f78fa267245a2af02", "Sega", nullptr, "Congo Bongo (1983)(Sega)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1857
   {},  // 1858
-  { "d0af33865512e9b6900714c26db5fa23", "Telegames", nullptr, "Armor Ambush (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1859
+  { "d09f1830fb316515b90694c45728d702", "Imagic", nullptr, "Fire Fighter (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1859
   {},  // 1860
   {},  // 1861
   {},  // 1862
-  { "d223bc6f13358642f02ddacfaf4a90c9", nullptr, nullptr, "Pac-Kong (Germany)" },  // 1863
+  { "d1d704a7146e95709b57b6d4cac3f788", "Atari", nullptr, "32-in-1 - 13 - Slot Racers (1988)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1863
   {},  // 1864
-  { "d2f713c78a9ebba9da6d10aeefc6f20f", "Digivision", nullptr, "Enduro (1983)(Digivision)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1865
+  { "d2c4f8a4a98a905a9deef3ba7380ed64", nullptr, nullptr, "Sorcerer (USA)", nullptr, nullptr, nullptr, "4K" },  // 1865
   {},  // 1866
-  { "d3423d7600879174c038f53e5ebbf9d3", nullptr, nullptr, "Piece o' Cake (USA)", nullptr, nullptr, nullptr, "4K" },  // 1867
+  { "d341d39774277cee6a1d378a013f92ac", "Xonox - K-Tel Soft, Action Graphics", nullptr, "Artillery Duel (USA) (Alt)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1867
   {},  // 1868
   {},  // 1869
   {},  // 1870
-  { "d4806775693fcaaa24cf00fc00edcdf3", "Atari", nullptr, "Desert Falcon (1987)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1871
+  { "d45ebf130ed9070ea8ebd56176e48a38", nullptr, nullptr, "Tac-Scan (USA)", nullptr, nullptr, nullptr, "4K" },  // 1871
   {},  // 1872
-  { "d536a84d4e1f170305e17f7078296a50", "Starpath", nullptr, "Dragonstomper (1982)(Starpath)(NTSC)[a][Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1873
+  { "d4aa6d6095258ce46aaf6f144b09eea7", "Atari", nullptr, "Bowling (1978)(Atari)(NTSC)[o][b2 Screen Rolls]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1873
   {},  // 1874
-  { "d65028524761ef52fbbdebab46f79d0f", "CCE", nullptr, "Galaxian (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1875
+  { "d62283aed0f4199adb2333de4c263e9c", "Atari", nullptr, "Demons to Diamonds (1982)(Atari)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1875
   {},  // 1876
   {},  // 1877
   {},  // 1878
-  { "d763e3a9cdcdd56c715ec826106fab6a", "Activision", nullptr, "Dragster (1980)(Activision)(NTSC)[o][a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1879
+  { "d73ad614f1c2357997c88f37e75b18fe", nullptr, nullptr, "Tunnel de L'Espace, Le (Europe)" },  // 1879
   {},  // 1880
-  { "d86deb100c6abed1588aa84b2f7b3a98", "Atari", nullptr, "Football (1978)(Atari)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1881
+  { "d8295eff5dcc43360afa87221ea6021f", "Spectravideo", nullptr, "Mangia' (1983)(Spectravideo)(PAL)[SA-212]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1881
   {},  // 1882
-  { "da0fb2a484d0d2d8f79d6e063c94063d", "Mattel - INTV - Aph Tech Consulting", nullptr, "Air Raiders (1982)(Mattel - INTV - Aph Tech Consulting)(NTSC)[a]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1883
+  { "d9fbf1113114fb3a3c97550a0689f10f", nullptr, nullptr, "Pizza Chef (USA) (Proto)" },  // 1883
   {},  // 1884
   {},  // 1885
   {},  // 1886
-  { "da79aad11572c80a96e261e4ac6392d0", "Ubi Soft", nullptr, "Pick 'n' Pile (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1887
+  { "da732c57697ad7d7af414998fa527e75", nullptr, nullptr, "Midnight Magic (Europe)", nullptr, nullptr, nullptr, "F6" },  // 1887
   {},  // 1888
-  { "dafc3945677ccc322ce323d1e9930beb", "Polik, Manuel - Zavagli, Fabrizio", nullptr, "A-Team (2002)(Polik, Manuel - Zavagli, Fabrizio)(PAL)(proto)[h][A-Team]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1889
+  { "daeb54957875c50198a7e616f9cc8144", nullptr, nullptr, "Mega Force (USA)", nullptr, nullptr, nullptr, "4K" },  // 1889
   {},  // 1890
-  { "db76f7a0819659d9e585f2cdde9175c7", "Xonox", nullptr, "Robin Hood (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1891
+  { "db5073bd75eb05f7d62a7268396d1e77", "Atari", nullptr, "32-in-1 - 06 - Golf (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1891
   {},  // 1892
   {},  // 1893
   {},  // 1894
-  { "dc33479d66615a3b09670775de4c2a38", nullptr, nullptr, "I.Q. Memory Teaser (Europe)" },  // 1895
+  { "dc13df8420ec69841a7c51e41b9fbba5", "Atari", nullptr, "Garfield (USA) (Proto)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1895
   {},  // 1896
-  { "dd7884b4f93cab423ac471aa1935e3df", "Atari - Sears", nullptr, "Asteroids (Japan, USA) (En)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1897
+  { "dd0cbe5351551a538414fb9e37fc56e8", "Xonox", nullptr, "Sir Lancelot (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1897
   {},  // 1898
-  { "de1e9fb700baf8d2e5ae242bffe2dbda", "Activision", nullptr, "Commando (Europe)", nullptr, nullptr, nullptr, "F6", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1899
+  { "de0173ed6be9de6fd049803811e5f1a8", nullptr, nullptr, "Motocross Racer (USA)", nullptr, nullptr, nullptr, "F8" },  // 1899
   {},  // 1900
   {},  // 1901
   {},  // 1902
-  { "de78b3a064d374390ac0710f95edde92", "Bomb - Onbase", nullptr, "Assault (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1903
+  { "de62f8a30298e2325249fe112ecb5c10", "CCE", nullptr, "Enduro (1983)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1903
   {},  // 1904
-  { "df62a658496ac98a3aa4a6ee5719c251", "Atari - Sears", nullptr, "Miniature Golf ~ Arcade Golf (USA)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1905
+  { "dea0ade296f7093e71185e802b500db8", "CCE", nullptr, "Fishing Derby (198x)(CCE)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1905
   {},  // 1906
-  { "df95e4af466c809619299f49ece92365", "Atari", nullptr, "Alpha Beam (Europe) (Beta)" },  // 1907
+  { "df6a46714960a3e39b57b3c3983801b5", nullptr, nullptr, "O Monstro Marinho (Europe)" },  // 1907
   {},  // 1908
   {},  // 1909
   {},  // 1910
-  { "e10d2c785aadb42c06390fae0d92f282", nullptr, nullptr, "Strawberry Shortcake - Musical Match-Ups (USA)" },  // 1911
+  { "e0b24c3f40a46cda52e29835ab7ad660", "Quelle", nullptr, "Top Gun (Germany)" },  // 1911
   {},  // 1912
   {},  // 1913
   {},  // 1914
-  { "e17699a54c90f3a56ae4820f779f72c4", nullptr, nullptr, "Vogel Flieh (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1915
+  { "e150f0d14f013a104b032305c0ce23ef", "Spectravision", nullptr, "China Syndrome (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1915
   {},  // 1916
   {},  // 1917
   {},  // 1918
-  { "e2c89f270f72cd256ed667507fa038a2", "Starpath", nullptr, "Communist Mutants from Space (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1919
+  { "e275cbe7d4e11e62c3bfcfb38fca3d49", nullptr, nullptr, "Super Challenge Football (USA)", nullptr, nullptr, nullptr, "4K" },  // 1919
   {},  // 1920
-  { "e2cff4a96b91fcf5de694b7480a612ae", "Tigervision", nullptr, "Miner 2049er Volume II (1983)(Tigervision)(PAL)[b2]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1921
+  { "e2cf4aa5515463e0b0030da5451079c2", nullptr, nullptr, "Burgertime (USA) (PROPER 12K)" },  // 1921
   {},  // 1922
-  { "e3600be9eb98146adafdc12d91323d0f", "Atari", nullptr, "3-D Tic-Tac-Toe (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1923
+  { "e314b42761cd13c03def744b4afc7b1b", "Activision", nullptr, "Ghostbusters (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1923
   {},  // 1924
   {},  // 1925
   {},  // 1926
-  { "e434c0e161dd3c3fb435eb6bad2e182c", "Atari", nullptr, "Battlezone (Japan, USA) (En) (Beta)", nullptr, nullptr, nullptr, "F8" },  // 1927
+  { "e40a818dac4dd851f3b4aafbe2f1e0c1", nullptr, nullptr, "Peek-A-Boo (USA) (Proto)" },  // 1927
   {},  // 1928
-  { "e4c00beb17fdc5881757855f2838c816", "20th Century Fox", nullptr, "Deadly Duck (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1929
+  { "e4bff1d5df70163c0428a1ead309c22d", "Atari", nullptr, "Defender (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1929
   {},  // 1930
-  { "e505bd8e59e31aaed20718d47b15c61b", "High-Score Games", nullptr, "Condor Attack (19xx)(High-Score Games)(PAL)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1931
+  { "e500da5bf6e19f3d9335ed185e4d0046", nullptr, nullptr, "Breakout (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1931
   {},  // 1932
   {},  // 1933
   {},  // 1934
-  { "e5d72ff8bab4450be57785cc9e83f3c0", "Telegames", nullptr, "Kung Fu Superkicks (Europe)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1935
+  { "e556e07cc06c803f2955986f53ef63ed", "Coleco", nullptr, "Front Line (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1935
   {},  // 1936
-  { "e61210293b14c9c4ecc91705072c6a7e", "Game World", nullptr, "Bugs (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1937
+  { "e5fcc62e1d73706be7b895e887e90f84", "Atari", nullptr, "Air-Sea Battle (1977)(Atari)(PAL)[p]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1937
   {},  // 1938
-  { "e64a8008812327853877a37befeb6465", "Answer Software", nullptr, "Gauntlet (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1939
+  { "e63a87c231ee9a506f9599aa4ef7dfb9", nullptr, nullptr, "Threshold (USA)", nullptr, nullptr, nullptr, "4K" },  // 1939
   {},  // 1940
   {},  // 1941
   {},  // 1942
-  { "e784a9d26707cfcd170a4c1c60422a72", "Starsoft", nullptr, "Gefecht im All (198x)(Starsoft)(PAL)[h][Space Jockey]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1943
+  { "e77ec259e1387bc308b0534647a89198", "Parker Bros", nullptr, "Spider-Man (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1943
   {},  // 1944
-  { "e80a4026d29777c3c7993fbfaee8920f", nullptr, nullptr, "Frisco (USA)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1945
+  { "e7dd8c2e6c100044002c1086d02b366e", "Activision", nullptr, "Barnstorming (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1945
   {},  // 1946
-  { "e908611d99890733be31733a979c62d8", nullptr, nullptr, "Mario Bros. (USA)", nullptr, nullptr, nullptr, "F8" },  // 1947
+  { "e8aa36e3d49e9bfa654c25dcc19c74e6", "Atari", nullptr, "Combat (Europe)", nullptr, nullptr, nullptr, "2K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1947
   {},  // 1948
   {},  // 1949
   {},  // 1950
-  { "ead60451c28635b55ca8fea198444e16", nullptr, nullptr, "Nightmare (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1951
+  { "ea73c37117633a1a3b1565a905447b11", "Spectravision", nullptr, "Mangia' SE (1983)(Spectravision)(NTSC)[h]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1951
   {},  // 1952
-  { "eb634650c3912132092b7aee540bbce3", nullptr, nullptr, "RealSports Baseball (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F8" },  // 1953
+  { "eb56bef863bed75f203429e568c23d05", nullptr, nullptr, "Wall Jump Ninja (World)" },  // 1953
   {},  // 1954
-  { "ec3beb6d8b5689e867bafb5d5f507491", nullptr, nullptr, "Word Zapper (USA)", nullptr, nullptr, nullptr, "4K" },  // 1955
+  { "ebd2488dcace40474c1a78fa53ebfadf", nullptr, nullptr, "Extra Terrestrials (USA)", nullptr, nullptr, nullptr, "4K" },  // 1955
   {},  // 1956
   {},  // 1957
   {},  // 1958
-  { "ed2218b3075d15eaa34e3356025ccca3", nullptr, nullptr, "Maze Craze - A Game of Cops 'n Robbers (Europe)" },  // 1959
+  { "ed0ab909cf7b30aff6fc28c3a4660b8e", nullptr, nullptr, "Stunt Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 1959
   {},  // 1960
-  { "eddef10fdc0029301064115ae0cd41d4", "CCE", nullptr, "Freeway (1981)(CCE)(NTSC)(BR)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1961
+  { "edd69e956e153057ee548bd76b5017e8", nullptr, nullptr, "Fall Down (World) (PAL 50Hz)" },  // 1961
   {},  // 1962
-  { "ee4c186123d31a279ed7a84d3578df23", "Atari", nullptr, "Super Breakout (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1963
+  { "ee28424af389a7f3672182009472500c", nullptr, nullptr, "Polo (USA) (Proto)", nullptr, nullptr, nullptr, "2K" },  // 1963
   {},  // 1964
   {},  // 1965
   {},  // 1966
-  { "ef263d40a23483ab339cac44d9515a56", "Atari", nullptr, "Fatal Run (1990)(Atari)(NTSC)[f NTSC - Jentzsch, Thomas]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1967
+  { "eea0da9b987d661264cce69a7c13c3bd", "Coleco - CBS Electronics", nullptr, "Zaxxon (USA)", nullptr, nullptr, nullptr, "F8", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1967
   {},  // 1968
-  { "f0541d2f7cda5ec7bab6d62b6128b823", "Atari", nullptr, "Bionic Breakthrough (USA) (Proto)" },  // 1969
+  { "f0536303f49006806bac3aec15738336", "Starpath", nullptr, "Escape from the Mindmaster (1982)(Starpath)(NTSC)(Part 4 of 4)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1969
   {},  // 1970
-  { "f0daaa966199ef2b49403e9a29d12c50", nullptr, nullptr, "Mr. Postman (USA)", nullptr, nullptr, nullptr, "4K" },  // 1971
+  { "f0b7db930ca0e548c41a97160b9f6275", nullptr, nullptr, "Video Chess (USA)", nullptr, nullptr, nullptr, "4K" },  // 1971
   {},  // 1972
   {},  // 1973
   {},  // 1974
-  { "f1127ade54037236e75a133b1dfc389d", "Starpath", nullptr, "Escape from the Mindmaster Preview (1982)(Starpath)(NTSC)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1975
+  { "f10e3f45fb01416c87e5835ab270b53a", nullptr, nullptr, "Ski Run (Europe)", nullptr, nullptr, nullptr, "4K" },  // 1975
   {},  // 1976
   {},  // 1977
   {},  // 1978
-  { "f1fe06ebe2900eac4cdd17799389a102", "Atari", nullptr, "32-in-1 - 26 - Sky Diver (1988)(Atari)(PAL)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1979
+  { "f1eeeccc4bba6999345a2575ae96508e", nullptr, nullptr, "Steeplechase (Europe)" },  // 1979
   {},  // 1980
   {},  // 1981
   {},  // 1982
-  { "f280976d69d6e27a48506bd6bad11dcd", nullptr, nullptr, "Brain Games (Europe)", nullptr, nullptr, nullptr, "2K" },  // 1983
+  { "f24a1444f8b7d0d28881f187597cd3ce", "Atari", nullptr, "Super Football (1988)(Atari)(NTSC)[f Supercharger Nukey Shay]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1983
   {},  // 1984
-  { "f3213a8a702b0646d2eaf9ee0722b51c", "Atari - Sears", nullptr, "3-D Tic-Tac-Toe (1978)(Atari - Sears)(NTSC)[o]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1985
+  { "f2d40c70cf3e1d03bc112796315888d9", nullptr, nullptr, "Alpha Beam with Ernie (Europe) (Alt)", nullptr, nullptr, nullptr, "F8" },  // 1985
   {},  // 1986
-  { "f367e58667a30e7482175809e3cec4d4", "Zimag", nullptr, "Cosmic Corridor (198x)(Zimag)(NTSC)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1987
+  { "f34f08e5eb96e500e851a80be3277a56", "Atari", nullptr, "Breakout ~ Breakaway IV (Japan, USA) (En)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 1987
   {},  // 1988
   {},  // 1989
   {},  // 1990

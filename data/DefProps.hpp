@@ -9,7 +9,7 @@
 // an empty row (all null) is a leaf and has only empty rows below it.
 static constexpr int kDefPropsRows = 4095;
 static constexpr int kDefPropsFields = 21;
-static constexpr int kDefPropsGames = 1394;
+static constexpr int kDefPropsGames = 1392;
 extern const char* const DefProps[kDefPropsRows][kDefPropsFields];
 
 #endif

@@ -1,6 +1,6 @@
-// Whole-program CPU tests: Klaus Dormann's functional test and Bruce Clark's decimal
-// test (testdata/cpu/dormann, see its README), on flat 64 KiB RAM served through direct
-// pointers, run by both interpreters.
+// Whole-program CPU tests on flat 64 KiB RAM served through direct pointers, run by both
+// interpreters: Klaus Dormann's functional test (testdata/cpu/dormann, see its README),
+// and every decimal-mode ADC and SBC operand pair against a digit-by-digit reference.
 #include "CpuTestBus.hpp"
 #include "M6502High.hpp"
 #include "M6502Low.hpp"
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -75,117 +76,127 @@ TEST_P(CpuPrograms, DormannFunctionalTestReachesItsSuccessLoop)
               trap == 0x3469 ? "passed" : where, (unsigned long long)executed);
 }
 
-// Bruce Clark's decimal test. It ends when PC reaches $024B; the byte there (an end
-// marker for another CPU) is replaced by BRK, whose vector points at a JMP to itself,
-// so the runner stops; the pushed return address proves the stop came from $024B.
-// $000B (ERROR) holds 0 on success; on failure the zero page holds the operands
-// N1/N2, the decimal result DA and flags DNVZC and the binary flags HNVZC of the case.
-struct DecimalOutcome
+// Decimal arithmetic as the chip does it, one digit (nibble) at a time from the low
+// digit: a digit sum above 9 is corrected by adding 6 and carries into the next digit;
+// a digit difference below 0 is corrected by subtracting 6 and borrows. Digits above 9
+// (invalid BCD) go through the same steps, so $0F + $04 + 1 gives $1A. The carry out of
+// SBC is the final digit borrow, which equals the borrow of the binary difference.
+struct DecimalResult
 {
-  uInt8 error;
-  uInt8 n1, n2;
-  bool carryIn;      // the test runs with carry set (Y = 1) first, then clear
-  uInt8 da, dnvzc, hnvzc;
+  uInt8 a;
+  bool c;
 };
 
-struct Patch
+DecimalResult referenceAdd(uInt8 a, uInt8 m, bool carryIn)
 {
-  uInt16 address;
-  uInt8 value;
-};
+  int carry = carryIn ? 1 : 0;
+  int result = 0;
+  for(int shift = 0; shift < 8; shift += 4)
+  {
+    int digit = ((a >> shift) & 0x0F) + ((m >> shift) & 0x0F) + carry;
+    carry = digit > 9 ? 1 : 0;
+    if(carry)
+      digit += 6;
+    result |= (digit & 0x0F) << shift;
+  }
+  return DecimalResult{ uInt8(result), carry != 0 };
+}
 
-DecimalOutcome runDecimalTest(bool high, const char* file, const std::vector<Patch>& patches = {})
+DecimalResult referenceSubtract(uInt8 a, uInt8 m, bool carryIn)
 {
-  const std::vector<uint8_t> image = testpaths::readFile(testpaths::testdata(file));
-  EXPECT_GT(image.size(), 0x4Bu);
-  Machine m = makeMachine(high);
+  int borrow = carryIn ? 0 : 1;
+  int result = 0;
+  for(int shift = 0; shift < 8; shift += 4)
+  {
+    int digit = ((a >> shift) & 0x0F) - ((m >> shift) & 0x0F) - borrow;
+    borrow = digit < 0 ? 1 : 0;
+    if(borrow)
+      digit -= 6;
+    result |= (digit & 0x0F) << shift;
+  }
+  return DecimalResult{ uInt8(result), borrow == 0 };
+}
+
+// Every one of the 256 x 256 x 2 operand pairs of decimal ADC and SBC (immediate), run
+// as an instruction. A and C must match the reference; N, Z and V follow this CPU's
+// rules for decimal mode: N and Z from the result, V set when the result's sign differs
+// from the signs of both operands. The first mismatch of each kind is reported with its
+// operands, and the number of mismatches.
+TEST_P(CpuPrograms, DecimalAdcAndSbcOverEveryOperandPair)
+{
+  Machine m = makeMachine(GetParam());
   uInt8* ram = m.ram->data();
-  m.ram->loadImage(image, 0x0200);
-  for(const Patch& p : patches)
-    ram[p.address] = p.value;
-  ram[0x024B] = 0x00;                                          // BRK
-  ram[0xFFFE] = 0x00; ram[0xFFFF] = 0xF0;                      // -> $F000
-  ram[0xF000] = 0x4C; ram[0xF001] = 0x00; ram[0xF002] = 0xF0;  // JMP $F000
+  ram[0xFFFC] = 0x00; ram[0xFFFD] = 0x10;
   m.cpu->reset();
-  m.cpu->setPC(0x0200);
-  uInt64 executed = 0;
-  EXPECT_EQ(runToSelfLoop(*m.cpu, 100000000ull, executed), 0xF000);
-  const uInt16 sp = m.cpu->sp();
-  const uInt16 pushed = uInt16(ram[0x0100 + ((sp + 2) & 0xFF)] | (ram[0x0100 + ((sp + 3) & 0xFF)] << 8));
-  EXPECT_EQ(pushed, 0x024D) << "the BRK that stopped the test was not the one at $024B";
-  return DecimalOutcome{ram[0x0B], ram[0x00], ram[0x01], m.cpu->y() == 1, ram[0x04], ram[0x05], ram[0x03]};
-}
 
-TEST_P(CpuPrograms, ClarkDecimalTestPassesOnResultAndCarry)
-{
-  // Every operand pair, invalid BCD included: A and C follow the chip.
-  const DecimalOutcome r = runDecimalTest(GetParam(), "cpu/dormann/6502_decimal_test_default_at0200.bin");
-  EXPECT_EQ(r.error, 0) << cpuName() << " failed at N1=$" << std::hex << int(r.n1) << " N2=$" << int(r.n2)
-                        << " carry " << r.carryIn;
-}
-
-// The all-flags build also checks N, V and Z against the chip, which takes them from
-// intermediate sums (N and V from the high digit before its correction, Z from the
-// binary sum). This CPU takes N and Z from the decimal result and V from the result's
-// sign against both operands, so the build fails on purpose. The first failure is
-// $99 + $00 with carry set: the result $00 (C set) matches, but the chip gives N set
-// and Z clear (binary sum $9A) where this CPU gives N clear and Z set.
-TEST_P(CpuPrograms, ClarkDecimalTestAllFlagsBuildFailsOnPurposeAtFirstNZDifference)
-{
-  const DecimalOutcome r = runDecimalTest(GetParam(), "cpu/dormann/6502_decimal_test_allflags_at0200.bin");
-  EXPECT_EQ(r.error, 1);
-  EXPECT_EQ(r.n1, 0x99);
-  EXPECT_EQ(r.n2, 0x00);
-  EXPECT_TRUE(r.carryIn);
-  EXPECT_EQ(r.da, 0x00);
-  EXPECT_EQ(r.dnvzc & 0x83, 0x03) << "decimal flags: N clear, Z set, C set";
-  EXPECT_EQ(r.hnvzc & 0x82, 0x80) << "binary flags the chip reports: N set, Z clear";
-}
-
-// Which of the three checks this CPU fails, each run alone (the other two disabled by
-// masking their AND to 0): the observed outcomes, pinned so that a change of the
-// decimal flag rules shows up here.
-TEST(CpuDecimalFlags, AllFlagsBuildWithOneFlagCheckedAtATime)
-{
-  // In the all-flags build the N, V and Z checks are "AND #$80", "AND #$40",
-  // "AND #$02" at $02D1, $02D9 and $02E1.
-  const std::vector<uint8_t> image =
-      testpaths::readFile(testpaths::testdata("cpu/dormann/6502_decimal_test_allflags_at0200.bin"));
-  ASSERT_GT(image.size(), 0xE2u);
-  ASSERT_EQ(image[0xD0], 0x29); ASSERT_EQ(image[0xD1], 0x80);
-  ASSERT_EQ(image[0xD8], 0x29); ASSERT_EQ(image[0xD9], 0x40);
-  ASSERT_EQ(image[0xE0], 0x29); ASSERT_EQ(image[0xE1], 0x02);
-  const Patch noN{0x02D1, 0}, noV{0x02D9, 0}, noZ{0x02E1, 0};
-
-  // Observed: each of the three fails. N and Z first differ at ADC $99 + $00 + 1
-  // (result $00: this CPU N clear, Z set; the chip N set, Z clear). V first differs at
-  // SBC $00 - $01 with carry set (result $99: this CPU sets V because the result's sign
-  // differs from both operands; the chip clears it, as the binary difference $FF has
-  // no signed overflow).
-  struct Variant
+  struct Op
   {
-    const char* flag;
-    std::vector<Patch> patches;
-    uInt8 n1, n2, da;
-    int flagBit;      // the checked flag's bit in DNVZC
-    bool thisCpuSets;
+    const char* name;
+    uInt8 opcode;
+    DecimalResult (*reference)(uInt8, uInt8, bool);
+    long resultErrors = 0, flagErrors = 0;
+    std::string firstResultError, firstFlagError;
   };
-  const Variant variants[] = {
-    {"N", {noV, noZ}, 0x99, 0x00, 0x00, 0x80, false},
-    {"V", {noN, noZ}, 0x00, 0x01, 0x99, 0x40, true},
-    {"Z", {noN, noV}, 0x99, 0x00, 0x00, 0x02, true},
-  };
-  for(const Variant& v : variants)
+  Op ops[] = { { "ADC", 0x69, referenceAdd, 0, 0, "", "" }, { "SBC", 0xE9, referenceSubtract, 0, 0, "", "" } };
+  for(Op& op : ops)
+    for(int a = 0; a < 256; ++a)
+      for(int operand = 0; operand < 256; ++operand)
+        for(int carry = 0; carry < 2; ++carry)
+        {
+          ram[0x1000] = op.opcode;
+          ram[0x1001] = uInt8(operand);
+          m.cpu->setPC(0x1000);
+          m.cpu->setA(uInt8(a));
+          m.cpu->PS(uInt8(0x28 | carry));  // D set, bit 5 as read back
+          ASSERT_TRUE(m.cpu->execute(1));
+          const uInt8 r = m.cpu->a();
+          const uInt8 p = m.cpu->PS();
+          const DecimalResult want = op.reference(uInt8(a), uInt8(operand), carry != 0);
+          char what[128];
+          std::snprintf(what, sizeof(what), "%s $%02X, $%02X, carry %d: A $%02X, P $%02X", op.name, a,
+                        operand, carry, r, p);
+          if(r != want.a || ((p & 0x01) != 0) != want.c)
+          {
+            if(op.resultErrors++ == 0)
+            {
+              char wanted[40];
+              std::snprintf(wanted, sizeof(wanted), ", want A $%02X carry %d", want.a, want.c ? 1 : 0);
+              op.firstResultError = std::string(what) + wanted;
+            }
+          }
+          const bool n = r & 0x80, z = r == 0;
+          const bool v = ((a ^ r) & 0x80) && ((operand ^ r) & 0x80);
+          if(((p & 0x80) != 0) != n || ((p & 0x02) != 0) != z || ((p & 0x40) != 0) != v || (p & 0x08) == 0)
+          {
+            if(op.flagErrors++ == 0)
+              op.firstFlagError = what;
+          }
+        }
+  for(const Op& op : ops)
   {
-    SCOPED_TRACE(std::string("only ") + v.flag + " checked");
-    const DecimalOutcome r = runDecimalTest(true, "cpu/dormann/6502_decimal_test_allflags_at0200.bin", v.patches);
-    EXPECT_EQ(r.error, 1);
-    EXPECT_EQ(r.n1, v.n1);
-    EXPECT_EQ(r.n2, v.n2);
-    EXPECT_TRUE(r.carryIn);
-    EXPECT_EQ(r.da, v.da);
-    EXPECT_EQ((r.dnvzc & v.flagBit) != 0, v.thisCpuSets);
-    EXPECT_EQ((r.hnvzc & v.flagBit) != 0, !v.thisCpuSets) << "the binary flags (what the chip reports) differ";
+    EXPECT_EQ(op.resultErrors, 0) << cpuName() << ": A/C wrong, first " << op.firstResultError;
+    EXPECT_EQ(op.flagErrors, 0) << cpuName() << ": N/V/Z/D wrong, first " << op.firstFlagError;
+  }
+}
+
+// The reference itself, on cases worked by hand.
+TEST(DecimalReference, HandWorkedCases)
+{
+  struct Case { bool add; uInt8 a, m; bool c; uInt8 r; bool cOut; } cases[] = {
+    { true, 0x99, 0x01, false, 0x00, true },   // 99 + 1 = 100
+    { true, 0x58, 0x46, true, 0x05, true },    // 58 + 46 + 1 = 105
+    { true, 0x0F, 0x04, true, 0x1A, false },   // invalid digit: 15 + 4 + 1 = 20 -> $A, carry
+    { true, 0xFF, 0xFF, true, 0x55, true },    // $F + $F + 1 = 31 -> 37 = $25: digit 5, carry
+    { false, 0x00, 0x01, true, 0x99, false },  // 0 - 1 = -1 -> 99, borrow
+    { false, 0x46, 0x12, true, 0x34, true },
+    { false, 0x40, 0x13, true, 0x27, true },
+    { false, 0x0A, 0x00, true, 0x0A, true },   // invalid digit passes through unchanged
+  };
+  for(const Case& k : cases)
+  {
+    const DecimalResult r = k.add ? referenceAdd(k.a, k.m, k.c) : referenceSubtract(k.a, k.m, k.c);
+    EXPECT_EQ(r.a, k.r) << (k.add ? "add " : "sub ") << int(k.a) << " " << int(k.m);
+    EXPECT_EQ(r.c, k.cOut) << (k.add ? "add " : "sub ") << int(k.a) << " " << int(k.m);
   }
 }
 

@@ -342,50 +342,84 @@ TEST(TIAKernelTest, StateRoundTripReproducesTheFollowingFrames)
   EXPECT_NE(collisions, 0);
 }
 
-// A program nobody here wrote: DrVector's video test (see testdata/tia/videotest). Its
-// frames are 312 lines (PAL timer values and line counts in its code), so it runs as
-// PAL here; under NTSC the line limit would cut each frame in two.
-TEST(TIAKernelTest, VideoTestRunsStableFramesAndShowsItsColourBars)
+// The test card (tools/roms/tia_testcard.asm): colour bars, grey steps and a grid,
+// pages turned by releasing RESET. Checks the layout the program's cycle counts give:
+// COLUBK writes 7 cycles apart make 21-pixel runs, player and missile copies 16 apart.
+TEST(TIAKernelTest, TestCardPagesHaveTheirLayoutAndStayStable)
 {
-  TiaHarness h(Props{ { "Display.Format", "PAL" }, { "Display.Height", "300" } },
-               testpaths::readFile(testpaths::testdata("tia/videotest/VideoTest_4K.bin")));
-  h.frame(10);
-  for(int i = 0; i < 5; ++i)
-  {
-    h.frame(1);
-    EXPECT_EQ(h.tia().lastFrameLines(), 312);
-  }
-
-  // Page 1: RESET pressed, then released.
-  h.event().setEventValue(Event::Reset, 1);
-  h.frame(5);
-  h.event().setEventValue(Event::Reset, 0);
-  h.frame(10);
-  EXPECT_EQ(h.tia().lastFrameLines(), 312);
-
-  // Runs of one colour along a line: (colour, first pixel, width).
+  TiaHarness h({}, TiaHarness::kernel("tia_testcard"));
   auto runs = [&h](int line) {
-    std::vector<std::vector<int>> r;
+    std::vector<std::vector<int>> r;  // (colour, first pixel, width)
     const std::vector<uInt8> row = h.row(line);
-    for(int x = 0; x < 160; ++x)
+    for(int x = 0; x < int(row.size()); ++x)
       if(r.empty() || r.back()[0] != row[x]) r.push_back({ row[x], x, 1 });
       else ++r.back()[2];
     return r;
   };
-  // Seven bars of 21 pixels (the first one starts in the blank), grey to blue as in
-  // the author's picture, then the program's dark background $02.
+  auto frameBytes = [&h]() {
+    return std::vector<uInt8>(h.tia().currentFrame(), h.tia().currentFrame() + TIA::kFrameBytes);
+  };
+  auto turnPage = [&h]() {
+    h.event().setEventValue(Event::Reset, 1);
+    h.frame(3);
+    h.event().setEventValue(Event::Reset, 0);
+    h.frame(3);
+  };
+  auto expectStable = [&](const char* page) {
+    const std::vector<uInt8> before = frameBytes();
+    for(int i = 0; i < 3; ++i)
+    {
+      h.frame(1);
+      EXPECT_EQ(h.tia().lastFrameLines(), 262) << page;
+      EXPECT_TRUE(frameBytes() == before) << page << ": the picture changes from frame to frame";
+    }
+  };
+
+  h.frame(5);
+  expectStable("bars");
+  // Eight bars; the first starts in the blank, the others are 21 pixels wide.
   const std::vector<std::vector<int>> bars = {
-    { 0x0E, 0, 16 }, { 0x2E, 16, 21 }, { 0x7E, 37, 21 }, { 0x5A, 58, 21 },
-    { 0x86, 79, 21 }, { 0x66, 100, 21 }, { 0xD4, 121, 21 }, { 0x02, 142, 18 },
+    { 0x0E, 0, 16 }, { 0x1C, 16, 21 }, { 0x3C, 37, 21 }, { 0x46, 58, 21 },
+    { 0x56, 79, 21 }, { 0x86, 100, 21 }, { 0xA6, 121, 21 }, { 0xC6, 142, 18 },
   };
-  for(int line : { 48, 100, 210 })
+  for(int line : { 40, 120, 231 })
     EXPECT_EQ(runs(line), bars) << line;
-  // The row of small bars under them: the hues reversed, with gaps.
-  const std::vector<std::vector<int>> small = {
-    { 0xD4, 0, 16 }, { 0x02, 16, 21 }, { 0x86, 37, 21 }, { 0x02, 58, 21 },
-    { 0x7E, 79, 21 }, { 0x02, 100, 21 }, { 0x0E, 121, 21 }, { 0x02, 142, 18 },
-  };
-  EXPECT_EQ(runs(220), small);
+  EXPECT_EQ(runs(39), (std::vector<std::vector<int>>{ { 0x00, 0, 160 } })) << "above the card";
+  EXPECT_EQ(runs(232), (std::vector<std::vector<int>>{ { 0x00, 0, 160 } })) << "below the card";
+
+  turnPage();
+  expectStable("greys");
+  const int columns[] = { 0, 16, 37, 58, 79, 100, 121, 142 };
+  for(int line : { 40, 135, 137, 231 })
+  {
+    const auto r = runs(line);
+    ASSERT_EQ(r.size(), 8u) << line << ": seven greys and black";
+    const bool darker = line < 136;
+    for(size_t i = 0; i < r.size(); ++i)
+    {
+      EXPECT_EQ(r[i][1], columns[i]) << line;
+      EXPECT_EQ(r[i][0], darker ? 0x0E - 2 * int(i) : 2 * int(i)) << line << " step " << i;
+    }
+  }
+
+  turnPage();
+  expectStable("grid");
+  for(int line = 40; line < 232; ++line)
+  {
+    const auto r = runs(line);
+    if((line - 41) % 16 == 0)
+    {
+      EXPECT_EQ(r, (std::vector<std::vector<int>>{ { 0x0E, 0, 160 } })) << "horizontal line " << line;
+      continue;
+    }
+    ASSERT_EQ(r.size(), 21u) << line;
+    for(int k = 0; k < 10; ++k)
+      EXPECT_EQ(r[1 + 2 * k], (std::vector<int>{ 0x0E, 9 + 16 * k, 1 })) << line << " vertical line " << k;
+  }
+
+  turnPage();
+  h.frame(1);
+  EXPECT_EQ(runs(120), bars) << "back to the first page";
 }
 
 }  // namespace

@@ -13,9 +13,11 @@ for tool in Xvfb xdotool xwd convert compare identify xdpyinfo python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
-for g in halma/halma.bin flappy/flappy.bin boing26/boing26.bin; do
+for g in flappy/flappy.bin boing26/boing26.bin; do
   [ -f "$testdata/homebrew/$g" ] || { echo "FAIL: $testdata/homebrew/$g missing"; exit 1; }
 done
+card="$build/roms/tia_testcard.bin"
+[ -f "$card" ] || { echo "FAIL: $card not built"; exit 1; }
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -57,7 +59,8 @@ export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # LTRIGGER + B for the start-up game (the built-in maps have no screenshot key).
 home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"
-cp "$testdata/homebrew/halma/halma.bin" "$testdata/homebrew/boing26/boing26.bin" "$home/roms/"
+cp "$testdata/homebrew/boing26/boing26.bin" "$home/roms/"
+cp "$card" "$home/roms/testcard.bin"
 python3 - "$testdata/homebrew/flappy/flappy.bin" "$home/roms/flappy.zip" <<'EOF' || fail "zip"
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
@@ -103,13 +106,13 @@ fuzz=""
 samples() { for i in 1 2 3 4; do sleep 0.25; shot "$1$i"; done; }
 
 # Splash, then the main menu with "Load Rom" current: X opens the browser on roms/
-# ("..", boing26.bin, flappy.zip, halma.bin); halma.bin is three lines down.
+# ("..", boing26.bin, flappy.zip, testcard.bin); testcard.bin is three lines down.
 sleep 2.5
 press Next Down Down Down Next
 sleep 2
 kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended"
-shot halma
-[ "$(brightest halma)" != 0 ] || fail "no picture after loading halma.bin"
+shot card
+[ "$(brightest card)" != 0 ] || fail "no picture after loading testcard.bin"
 ls "$home"/unzip.* >/dev/null 2>&1 && fail "temporary file left in the home directory"
 
 # SELECT opens the menu on "Load Rom"; three up is "Save Slot"; X saves slot 0.
@@ -117,20 +120,20 @@ press Control_L
 sleep 0.5
 press Up Up Up Next
 sleep 1.5
-[ -f "$home/save/sav_halma_0.sta" ] || fail "no save/sav_halma_0.sta: $(ls "$home/save")"
-[ -f "$home/save/sav_halma_0.png" ] || fail "no save/sav_halma_0.png"
-[ "$(identify -format '%w %h' "$home/save/sav_halma_0.png")" = "280 200" ] || fail "thumbnail size"
+[ -f "$home/save/sav_testcard_0.sta" ] || fail "no save/sav_testcard_0.sta: $(ls "$home/save")"
+[ -f "$home/save/sav_testcard_0.png" ] || fail "no save/sav_testcard_0.png"
+[ "$(identify -format '%w %h' "$home/save/sav_testcard_0.png")" = "280 200" ] || fail "thumbnail size"
 press Home
 sleep 0.8
 samples saved
 
-# Change the game's state: the joystick moves halma's cursor.
-xdotool keydown Right; sleep 0.3; xdotool keyup Right; sleep 0.3
-xdotool keydown Down; sleep 0.3; xdotool keyup Down
+# Change the game's state: console RESET (Y, Page Up) pressed and released turns the
+# test card from its colour bars to its grey steps.
+xdotool keydown Prior; sleep 0.3; xdotool keyup Prior; sleep 0.3
 samples moved
 moved=0
 for i in 1 2 3 4; do n=$(closest "moved$i" saved); [ "$n" -gt "$moved" ] && moved=$n; done
-[ "$moved" -gt 200 ] || fail "the cursor did not move the picture ($moved pixels)"
+[ "$moved" -gt 200 ] || fail "RESET did not turn the page ($moved pixels)"
 
 # Menu on "Save Slot", up to "Load Slot", X: "File loaded !" and back to the game.
 press Control_L
@@ -155,7 +158,7 @@ n=$(fuzz=4% differ file now)
 [ "$n" -lt 2000 ] || fail "the screenshot does not show the game ($n pixels differ)"
 
 # The zipped game: menu on "Load Slot", four down is "Load Rom"; the browser opens in
-# roms/ on halma.bin, one up is flappy.zip.
+# roms/ on testcard.bin, one up is flappy.zip.
 press Control_L
 sleep 0.5
 press Down Down Down Down Next Up Next

@@ -11,7 +11,7 @@ fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 ROM="$DATA/homebrew/flappy/flappy.bin"
-VIDEO="$DATA/tia/videotest/VideoTest_4K.bin"
+VIDEO="$BUILD/roms/tia_testcard.bin"
 [ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 
 # Report lines, in order.
@@ -63,7 +63,7 @@ PY
 "$RUN" --frames 30 --bench "$ROM" | grep -Eqx "fps: [0-9]+" || fail "bench line"
 
 # Events reach the console at their frame: pressing and releasing RESET turns the
-# video test's title page into the next page.
+# test card's first page into the next page.
 p0=$("$RUN" --frames 40 "$VIDEO" | grep frame-md5)
 p1=$("$RUN" --frames 40 --event 10:10:1 --event 15:10:0 "$VIDEO" | grep frame-md5)
 late=$("$RUN" --frames 40 --event 100:10:1 "$VIDEO" | grep frame-md5)

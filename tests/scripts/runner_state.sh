@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # Input during both halves, so the saved state carries a game in motion.
 EVENTS=(--event 5:15:1 --event 9:15:0 --event 20:15:1 --event 23:15:0)
-for rom in "$DATA"/homebrew/*/*.bin "$DATA"/tia/videotest/VideoTest_4K.bin; do
+for rom in "$DATA"/homebrew/*/*.bin "$BUILD"/roms/tia_testcard.bin; do
   name=$(basename "$rom")
   for cpu in high low; do
     if ! first=$("$RUN" --cpu $cpu --frames 40 "${EVENTS[@]}" --save-state "$TMP/s.sta" "$rom" 2> "$TMP/err"); then
