@@ -1,5 +1,6 @@
 #include "gamefiles.hpp"
 
+#include "cheats.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
 #include "png_io.hpp"
@@ -39,6 +40,33 @@ bool ends_with_nocase(const std::string& text, const char* suffix)
 int clamp(int v, int lo, int hi)
 {
   return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A whole field as an unsigned number in base 10 or 16: blanks around it allowed, at
+// least one digit, nothing else (no sign), at most max. false otherwise.
+bool parse_unsigned(const std::string& text, int base, unsigned long max, unsigned long& out)
+{
+  std::size_t i = text.find_first_not_of(" \t");
+  std::size_t last = text.find_last_not_of(" \t");
+  if(i == std::string::npos)
+    return false;
+  unsigned long v = 0;
+  for(; i <= last; ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if(c >= '0' && c <= '9')
+      digit = c - '0';
+    else if(base == 16 && std::isxdigit(c))
+      digit = std::tolower(c) - 'a' + 10;
+    else
+      return false;
+    v = v * unsigned(base) + unsigned(digit);
+    if(v > max)
+      return false;
+  }
+  out = v;
+  return true;
 }
 
 // The name after the last "/" without its extension (from the last ".").
@@ -542,14 +570,13 @@ int load_keyboard_file(const char* path)
 
 int load_cheat_file(const char* path)
 {
-  for(CheatEntry& c : frontend_settings.cheats)
-    std::memset(&c, 0, sizeof(c));
+  cheats_clear_all();
   FILE* fp = path ? std::fopen(path, "rb") : nullptr;
   if(!fp)
     return 0;
   std::string line;
   int count = 0;
-  while(count < 10 && read_line(fp, line, 511))
+  while(count < CHEAT_COUNT && read_line(fp, line, 511))
   {
     if(line.empty() || line[0] == '#')
       continue;
@@ -558,26 +585,15 @@ int load_cheat_file(const char* path)
     std::size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
     if(c3 == std::string::npos)
       continue;
-    std::string f1 = line.substr(0, c1), f2 = line.substr(c1 + 1, c2 - c1 - 1),
-                f3 = line.substr(c2 + 1, c3 - c2 - 1);
-    char* end;
-    long state = std::strtol(f1.c_str(), &end, 10);
-    if(end == f1.c_str())
+    // Numbers out of range are a damaged or foreign line, not a cheat to shorten: the
+    // line is skipped. State 0 is an empty entry and is skipped as well.
+    unsigned long state, address, value;
+    if(!parse_unsigned(line.substr(0, c1), 10, CHEAT_DISABLED, state) ||
+       !parse_unsigned(line.substr(c1 + 1, c2 - c1 - 1), 16, CHEAT_ADDRESS_MAX, address) ||
+       !parse_unsigned(line.substr(c2 + 1, c3 - c2 - 1), 16, 0xFF, value) || state == CHEAT_EMPTY)
       continue;
-    unsigned long address = std::strtoul(f2.c_str(), &end, 16);
-    if(end == f2.c_str())
-      continue;
-    unsigned long value = std::strtoul(f3.c_str(), &end, 16);
-    if(end == f3.c_str())
-      continue;
-    // 1 enabled, 2 disabled; 0 and anything else are no cheat.
-    if(state != 1 && state != 2)
-      continue;
-    CheatEntry& c = frontend_settings.cheats[count++];
-    c.state = uint8_t(state);
-    c.address = uint16_t(address);
-    c.value = uint8_t(value);
-    copy_field(c.comment, line.c_str() + c3 + 1, sizeof(c.comment));
+    if(cheat_set(count, int(state), unsigned(address), unsigned(value), line.c_str() + c3 + 1))
+      ++count;
   }
   std::fclose(fp);
   return 0;
@@ -588,13 +604,25 @@ int save_joystick_file() { return save_game_file("joy", "joy", format_joystick_f
 int save_keyboard_file() { return save_game_file("kbd", "kbd", format_keyboard_file()); }
 int save_cheat_file() { return save_game_file("cht", "cht", format_cheat_file()); }
 
+namespace {
+
+// Cheats belong to the game: when its file cannot even be named, the entries are still
+// cleared, so the previous game's pokes never reach this one.
+void load_game_cheats()
+{
+  char path[GAME_PATH_MAX];
+  load_cheat_file(game_file_path(path, sizeof(path), "cht", "cht") ? path : nullptr);
+}
+
+}  // namespace
+
 void load_game_files()
 {
   char path[GAME_PATH_MAX];
   if(game_file_path(path, sizeof(path), "set", "set")) load_settings_file(path);
   if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
   if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
-  if(game_file_path(path, sizeof(path), "cht", "cht")) load_cheat_file(path);
+  load_game_cheats();
 }
 
 void load_game_files_after_rom()
@@ -602,7 +630,7 @@ void load_game_files_after_rom()
   char path[GAME_PATH_MAX];
   if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
   if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
-  if(game_file_path(path, sizeof(path), "cht", "cht")) load_cheat_file(path);
+  load_game_cheats();
   if(game_file_path(path, sizeof(path), "set", "set")) load_settings_file(path);
 }
 
@@ -638,27 +666,26 @@ std::vector<std::string> read_cheat_list(const char* path)
 
 bool parse_cheat_list_line(const char* line, unsigned& address, unsigned& value, std::string& comment)
 {
-  char* end;
-  const char* p = line;
-  if(!std::isxdigit(static_cast<unsigned char>(*p)))
+  // "<hex address>-<hex value>" from the first character, the value ending the line or
+  // followed by a blank.
+  const char* hyphen = line;
+  while(std::isxdigit(static_cast<unsigned char>(*hyphen)))
+    ++hyphen;
+  const char* end = hyphen + 1;
+  while(*hyphen == '-' && std::isxdigit(static_cast<unsigned char>(*end)))
+    ++end;
+  unsigned long a, v;
+  if(hyphen == line || *hyphen != '-' || end == hyphen + 1 || (*end != '\0' && *end != ' ' && *end != '\t') ||
+     !parse_unsigned(std::string(line, hyphen), 16, CHEAT_ADDRESS_MAX, a) ||
+     !parse_unsigned(std::string(hyphen + 1, end), 16, 0xFF, v))
     return false;
-  unsigned long a = std::strtoul(p, &end, 16);
-  if(end == p || *end != '-')
-    return false;
-  const char* hyphen = end;
-  p = end + 1;
-  if(!std::isxdigit(static_cast<unsigned char>(*p)))
-    return false;
-  unsigned long v = std::strtoul(p, &end, 16);
-  if(end == p)
-    return false;
-  address = unsigned(a & 0xFFFF);
-  value = unsigned(v & 0xFF);
+  address = unsigned(a);
+  value = unsigned(v);
   comment.clear();
-  const char* blank = std::strchr(hyphen, ' ');
+  const char* blank = std::strpbrk(end, " \t");
   if(blank)
   {
-    while(*blank == ' ')
+    while(*blank == ' ' || *blank == '\t')
       ++blank;
     comment.assign(blank, strnlen(blank, 25));
   }

@@ -5,16 +5,11 @@
 #include <cstring>
 
 #include "bridge.hpp"
+#include "cheats.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
 #include "vkeyboard.hpp"
-
-void apply_cheats();   // frontend/cheats.cpp
-
-// Weak until the cheat engine is part of the build: without it the call is null and
-// input skips it.
-#pragma weak apply_cheats
 
 const char* const atari_key_names[AK_COUNT] = {
   "None", "On", "Off", "Color", "B&W", "LDiffA", "LDiffB", "RDiffA", "RDiffB",
@@ -678,8 +673,7 @@ int input_frame()
     return 0;
   }
 
-  if(input_calls.apply_cheats)
-    input_calls.apply_cheats();
+  input_calls.apply_cheats();
 
   if(typed_key_step())
     return 0;

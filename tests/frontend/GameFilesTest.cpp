@@ -366,39 +366,58 @@ TEST_F(GameFiles, KeyboardFileRoundTrips)
   EXPECT_EQ(std::memcmp(key_map, edited, sizeof(edited)), 0);
 }
 
-TEST_F(GameFiles, CheatReaderTakesTenValidLines)
+TEST_F(GameFiles, CheatReaderKeepsOnlyLinesWithinTheMachinesRanges)
 {
-  for(CheatEntry& c : frontend_settings.cheats)
-    c = CheatEntry{ 1, 0x1234, 0x56, "old" };
-  write_bytes(home("a.cht"),
-              "1,f0,ff,infinite lives, level 2\r\n"
-              "0,80,1,off\n"
-              "# 1,81,1,comment line\n"
-              "x,81,1,bad state\n"
-              "1,zz,1,bad address\n"
-              "1,82,,no value\n"
-              "1,83,2\n"                                          // only two commas
-              "3,84,1,unknown state\n"
-              "2,12345,1ff,kept to 16 and 8 bits\n"
-              "1,90,1,a comment much longer than twenty-five characters\n");
-  ASSERT_EQ(load_cheat_file(home("a.cht").c_str()), 0);
-  const CheatEntry* c = frontend_settings.cheats;
-  EXPECT_EQ(c[0].state, 1);
-  EXPECT_EQ(c[0].address, 0xF0);
-  EXPECT_EQ(c[0].value, 0xFF);
-  EXPECT_STREQ(c[0].comment, "infinite lives, level 2");
-  EXPECT_EQ(c[1].state, 2);
-  EXPECT_EQ(c[1].address, 0x2345);
-  EXPECT_EQ(c[1].value, 0xFF);
-  EXPECT_STREQ(c[2].comment, "a comment much longer tha");
-  for(int i = 3; i < 10; ++i)
-    EXPECT_EQ(c[i].state, 0) << i;
+  // Each line alone in a file: read into entry 0, or skipped (no entry at all).
+  struct Case { const char* line; int state; unsigned address, value; const char* comment; } cases[] = {
+    { "1,f0,ff,infinite lives, level 2", 1, 0xF0, 0xFF, "infinite lives, level 2" },
+    { "2,1fff,0,top of the bus\r", 2, 0x1FFF, 0, "top of the bus" },
+    { "1, 80 ,A ,blanks and capitals", 1, 0x80, 0x0A, "blanks and capitals" },
+    { "1,90,1,a comment much longer than twenty-five characters", 1, 0x90, 1, "a comment much longer tha" },
+    { "1,91,2,", 1, 0x91, 2, "" },
+    { "0,80,1,empty entry", 0, 0, 0, nullptr },
+    { "3,84,1,unknown state", 0, 0, 0, nullptr },
+    { "-1,80,1,negative state", 0, 0, 0, nullptr },
+    { "99999999999999999999,80,1,huge state", 0, 0, 0, nullptr },
+    { "x,81,1,bad state", 0, 0, 0, nullptr },
+    { "1,2000,1,above the 13-bit bus", 0, 0, 0, nullptr },
+    { "2,12345,1,far above it", 0, 0, 0, nullptr },
+    { "1,ffffffffffffffffffffffff,1,overflowing address", 0, 0, 0, nullptr },
+    { "1,-80,1,negative address", 0, 0, 0, nullptr },
+    { "1,zz,1,bad address", 0, 0, 0, nullptr },
+    { "1,8g,1,junk after the address", 0, 0, 0, nullptr },
+    { "1,80,100,value above a byte", 0, 0, 0, nullptr },
+    { "1,80,-1,negative value", 0, 0, 0, nullptr },
+    { "1,82,,no value", 0, 0, 0, nullptr },
+    { "1,83,2", 0, 0, 0, nullptr },
+    { "# 1,81,1,comment line", 0, 0, 0, nullptr },
+    { "", 0, 0, 0, nullptr },
+  };
+  for(const Case& c : cases)
+  {
+    for(CheatEntry& e : frontend_settings.cheats)
+      e = CheatEntry{ 1, 0x1234, 0x56, "old" };
+    write_bytes(home("one.cht"), std::string(c.line) + "\n");
+    ASSERT_EQ(load_cheat_file(home("one.cht").c_str()), 0) << c.line;
+    const CheatEntry& e = frontend_settings.cheats[0];
+    EXPECT_EQ(e.state, c.state) << c.line;
+    if(c.comment)
+    {
+      EXPECT_EQ(e.address, c.address) << c.line;
+      EXPECT_EQ(e.value, c.value) << c.line;
+      EXPECT_STREQ(e.comment, c.comment) << c.line;
+    }
+    for(int i = 1; i < 10; ++i)
+      EXPECT_EQ(frontend_settings.cheats[i].state, 0) << c.line;
+  }
 
-  std::string many;
+  // Skipped lines take no entry; reading stops at the tenth entry.
+  std::string many = "1,zz,1,bad\n";
   for(int i = 0; i < 12; ++i)
-    many += "1," + std::to_string(i + 10) + ",1,n\n";
+    many += "1," + std::to_string(i + 10) + ",1,n\n0,80,1,off\n";
   write_bytes(home("b.cht"), many);
   ASSERT_EQ(load_cheat_file(home("b.cht").c_str()), 0);
+  EXPECT_EQ(frontend_settings.cheats[0].address, 0x10);
   EXPECT_EQ(frontend_settings.cheats[9].address, 0x19);
 
   // A missing file leaves no cheats.
@@ -535,7 +554,17 @@ TEST_F(GameFiles, CheatListSkipsBlankLinesAndParsesImportableOnes)
   struct Case { const char* line; bool ok; unsigned address, value; const char* comment; } cases[] = {
     { "f0-ff  Infinite lives for everyone here", true, 0xF0, 0xFF, "Infinite lives for everyo" },
     { "80-3", true, 0x80, 3, "" },
-    { "1ABCD-1FF x", true, 0xABCD, 0xFF, "x" },
+    { "1FFF-A\t \tx", true, 0x1FFF, 0x0A, "x" },
+    { "0080-05 lives", true, 0x80, 5, "lives" },
+    { "1ABCD-1F x", false, 0, 0, "" },        // above the 13-bit bus
+    { "2000-1 x", false, 0, 0, "" },
+    { "ffffffffffffffffffff-1", false, 0, 0, "" },
+    { "80-1FF x", false, 0, 0, "" },          // more than a byte
+    { "80-fffffffffffffffffff", false, 0, 0, "" },
+    { "80-5x lives", false, 0, 0, "" },
+    { "80--5", false, 0, 0, "" },
+    { "80- 5", false, 0, 0, "" },
+    { "-5 x", false, 0, 0, "" },
     { "Pitfall", false, 0, 0, "" },
     { "f0 ff", false, 0, 0, "" },
     { "f0-", false, 0, 0, "" },
