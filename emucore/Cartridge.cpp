@@ -2,6 +2,7 @@
 
 #include "Cartridge2K.hpp"
 #include "Cartridge4K.hpp"
+#include "CartridgeDPC.hpp"
 #include "CartridgeF4.hpp"
 #include "CartridgeF4SC.hpp"
 #include "CartridgeF6.hpp"
@@ -39,7 +40,7 @@ const CartridgeType ourTypes[] = {
   { "3F",   nullptr },
   { "4K",   makeFixed<Cartridge4K> },
   { "AR",   nullptr },
-  { "DPC",  nullptr },
+  { "DPC",  makeFixed<CartridgeDPC> },
   { "E0",   nullptr },
   { "E7",   nullptr },
   { "F4",   makeFixed<CartridgeF4> },

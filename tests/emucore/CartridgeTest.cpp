@@ -161,7 +161,7 @@ const TypeCase ourTypes[] = {
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
 {
   const std::vector<std::string> mustBuild = { "2K", "4K", "F4", "F4SC", "F6", "F6SC",
-                                               "F8", "F8SC", "FASC" };
+                                               "F8", "F8SC", "FASC", "DPC" };
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
   for(const TypeCase& t : ourTypes)
   {
@@ -232,6 +232,8 @@ TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingPropertie
     { { 16384, 0, true,  0, 0 }, "CartridgeF6SC" },
     { { 32768, 0, false, 0, 0 }, "CartridgeF4" },
     { { 32768, 0, true,  0, 0 }, "CartridgeF4SC" },
+    { { 10240, 0, false, 9, 9 }, "CartridgeDPC" },
+    { { 10495, 0, true,  9, 9 }, "CartridgeDPC" },
   };
   for(const Auto& a : cases)
   {
