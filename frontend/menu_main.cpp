@@ -2,6 +2,7 @@
 
 #include "bridge.hpp"
 #include "browser.hpp"
+#include "editor.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
@@ -27,6 +28,18 @@ void message(const char* text, uint16_t colour)
   main_menu_message(text, colour);
 }
 
+// The comment editor on the current game's "<home>/txt/<game>.txt".
+int comment_editor()
+{
+  char path[GAME_PATH_MAX];
+  if(game_file_path(path, sizeof(path), "txt", "txt"))
+  {
+    ensure_home_dirs();
+    edit_text_file(path);
+  }
+  return 1;
+}
+
 // The screens the menu opens, by item. A screen not in the program yet is null here, and
 // choosing it shows a red "Not available yet !"; a new screen goes in this table.
 struct SubScreen
@@ -36,8 +49,8 @@ struct SubScreen
 };
 
 const SubScreen kScreens[] = {
-  { MM_HELP, nullptr },                 // help viewer
-  { MM_COMMENT, nullptr },              // comment editor on "<home>/txt/<game>.txt"
+  { MM_HELP, help_viewer },
+  { MM_COMMENT, comment_editor },
   { MM_CHEATS, nullptr },               // cheat menu
   { MM_KEYBOARD, nullptr },             // keyboard menu
   { MM_JOYSTICK, nullptr },             // joystick menu

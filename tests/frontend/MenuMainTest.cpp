@@ -516,9 +516,9 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
 
 TEST_F(MenuMain, ScreensNotInThisBuildSaySo)
 {
-  // Settings, joystick, keyboard, cheats, help and comment screens are separate units;
-  // without them the menu shows a red message and stays open.
-  for(int item : { MM_SETTINGS, MM_JOYSTICK, MM_KEYBOARD, MM_CHEATS, MM_HELP, MM_COMMENT })
+  // Settings, joystick, keyboard and cheats screens are separate units; without them the
+  // menu shows a red message and stays open.
+  for(int item : { MM_SETTINGS, MM_JOYSTICK, MM_KEYBOARD, MM_CHEATS })
   {
     main_menu_set_item(item);
     Picture message;
