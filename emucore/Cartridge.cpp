@@ -2,7 +2,13 @@
 
 #include "Cartridge2K.hpp"
 #include "Cartridge4K.hpp"
+#include "CartridgeBF.hpp"
+#include "CartridgeBFSC.hpp"
+#include "CartridgeDF.hpp"
+#include "CartridgeDFSC.hpp"
 #include "CartridgeDPC.hpp"
+#include "CartridgeEF.hpp"
+#include "CartridgeEFSC.hpp"
 #include "CartridgeF4.hpp"
 #include "CartridgeF4SC.hpp"
 #include "CartridgeF6.hpp"
@@ -55,6 +61,13 @@ const CartridgeType ourTypes[] = {
   { "MB",   nullptr },
   { "CV",   nullptr },
   { "UA",   nullptr },
+  // Homebrew schemes of today's tool chains.
+  { "EF",   makeFixed<CartridgeEF> },
+  { "EFSC", makeFixed<CartridgeEFSC> },
+  { "DF",   makeFixed<CartridgeDF> },
+  { "DFSC", makeFixed<CartridgeDFSC> },
+  { "BF",   makeFixed<CartridgeBF> },
+  { "BFSC", makeFixed<CartridgeBFSC> },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -81,6 +94,32 @@ const char* storesOr(const uInt8* image, uInt32 size, const char* otherwise)
   if(Cartridge::countStores(image, size, 0x3F) > 2)
     return Cartridge::countStores(image, size, 0x3E) > 2 ? "3E" : "3F";
   return otherwise;
+}
+
+// The four-character marker `text` anywhere in the image.
+bool hasMarker(const uInt8* image, uInt32 size, const char* text)
+{
+  for(uInt32 i = 0; i + 4 <= size; ++i)
+    if(std::memcmp(image + i, text, 4) == 0)
+      return true;
+  return false;
+}
+
+// Large homebrew images name their scheme: batari Basic writes "EFEF"/"EFSC" before the
+// last bank's vectors, other tool chains "BFBF", "DFDF" and the SC forms somewhere in the
+// image. Only images of the scheme's size count, so a marker that happens to be in an
+// image of another size changes nothing. Returns null when no marker is found.
+const char* markedHomebrewType(const uInt8* image, uInt32 size)
+{
+  static const struct { uInt32 size; const char* marker; const char* type; } ourMarkers[] = {
+    { 65536, "EFSC", "EFSC" }, { 65536, "EFEF", "EF" },
+    { 131072, "DFSC", "DFSC" }, { 131072, "DFDF", "DF" },
+    { 262144, "BFSC", "BFSC" }, { 262144, "BFBF", "BF" },
+  };
+  for(const auto& m : ourMarkers)
+    if(size == m.size && hasMarker(image, size, m.marker))
+      return m.type;
+  return nullptr;
 }
 
 }  // namespace
@@ -122,6 +161,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
   if(!image)
     size = 0;
 
+  if(const char* marked = markedHomebrewType(image, size))
+    return marked;
   if(size % 8448 == 0)
     return "AR";
   if(size == 2048 || halvesEqual(image, size, 2048))

@@ -39,6 +39,12 @@ const Scheme ourSchemes[] = {
   { "F6SC", "CartridgeF6SC", 16384, 4, 0xFF6, 128, 0, 0x1100 },
   { "F4SC", "CartridgeF4SC", 32768, 8, 0xFF4, 128, 7, 0x1100 },
   { "FASC", "CartridgeFASC", 12288, 3, 0xFF8, 256, 2, 0x1200 },
+  { "EF",   "CartridgeEF",   65536, 16, 0xFE0, 0,  15, 0x1000 },
+  { "EFSC", "CartridgeEFSC", 65536, 16, 0xFE0, 128, 15, 0x1100 },
+  { "DF",   "CartridgeDF",  131072, 32, 0xFC0, 0,  31, 0x1000 },
+  { "DFSC", "CartridgeDFSC", 131072, 32, 0xFC0, 128, 31, 0x1100 },
+  { "BF",   "CartridgeBF",  262144, 64, 0xF80, 0,  63, 0x1000 },
+  { "BFSC", "CartridgeBFSC", 262144, 64, 0xF80, 128, 63, 0x1100 },
 };
 
 // Every image byte tells its bank and offset apart: 37 * bank differs mod 256 for the
@@ -113,7 +119,12 @@ class CartridgeBank : public ::testing::TestWithParam<Scheme>
       const uInt16 addresses[] = { s.windowStart, uInt16(s.windowStart + 0x123), 0x1F7F, 0x1FBF,
                                    0x1FFC, 0x1FFD };
       for(uInt16 a : addresses)
-        EXPECT_EQ(system.peek(a), romByte(s, bank, a & 0x0FFF)) << std::hex << "address $" << a;
+      {
+        const uInt16 offset = a & 0x0FFF;
+        if(s.banks && offset >= s.firstHotSpot && offset < s.firstHotSpot + s.banks)
+          continue;  // reading a hot spot would switch (the 64-bank run covers $FBF)
+        EXPECT_EQ(system.peek(a), romByte(s, bank, offset)) << std::hex << "address $" << a;
+      }
     }
 
     std::string saved()
@@ -201,6 +212,8 @@ TEST_P(CartridgeBank, NeighboursOfTheHotSpotsSelectNothing)
   {
     if(s.ramSize && o < 2 * s.ramSize)
       continue;
+    if(s.banks && o >= s.firstHotSpot && o < s.firstHotSpot + s.banks)
+      continue;  // $FC0 is itself a hot spot of the 32-bank scheme
     EXPECT_EQ(system.peek(uInt16(0x1000 | o)), romByte(s, start, o)) << std::hex << o;
     system.poke(uInt16(0x1000 | o), 0x77);
     EXPECT_EQ(cart->currentBank(), start) << std::hex << o;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,5 +140,73 @@ TEST(CartridgeRom, F8MachineStateSavedInBankZeroResumesThere)
   EXPECT_EQ(m.system.peek(0xF2), 0xBF);
   EXPECT_EQ(m.cart->currentBank(), 1);
 }
+
+// The large-bank test cartridges (tools/roms/cartef.asm ..., see bigbank.h): every bank
+// selected by a read and by a write of its hot spot, the cartridge RAM through both
+// ports, the scheme found by its marker.
+struct LargeCart { const char* rom; const char* className; int banks; bool ram; };
+const LargeCart ourLargeCarts[] = {
+  { "cartef", "CartridgeEF", 16, false },   { "cartefsc", "CartridgeEFSC", 16, true },
+  { "cartdf", "CartridgeDF", 32, false },   { "cartdfsc", "CartridgeDFSC", 32, true },
+  { "cartbf", "CartridgeBF", 64, false },   { "cartbfsc", "CartridgeBFSC", 64, true },
+};
+
+class CartridgeRomLarge : public ::testing::TestWithParam<LargeCart> {};
+
+TEST_P(CartridgeRomLarge, EveryBankByReadAndByWriteAndTheRam)
+{
+  const LargeCart& c = GetParam();
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom(c.rom));
+  ASSERT_EQ(rom.size(), uInt32(c.banks) * 4096);
+  Machine m(rom, "AUTO-DETECT");
+  ASSERT_NE(m.cart, nullptr);
+  EXPECT_STREQ(m.cart->name(), c.className);
+  ASSERT_TRUE(m.runToEnd(200000));
+  EXPECT_EQ(m.system.peek(0xF0), c.banks);
+  for(int b = 0; b < c.banks; ++b)
+    EXPECT_EQ(m.system.peek(uInt16(0x80 + b)), b) << "bank selected by reading its hot spot";
+  EXPECT_EQ(m.system.peek(0xF1), c.banks) << "banks selected by writing their hot spot";
+  EXPECT_EQ(m.system.peek(0xF3), c.ram ? 128 : 0) << "RAM bytes read back";
+  EXPECT_EQ(m.cart->currentBank(), c.banks - 1);
+}
+
+// Saved half-way (after the read pass), the machine resumes and ends exactly as a run
+// that was never interrupted.
+TEST_P(CartridgeRomLarge, StateSavedMidRunResumes)
+{
+  const LargeCart& c = GetParam();
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom(c.rom));
+  Machine m(rom, "AUTO-DETECT");
+  ASSERT_NE(m.cart, nullptr);
+  m.system.reset();
+  int steps = 0;
+  while(m.system.peek(uInt16(0x80 + c.banks / 2)) != c.banks / 2 && steps++ < 100000)
+    m.cpu->execute(1);
+  ASSERT_EQ(m.system.peek(uInt16(0x80 + c.banks / 2)), c.banks / 2);
+  const uInt16 bankAtSave = m.cart->currentBank();
+  Serializer out;
+  out.openMemory();
+  ASSERT_TRUE(m.system.saveState("md5", out));
+
+  Machine other(rom, "AUTO-DETECT");
+  ASSERT_NE(other.cart, nullptr);
+  other.system.reset();
+  Deserializer in;
+  in.openMemory(out.data());
+  ASSERT_TRUE(other.system.loadState("md5", in));
+  EXPECT_EQ(other.cart->currentBank(), bankAtSave);
+  for(Machine* x : { &m, &other })
+    for(int i = 0; i < 2000 && x->system.peek(0xFE) != 0x4B; ++i)
+      x->cpu->execute(100);
+  for(uInt16 a = 0x80; a < 0x100; ++a)
+    ASSERT_EQ(other.system.peek(a), m.system.peek(a)) << std::hex << a;
+  EXPECT_EQ(other.system.peek(0xFE), 0x4B);
+  EXPECT_EQ(other.system.peek(0xF1), c.banks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, CartridgeRomLarge, ::testing::ValuesIn(ourLargeCarts),
+                         [](const ::testing::TestParamInfo<LargeCart>& info) {
+                           return std::string(info.param.rom);
+                         });
 
 }  // namespace

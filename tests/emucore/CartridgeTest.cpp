@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -127,6 +129,34 @@ TEST(CartridgeDetect, TypeBySizeHalvesStartAndStores)
   }
 }
 
+// The large homebrew schemes are found by the marker their tool chains write, in an
+// image of the scheme's size only; the marker may sit anywhere, the last four bytes
+// included. Without a marker the size rules hold.
+TEST(CartridgeDetect, LargeHomebrewImagesByMarker)
+{
+  struct Case { uInt32 size; const char* marker; uInt32 at; const char* expected; };
+  const Case cases[] = {
+    { 65536, "EFEF", 0xFFF8, "EF" },      { 65536, "EFSC", 0xFFF8, "EFSC" },
+    { 65536, "EFEF", 0, "EF" },           { 65536, "EFSC", 65532, "EFSC" },
+    { 131072, "DFDF", 0x1FFF4, "DF" },    { 131072, "DFSC", 77, "DFSC" },
+    { 262144, "BFBF", 5000, "BF" },       { 262144, "BFSC", 262140, "BFSC" },
+    { 65536, "DFDF", 100, "MB" },         { 131072, "EFEF", 100, "MC" },
+    { 32768, "EFEF", 100, "F4" },         { 262144, "EFSC", 100, "F6" },
+    { 65536, "EFE", 100, "MB" },          // three of four bytes
+  };
+  for(const Case& c : cases)
+  {
+    std::vector<uInt8> image = makeImage({ c.size, 0, false, 0, 0 });
+    std::memcpy(image.data() + c.at, c.marker, std::strlen(c.marker));
+    EXPECT_EQ(Cartridge::autodetectType(image.data(), c.size), c.expected)
+      << c.marker << " at " << c.at << " in " << c.size;
+  }
+  // The marker wins over the store counts of the 3F/3E rule.
+  std::vector<uInt8> stores = makeImage({ 65536, 0, false, 3, 3 });
+  std::memcpy(stores.data() + 0xFFF8, "EFSC", 4);
+  EXPECT_EQ(Cartridge::autodetectType(stores.data(), 65536), "EFSC");
+}
+
 TEST(CartridgeDetect, StoreCounts)
 {
   const uInt8 one[] = { 0x85 };
@@ -156,12 +186,15 @@ const TypeCase ourTypes[] = {
   { "F8", "CartridgeF8" },   { "F8SC", "CartridgeF8SC" }, { "FASC", "CartridgeFASC" },
   { "FE", "CartridgeFE" },   { "MC", "CartridgeMC" },     { "MB", "CartridgeMB" },
   { "CV", "CartridgeCV" },   { "UA", "CartridgeUA" },
+  { "EF", "CartridgeEF" },   { "EFSC", "CartridgeEFSC" }, { "DF", "CartridgeDF" },
+  { "DFSC", "CartridgeDFSC" }, { "BF", "CartridgeBF" },   { "BFSC", "CartridgeBFSC" },
 };
 
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
 {
   const std::vector<std::string> mustBuild = { "2K", "4K", "F4", "F4SC", "F6", "F6SC",
-                                               "F8", "F8SC", "FASC", "DPC" };
+                                               "F8", "F8SC", "FASC", "DPC", "EF", "EFSC", "DF",
+                                               "DFSC", "BF", "BFSC" };
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
   for(const TypeCase& t : ourTypes)
   {

@@ -147,5 +147,21 @@ diff <(lit "$TMP/sc.png" | awk -v band=$BAND '$2 >= band') <(awk -v band=$BAND '
 "$RUN" --frames 1 "$DATA/zombie_chase_8kSC.bas.bin" | grep -qx "type: F8SC" \
   || fail "8kSC: the game table's F8SC record was not used"
 
+# The 64 KB builds (EF, and EFSC with cartridge RAM) found by their "EFEF"/"EFSC"
+# marker. The bank test enters one bank a second and shows its number as the score
+# with a new background colour: 1 at frame 60, 10 at frame 600, 16 at frame 960 (the
+# pictures were looked at); the RAM build shows no dark red "99" (its RAM test passes).
+"$RUN" --frames 1 "$DATA/64kbb.bas.bin" | grep -qx "type: EF" || fail "64kbb: not EF"
+"$RUN" --frames 1 "$DATA/64kSC.bas.bin" | grep -qx "type: EFSC" || fail "64kSC: not EFSC"
+for cpu in high low; do
+  for want in "64kbb 60 c3ccfd5e7a9795d042c656dd5805eb93" "64kbb 600 c98d211a723df56822e25673f0515728" \
+              "64kbb 960 60d0e08fcafd59908d6f236c5ae02edd" "64kSC 60 83c3a5cfcf2b02d8f5f794881a7565b4" \
+              "64kSC 600 18dc1650fcee1b3274e9d1bfe29d43b6" "64kSC 960 b8764952116d74adc83e3c27f43dd36e"; do
+    set -- $want
+    got=$(md5 --cpu $cpu --frames "$2" "$DATA/$1.bas.bin")
+    [ "$got" = "$3" ] || fail "$1 --cpu $cpu frame $2: $got, want $3"
+  done
+done
+
 [ $fails -eq 0 ] && echo "runner_batari: all passed"
 exit $fails

@@ -1,0 +1,23 @@
+#ifndef CARTRIDGEDF_HPP
+#define CARTRIDGEDF_HPP
+
+#include "CartridgeHotSpotBanks.hpp"
+
+// Instantiated once, in CartridgeDF.cpp.
+extern template class CartridgeHotSpotBanks<32, 0x0FC0, 31>;
+
+// 128 KB of ROM in 32 banks of 4 KB (a large member of the F8 family made for homebrew),
+// Touching (reading or writing) offsets $FC0..$FDF selects banks 0..31.
+// Starts in bank 31 after install and reset: the power-on bank of the boards is not
+// documented; the last bank is where the F8 family starts, and the batari Basic builds
+// of this size put a reset vector into every bank.
+class CartridgeDF final : public CartridgeHotSpotBanks<32, 0x0FC0, 31>
+{
+  public:
+    // Takes the first 131072 bytes of the image (zero-padded when shorter).
+    CartridgeDF(const uInt8* image, uInt32 size);
+
+    const char* name() const override { return "CartridgeDF"; }
+};
+
+#endif
