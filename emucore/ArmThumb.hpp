@@ -1,0 +1,103 @@
+#ifndef ARMTHUMB_HPP
+#define ARMTHUMB_HPP
+
+#include "bspf.hpp"
+
+#include <string>
+
+// The ARM7TDMI (ARMv4T) of the coprocessor cartridges, as far as the game code they run
+// needs it: every Thumb instruction format and a small ARM-state subset (data processing,
+// single loads and stores, B/BL, BX) for the entry stub and the return into the
+// cartridge's own firmware, which is modelled natively by the cartridge class.
+//
+// Memory: a read-only flash image at 0 and one SRAM block; other addresses stop the run
+// with a message (custom code never touches the board's peripherals).
+//
+// Time, in ARM clocks: the ARM7TDMI cycle counts (S, N and I cycles per instruction;
+// internal cycles of register shifts, multiplies and loads) with the memory model of the
+// boards' microcontroller: SRAM answers in one clock; flash is read in 16-byte lines
+// through an accelerator that keeps the last instruction line and prefetches the next
+// (a fetch from either costs one clock, any other line `flashWaitClocks`), and keeps the
+// last data line apart. This is a model of the chip's documented behaviour, not a trace
+// of a real board.
+class ArmThumb
+{
+  public:
+    enum class Stop
+    {
+      Returned,   // branched to the return address
+      Fault,      // undefined instruction or an access outside the memory map
+      Limit       // ran out of instructions
+    };
+
+    // `flash` (read-only, at ARM address 0) and `ram` (at `ramBase`) are not owned and
+    // must outlive the core.
+    ArmThumb(const uInt8* flash, uInt32 flashSize, uInt8* ram, uInt32 ramBase, uInt32 ramSize,
+             uInt32 flashWaitClocks = 4);
+
+    // Runs the code at `entry` (bit 0 set: Thumb state, clear: ARM state) with r0 = `arg`,
+    // SP = `sp` and LR = `returnAddress`, until it branches to `returnAddress` (any
+    // state), at most `maxInstructions` instructions. Other registers keep their values.
+    Stop call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uInt32 arg, uInt32 maxInstructions);
+
+    // ARM clocks and instructions of the last call.
+    uInt64 clocks() const { return myClocks; }
+    uInt32 instructions() const { return myInstructions; }
+    // Why the last call stopped with Fault or Limit.
+    const std::string& message() const { return myMessage; }
+
+    uInt32 reg(int n) const { return myR[n & 15]; }
+    void setReg(int n, uInt32 value) { myR[n & 15] = value; }
+    // N Z C V in bits 31..28 and the Thumb bit 5, as the CPSR holds them.
+    uInt32 cpsr() const;
+    void setFlags(bool n, bool z, bool c, bool v) { myN = n; myZ = z; myC = c; myV = v; }
+
+    // Memory as the code sees it (for tests and the cartridge): false when unmapped.
+    bool read32(uInt32 address, uInt32& value);
+    bool write32(uInt32 address, uInt32 value);
+
+  private:
+    // One instruction in each state; false when the run must stop (myStop set).
+    bool stepThumb();
+    bool stepArm();
+
+    // Memory accesses with their cost; on an unmapped address they set the fault.
+    uInt32 load(uInt32 address, int bytes);
+    void store(uInt32 address, uInt32 value, int bytes);
+    // The clocks of an instruction fetch at `address`.
+    uInt32 fetchClocks(uInt32 address);
+    uInt32 dataClocks(uInt32 address);
+    // The pipeline refill after a taken branch to `target` (an N and an S fetch).
+    void branchTo(uInt32 target, bool thumb);
+    void fault(const char* what, uInt32 value);
+
+    // Flag helpers.
+    void setNZ(uInt32 r) { myN = (r >> 31) != 0; myZ = r == 0; }
+    uInt32 add(uInt32 a, uInt32 b, bool carryIn, bool setFlags);
+    uInt32 sub(uInt32 a, uInt32 b, bool carryIn, bool setFlags) { return add(a, ~b, carryIn, setFlags); }
+    bool condition(uInt32 cond) const;
+    // Shift `value` by `amount` as the barrel shifter does (type 0 LSL, 1 LSR, 2 ASR,
+    // 3 ROR); `byRegister` selects the register-specified rules for amounts 0 and >= 32.
+    uInt32 shift(uInt32 value, uInt32 type, uInt32 amount, bool byRegister, bool& carry) const;
+
+    const uInt8* myFlash;
+    uInt32 myFlashSize;
+    uInt8* myRam;
+    uInt32 myRamBase;
+    uInt32 myRamSize;
+    uInt32 myFlashWait;
+
+    uInt32 myR[16];
+    bool myN = false, myZ = false, myC = false, myV = false;
+    bool myThumb = false;
+
+    uInt32 myFetchLine = 0xFFFFFFFF;  // flash line of the last instruction fetch
+    uInt32 myDataLine = 0xFFFFFFFF;   // flash line of the last data read
+    uInt64 myClocks = 0;
+    uInt32 myInstructions = 0;
+    Stop myStop = Stop::Returned;
+    bool myStopped = false;
+    std::string myMessage;
+};
+
+#endif
