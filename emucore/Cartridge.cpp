@@ -1,12 +1,17 @@
 #include "Cartridge.hpp"
 
 #include "Cartridge2K.hpp"
+#include "Cartridge3E.hpp"
+#include "Cartridge3F.hpp"
 #include "Cartridge4K.hpp"
 #include "CartridgeBF.hpp"
 #include "CartridgeBFSC.hpp"
+#include "CartridgeCV.hpp"
 #include "CartridgeDF.hpp"
 #include "CartridgeDFSC.hpp"
 #include "CartridgeDPC.hpp"
+#include "CartridgeE0.hpp"
+#include "CartridgeE7.hpp"
 #include "CartridgeEF.hpp"
 #include "CartridgeEFSC.hpp"
 #include "CartridgeF4.hpp"
@@ -16,11 +21,16 @@
 #include "CartridgeF8.hpp"
 #include "CartridgeF8SC.hpp"
 #include "CartridgeFASC.hpp"
+#include "CartridgeFE.hpp"
+#include "CartridgeMB.hpp"
+#include "CartridgeMC.hpp"
+#include "CartridgeUA.hpp"
 #include "Deserializer.hpp"
 #include "Properties.hpp"
 #include "Serializer.hpp"
 #include "System.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -30,6 +40,19 @@ namespace {
 template<class T> Cartridge* makeFixed(const uInt8* image, uInt32 size)
 {
   return new T(image, size);
+}
+
+// The MC array holds 128 KB: a longer image (possible through a property file naming
+// the type) is refused rather than cut.
+Cartridge* makeMC(const uInt8* image, uInt32 size)
+{
+  if(size > CartridgeMC::kMaxImageSize)
+  {
+    std::cerr << "ERROR: MC cartridge image of " << size << " bytes is larger than "
+              << CartridgeMC::kMaxImageSize << " bytes ..." << std::endl;
+    return nullptr;
+  }
+  return new CartridgeMC(image, size);
 }
 
 // The type names in the order the factory compares them. A scheme without a builder
@@ -42,13 +65,13 @@ struct CartridgeType
 
 const CartridgeType ourTypes[] = {
   { "2K",   makeFixed<Cartridge2K> },
-  { "3E",   nullptr },
-  { "3F",   nullptr },
+  { "3E",   makeFixed<Cartridge3E> },
+  { "3F",   makeFixed<Cartridge3F> },
   { "4K",   makeFixed<Cartridge4K> },
   { "AR",   nullptr },
   { "DPC",  makeFixed<CartridgeDPC> },
-  { "E0",   nullptr },
-  { "E7",   nullptr },
+  { "E0",   makeFixed<CartridgeE0> },
+  { "E7",   makeFixed<CartridgeE7> },
   { "F4",   makeFixed<CartridgeF4> },
   { "F4SC", makeFixed<CartridgeF4SC> },
   { "F6",   makeFixed<CartridgeF6> },
@@ -56,11 +79,11 @@ const CartridgeType ourTypes[] = {
   { "F8",   makeFixed<CartridgeF8> },
   { "F8SC", makeFixed<CartridgeF8SC> },
   { "FASC", makeFixed<CartridgeFASC> },
-  { "FE",   nullptr },
-  { "MC",   nullptr },
-  { "MB",   nullptr },
-  { "CV",   nullptr },
-  { "UA",   nullptr },
+  { "FE",   makeFixed<CartridgeFE> },
+  { "MC",   makeMC },
+  { "MB",   makeFixed<CartridgeMB> },
+  { "CV",   makeFixed<CartridgeCV> },
+  { "UA",   makeFixed<CartridgeUA> },
   // Homebrew schemes of today's tool chains.
   { "EF",   makeFixed<CartridgeEF> },
   { "EFSC", makeFixed<CartridgeEFSC> },
@@ -211,20 +234,23 @@ void Cartridge::mapPages(uInt16 start, uInt16 end, uInt8* peekBase, uInt8* pokeB
   }
 }
 
-bool Cartridge::saveBankRecord(Serializer& out, uInt16 numBanks, uInt16 bank,
-                               const uInt8* ram, uInt32 ramSize)
+Device* Cartridge::takeOverPages(uInt16 first, uInt16 last)
+{
+  const uInt16 shift = mySystem->pageShift();
+  Device* previous = mySystem->getPageAccess(uInt16(first >> shift)).device;
+  PageAccess access;
+  access.device = this;
+  for(uInt32 page = first >> shift; page <= uInt32(last >> shift); ++page)
+    mySystem->setPageAccess(uInt16(page), access);
+  return previous;
+}
+
+bool Cartridge::saveRecord(Serializer& out, const std::function<void(Serializer&)>& fields)
 {
   try
   {
     out.putString(name());
-    if(numBanks > 0)
-      out.putInt(bank);
-    if(ramSize > 0)
-    {
-      out.putInt(int(ramSize));
-      for(uInt32 i = 0; i < ramSize; ++i)
-        out.putInt(ram[i]);
-    }
+    fields(out);
   }
   catch(...)
   {
@@ -234,45 +260,100 @@ bool Cartridge::saveBankRecord(Serializer& out, uInt16 numBanks, uInt16 bank,
   return true;
 }
 
-bool Cartridge::loadBankRecord(Deserializer& in, uInt16 numBanks, uInt16& bank,
-                               uInt8* ram, uInt32 ramSize)
+bool Cartridge::loadRecord(Deserializer& in, const std::function<bool(Deserializer&)>& fields)
 {
   try
   {
     if(in.getString() != name())
       return false;
-
-    int loadedBank = 0;
-    if(numBanks > 0)
-    {
-      loadedBank = in.getInt();
-      if(loadedBank < 0 || loadedBank >= numBanks)
-        return false;
-    }
-    // Everything is read into a scratch copy first, so a truncated or corrupt record
-    // leaves the RAM as it was.
-    std::vector<uInt8> loadedRam;
-    if(ramSize > 0)
-    {
-      int count = in.getInt();
-      if(count != int(ramSize))
-        return false;
-      loadedRam.resize(ramSize);
-      for(uInt32 i = 0; i < ramSize; ++i)
-      {
-        int v = in.getInt();
-        if(v < 0 || v > 0xFF)
-          return false;
-        loadedRam[i] = uInt8(v);
-      }
-      std::memcpy(ram, loadedRam.data(), ramSize);
-    }
-    bank = uInt16(loadedBank);
+    return fields(in);
   }
   catch(...)
   {
     std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
     return false;
   }
+}
+
+namespace {
+
+template<class T> void putValues(Serializer& out, const T* values, uInt32 count)
+{
+  out.putInt(int(count));
+  for(uInt32 i = 0; i < count; ++i)
+    out.putInt(values[i]);
+}
+
+template<class T> bool getValues(Deserializer& in, uInt32 count, uInt32 limit, T* values)
+{
+  if(in.getInt() != int(count))
+    return false;
+  for(uInt32 i = 0; i < count; ++i)
+  {
+    const int v = in.getInt();
+    if(v < 0 || uInt32(v) > limit)
+      return false;
+    values[i] = T(v);
+  }
   return true;
+}
+
+}  // namespace
+
+void Cartridge::putList(Serializer& out, const uInt8* values, uInt32 count)
+{
+  putValues(out, values, count);
+}
+
+void Cartridge::putList(Serializer& out, const uInt16* values, uInt32 count)
+{
+  putValues(out, values, count);
+}
+
+bool Cartridge::getValue(Deserializer& in, uInt32 limit, uInt16& value)
+{
+  const int v = in.getInt();
+  if(v < 0 || uInt32(v) > limit)
+    return false;
+  value = uInt16(v);
+  return true;
+}
+
+bool Cartridge::getList(Deserializer& in, uInt32 count, uInt32 limit, uInt8* values)
+{
+  return getValues(in, count, limit, values);
+}
+
+bool Cartridge::getList(Deserializer& in, uInt32 count, uInt32 limit, uInt16* values)
+{
+  return getValues(in, count, limit, values);
+}
+
+bool Cartridge::saveBankRecord(Serializer& out, uInt16 numBanks, uInt16 bank,
+                               const uInt8* ram, uInt32 ramSize)
+{
+  return saveRecord(out, [&](Serializer& fields) {
+    if(numBanks > 0)
+      fields.putInt(bank);
+    if(ramSize > 0)
+      putList(fields, ram, ramSize);
+  });
+}
+
+bool Cartridge::loadBankRecord(Deserializer& in, uInt16 numBanks, uInt16& bank,
+                               uInt8* ram, uInt32 ramSize)
+{
+  return loadRecord(in, [&](Deserializer& fields) {
+    uInt16 loadedBank = 0;
+    if(numBanks > 0 && !getValue(fields, numBanks - 1u, loadedBank))
+      return false;
+    // Read into a scratch copy first, so a truncated or corrupt record leaves the RAM
+    // as it was.
+    std::vector<uInt8> loadedRam(ramSize);
+    if(ramSize > 0 && !getList(fields, ramSize, 0xFF, loadedRam.data()))
+      return false;
+    std::copy(loadedRam.begin(), loadedRam.end(), ram);
+    bank = loadedBank;
+    return true;
+  });
 }

@@ -4,6 +4,8 @@
 #include "bspf.hpp"
 #include "Device.hpp"
 
+#include <functional>
+
 class Properties;
 class Serializer;
 class Deserializer;
@@ -36,8 +38,8 @@ class Cartridge : public Device
     Cartridge() = default;
     ~Cartridge() override = default;
 
-    // Switch the mapped bank and re-point the affected pages. A bank not below
-    // numberOfBanks() is ignored.
+    // Switch the mapped bank and re-point the affected pages. The 4 KB bank schemes
+    // ignore a bank not below numberOfBanks(); the segment schemes say what they do.
     virtual void selectBank(uInt16 bank) { (void)bank; }
     virtual uInt16 currentBank() const { return 0; }
     virtual uInt16 numberOfBanks() const { return 1; }
@@ -61,7 +63,14 @@ class Cartridge : public Device
     void mapPages(uInt16 start, uInt16 end, uInt8* peekBase, uInt8* pokeBase,
                   uInt16 offsetMask);
 
-    // The state record shared by the 4 KB bank family: the name, then the current bank
+    // Maps every bus page holding an address of [first, last], outside the window, to
+    // this cartridge with no direct base and returns the device that answered the page
+    // of `first` before (the TIA in a console), to which the scheme hands on the
+    // accesses it watches there. Called from install().
+    Device* takeOverPages(uInt16 first, uInt16 last);
+
+    // The state record of the schemes with one bank register and one RAM at most (the
+    // 4 KB bank family, 3F, UA, MB, CV, FE): the name, then the current bank
     // (when numBanks > 0), then the RAM length and its bytes (when ramSize > 0).
     // Errors of the state primitives print "Unknown error in save/load state for
     // '<name>'" and return false. loadBankRecord checks the whole record first (tag,
@@ -71,6 +80,25 @@ class Cartridge : public Device
                         const uInt8* ram, uInt32 ramSize);
     bool loadBankRecord(Deserializer& in, uInt16 numBanks, uInt16& bank,
                         uInt8* ram, uInt32 ramSize);
+
+    // The frame of every state record: the name, then what `fields` writes or reads.
+    // A failing state primitive prints "Unknown error in save/load state for '<name>'"
+    // and yields false. saveRecord's `fields` returns nothing; loadRecord returns false
+    // at once on another name, and otherwise what `fields` returns: it reads into
+    // locals with getValue/getList and changes the cartridge only once all are sound.
+    bool saveRecord(Serializer& out, const std::function<void(Serializer&)>& fields);
+    bool loadRecord(Deserializer& in, const std::function<bool(Deserializer&)>& fields);
+
+    // A count and then that many values, as integers.
+    static void putList(Serializer& out, const uInt8* values, uInt32 count);
+    static void putList(Serializer& out, const uInt16* values, uInt32 count);
+
+    // One integer, true when it lies in [0, limit].
+    static bool getValue(Deserializer& in, uInt32 limit, uInt16& value);
+    // A count that must equal `count`, then that many integers in [0, limit], into
+    // `values` (scratch space of the caller: nothing is kept when this fails).
+    static bool getList(Deserializer& in, uInt32 count, uInt32 limit, uInt8* values);
+    static bool getList(Deserializer& in, uInt32 count, uInt32 limit, uInt16* values);
 };
 
 #endif

@@ -192,9 +192,10 @@ const TypeCase ourTypes[] = {
 
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
 {
-  const std::vector<std::string> mustBuild = { "2K", "4K", "F4", "F4SC", "F6", "F6SC",
-                                               "F8", "F8SC", "FASC", "DPC", "EF", "EFSC", "DF",
-                                               "DFSC", "BF", "BFSC" };
+  const std::vector<std::string> mustBuild = { "2K", "3E", "3F", "4K", "DPC", "E0", "E7",
+                                               "F4", "F4SC", "F6", "F6SC", "F8", "F8SC",
+                                               "FASC", "FE", "MC", "MB", "CV", "UA", "EF",
+                                               "EFSC", "DF", "DFSC", "BF", "BFSC" };
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
   for(const TypeCase& t : ourTypes)
   {
@@ -267,6 +268,10 @@ TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingPropertie
     { { 32768, 0, true,  0, 0 }, "CartridgeF4SC" },
     { { 10240, 0, false, 9, 9 }, "CartridgeDPC" },
     { { 10495, 0, true,  9, 9 }, "CartridgeDPC" },
+    { {  8192, 0, false, 3, 0 }, "Cartridge3F" },
+    { { 32768, 0, false, 3, 3 }, "Cartridge3E" },
+    { { 65536, 0, false, 0, 0 }, "CartridgeMB" },
+    { {131072, 0, false, 0, 0 }, "CartridgeMC" },
   };
   for(const Auto& a : cases)
   {

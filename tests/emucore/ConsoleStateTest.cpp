@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -82,9 +83,12 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       run(3);
       ASSERT_TRUE(os.loadState(state));
       EXPECT_EQ(run(5), after);
-      if(string(t.type) != "AR")  // the Supercharger does not run the program directly
+      // The Supercharger does not run the program directly; MC needs its slice
+      // registers set, which the program does not do.
+      if(string(t.type) != "AR" && string(t.type) != "MC")
       {
-        EXPECT_NE(after.front(), after.back()) << "the picture should change between frames";
+        EXPECT_NE(std::count(after.begin(), after.end(), after.front()), long(after.size()))
+            << "the picture should change between frames";
       }
 
       // A fresh console of the same game takes the state as well.
@@ -94,7 +98,7 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       ++checked;
     }
   }
-  EXPECT_GE(checked, 18);  // at least the nine 4 KB-bank schemes on both interpreters
+  EXPECT_GE(checked, 36);  // at least the eighteen bank schemes on both interpreters
   testpaths::removeTree(dir);
 }
 
