@@ -1,5 +1,6 @@
 #include "menu.hpp"
 
+#include "browser.hpp"
 #include "frontend.hpp"
 
 #include <cstdio>
@@ -58,6 +59,63 @@ void menu_clear_twice()
     screen_fill(0);
     flip();
   }
+}
+
+int32_t menu_clamp(int32_t v, int32_t lo, int32_t hi)
+{
+  return v < lo ? lo : v > hi ? hi : v;
+}
+
+int32_t menu_wrap(int32_t v, int step, int32_t lo, int32_t hi)
+{
+  const int32_t span = hi - lo + 1;
+  const int32_t d = step > 0 ? 1 : -1;
+  return lo + ((menu_clamp(v, lo, hi) - lo + d) % span + span) % span;
+}
+
+int32_t menu_limit(int32_t v, int step, int32_t lo, int32_t hi)
+{
+  return menu_clamp(menu_clamp(v, lo, hi) + (step > 0 ? 1 : -1), lo, hi);
+}
+
+void menu_yes_no(char* text, int size, int32_t v)
+{
+  std::snprintf(text, std::size_t(size), "%s", v ? "yes" : "no");
+}
+
+void menu_fill_copy(const MenuField* fields, int count, int32_t* copy)
+{
+  for(int i = 0; i < count; ++i)
+    copy[i] = menu_clamp(frontend_settings.*(fields[i].field), fields[i].lo, fields[i].hi);
+}
+
+void menu_store_copy(const MenuField* fields, int count, const int32_t* copy)
+{
+  for(int i = 0; i < count; ++i)
+    frontend_settings.*(fields[i].field) = copy[i];
+}
+
+MenuResult menu_load_file(const MenuScreen& s, int type, void (*loaded)())
+{
+  const int r = file_browser(type);
+  if(r == 1)
+  {
+    if(loaded)
+      loaded();
+    menu_message(s, "File loaded !", menu_yellow());
+  }
+  else if(r == -1)
+    menu_message(s, "Can't load file !", menu_red());
+  return MENU_NO_REPEAT;
+}
+
+MenuResult menu_save_file(const MenuScreen& s, int (*save)())
+{
+  if(save() == 0)
+    menu_message(s, "File saved !", menu_yellow());
+  else
+    menu_message(s, "Can't save file !", menu_red());
+  return MENU_STAY;
 }
 
 void menu_draw(const MenuScreen& s, bool background)
@@ -123,6 +181,11 @@ void menu_pad_read(MenuPad& pad, PadState* out)
   pad.time = out->time;
 }
 
+MenuResult menu_apply_act(int)
+{
+  return MENU_APPLY;
+}
+
 int menu_run(const MenuScreen& s)
 {
   if(s.enter)
@@ -150,6 +213,11 @@ int menu_run(const MenuScreen& s)
     const MenuItem& item = s.items[current];
     if(s.buttons && s.buttons(pad, &result))
     {
+    }
+    else if((b & PAD_RTRIGGER) && s.reset)
+    {
+      s.reset();
+      result = MENU_APPLY;
     }
     else if(b == PAD_RIGHT || b == PAD_LEFT || b == PAD_X || b == PAD_B)
     {

@@ -23,6 +23,7 @@
 // (auto-repeat). Then, in this order:
 //   - `buttons`, when set, sees the set first (triggers, START, an open keyboard) and may
 //     take it by returning true with its result;
+//   - a set containing RTRIGGER, when `reset` is set: reset, apply (when set), leave;
 //   - exactly RIGHT, LEFT, X or B: the current item's act with +1, -1 or 0;
 //   - a set containing UP / DOWN: the previous / next item, wrapping at both ends;
 //   - a set containing A: leave; SELECT: `apply` (when set), then leave.
@@ -35,6 +36,7 @@
 // Messages go through menu_message at the screen's own position.
 #include <cstdint>
 
+#include "frontend.hpp"
 #include "input.hpp"
 
 enum MenuResult { MENU_STAY, MENU_NO_REPEAT, MENU_LEAVE, MENU_APPLY };
@@ -69,6 +71,7 @@ struct MenuScreen
   uint16_t (*colour)(int item);           // colour of a non-current item; default (128,128,255)
   void (*extra)(const MenuLayout& layout);// draws more after the items (slots, overlays)
   bool (*buttons)(const PadState& pad, MenuResult* result);
+  void (*reset)();                        // RTRIGGER's reset
   void (*enter)();
   void (*apply)();
   void (*leave)();
@@ -76,6 +79,9 @@ struct MenuScreen
 
 // A screen with the given table and message position, over the help image, no hooks.
 MenuScreen menu_screen(const MenuItem* items, int count, int* current, int message_x, int message_y);
+
+// The act of a "Back to Menu" item: apply and leave.
+MenuResult menu_apply_act(int step);
 
 // Runs the screen until it is left; always 1.
 int menu_run(const MenuScreen& screen);
@@ -92,6 +98,28 @@ uint16_t menu_red();      // (255, 0, 0): failures and resets
 
 // Both screen buffers black (the option menus' leave).
 void menu_clear_twice();
+
+// ---- helpers for option items ----
+int32_t menu_clamp(int32_t v, int32_t lo, int32_t hi);
+// Steps v by +1 for RIGHT (step > 0) and by -1 for LEFT, X and B: menu_wrap wraps
+// around within lo..hi, menu_limit stops at the ends.
+int32_t menu_wrap(int32_t v, int step, int32_t lo, int32_t hi);
+int32_t menu_limit(int32_t v, int step, int32_t lo, int32_t hi);
+void menu_yes_no(char* text, int size, int32_t v);
+// A working copy of settings fields: each value copied in clamped to its item's range
+// (whatever put it there), and stored back as it is.
+struct MenuField
+{
+  int32_t FrontendSettings::*field;
+  int32_t lo, hi;
+};
+void menu_fill_copy(const MenuField* fields, int count, int32_t* copy);
+void menu_store_copy(const MenuField* fields, int count, const int32_t* copy);
+// "Load ...": the file browser for the type; a loaded file runs `loaded` (refill the
+// working copy) and says "File loaded !", a failure "Can't load file !".
+MenuResult menu_load_file(const MenuScreen& screen, int type, void (*loaded)());
+// "Save ...": save() (0 success) with "File saved !" or "Can't save file !".
+MenuResult menu_save_file(const MenuScreen& screen, int (*save)());
 
 // The pad reads of every menu and the browser: wait for a button set other than the one
 // acted on last, or for the same set held more than 150 ms since then.

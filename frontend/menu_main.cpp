@@ -7,6 +7,9 @@
 #include "gamefiles.hpp"
 #include "input.hpp"
 #include "menu.hpp"
+#include "menu_joystick.hpp"
+#include "menu_keyboard.hpp"
+#include "menu_settings.hpp"
 #include "png_io.hpp"
 
 #include <SDL.h>
@@ -52,9 +55,9 @@ const SubScreen kScreens[] = {
   { MM_HELP, help_viewer },
   { MM_COMMENT, comment_editor },
   { MM_CHEATS, nullptr },               // cheat menu
-  { MM_KEYBOARD, nullptr },             // keyboard menu
-  { MM_JOYSTICK, nullptr },             // joystick menu
-  { MM_SETTINGS, nullptr },             // settings menu
+  { MM_KEYBOARD, keyboard_menu },
+  { MM_JOYSTICK, joystick_menu },
+  { MM_SETTINGS, settings_menu },
 };
 
 MenuResult open_screen(int item)
@@ -134,22 +137,19 @@ void enter_menu()
 }
 
 // The menu item "Reset Atari" (and RTRIGGER): message, reset, one second.
-MenuResult reset_with_message()
+void reset_with_message()
 {
   menu_show_message(main_screen(), "Reset Atari", menu_red());
   vcs_reset();
   frontend_sleep(1000000);
-  return MENU_LEAVE;
 }
 
-bool trigger_buttons(const PadState& pad, MenuResult* result)
+// LTRIGGER opens the settings menu (RTRIGGER is the screen's reset).
+bool settings_trigger(const PadState& pad, MenuResult* result)
 {
-  if(pad.buttons & PAD_LTRIGGER)
-    *result = open_screen(MM_SETTINGS);
-  else if(pad.buttons & PAD_RTRIGGER)
-    *result = reset_with_message();
-  else
+  if(!(pad.buttons & PAD_LTRIGGER))
     return false;
+  *result = open_screen(MM_SETTINGS);
   return true;
 }
 
@@ -254,7 +254,11 @@ MenuResult cheats_act(int) { return open_screen(MM_CHEATS); }
 MenuResult keyboard_act(int) { return open_screen(MM_KEYBOARD); }
 MenuResult joystick_act(int) { return open_screen(MM_JOYSTICK); }
 MenuResult settings_act(int) { return open_screen(MM_SETTINGS); }
-MenuResult reset_act(int) { return reset_with_message(); }
+MenuResult reset_act(int)
+{
+  reset_with_message();
+  return MENU_LEAVE;
+}
 MenuResult back_act(int) { return MENU_LEAVE; }
 MenuResult exit_act(int) { return exit_confirmation(); }
 
@@ -283,7 +287,8 @@ MenuScreen main_screen()
   s.label = item_label;
   s.colour = item_colour;
   s.extra = draw_slots;
-  s.buttons = trigger_buttons;
+  s.buttons = settings_trigger;
+  s.reset = reset_with_message;
   s.enter = enter_menu;
   s.leave = leave_menu;
   return s;

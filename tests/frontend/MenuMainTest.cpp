@@ -1,15 +1,11 @@
 // The main menu driven by scripted pad presses on the real core running a real game:
 // items and their colours, slot selection, saving, loading and deleting slots through
 // the state files and thumbnails, volume, reset, screenshot, ROM loading and exit.
+#include "MenuCore.hpp"
 #include "MenuDriver.hpp"
 
-#include "EventHandler.hpp"
 #include "MD5.hpp"
 #include "MediaSource.hpp"
-#include "OSystemPSP.hpp"
-#include "PropertiesSet.hpp"
-#include "SettingsPSP.hpp"
-#include "SoundSDL.hpp"
 #include "System.hpp"
 #include "Console.hpp"
 #include "bridge.hpp"
@@ -96,29 +92,13 @@ class MenuMain : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-      ourHome = testpaths::makeTempDir("menu");
-      ASSERT_TRUE(menutest::open_screen(ourHome));
-      SoundSDL::setStartDelay(0);
-      gOSystem = new OSystemPSP();
-      ourSettings = new SettingsPSP(gOSystem);
-      gOSystem->create();
-      ourEvents = new EventHandler(*gOSystem);
-      ourProps = new PropertiesSet(gOSystem);
-      gOSystem->attach(ourProps);
-      ASSERT_TRUE(gOSystem->createFrameBuffer());
-      gOSystem->createSound();
-      ourRom = testpaths::testdata("homebrew/boing26/boing26.bin");
-      ASSERT_TRUE(vcs_load_rom(ourRom.c_str())) << ourRom;
+      ourCore.start("menu", testpaths::testdata("homebrew/boing26/boing26.bin"));
+      ourHome = ourCore.home;
+      ourRom = ourCore.rom;
     }
     static void TearDownTestSuite()
     {
-      vcs_shutdown();
-      delete ourProps;
-      delete ourEvents;
-      delete ourSettings;
-      frontend_set_clock(nullptr, nullptr);
-      EXPECT_EQ(chdir("/"), 0);
-      testpaths::removeTree(ourHome);
+      ourCore.stop();
     }
 
     void SetUp() override
@@ -157,16 +137,12 @@ class MenuMain : public ::testing::Test
     std::string state_path(int n) { return ourHome + "/save/sav_Boing_" + std::to_string(n) + ".sta"; }
     std::string picture_path(int n) { return ourHome + "/save/sav_Boing_" + std::to_string(n) + ".png"; }
 
+    static menutest::Core ourCore;
     static std::string ourHome, ourRom;
-    static SettingsPSP* ourSettings;
-    static EventHandler* ourEvents;
-    static PropertiesSet* ourProps;
 };
 
+menutest::Core MenuMain::ourCore;
 std::string MenuMain::ourHome, MenuMain::ourRom;
-SettingsPSP* MenuMain::ourSettings = nullptr;
-EventHandler* MenuMain::ourEvents = nullptr;
-PropertiesSet* MenuMain::ourProps = nullptr;
 
 // Must stay the first test: the current item is kept for the whole run.
 TEST_F(MenuMain, FirstMenuHasLoadRomCurrentInItsColours)
@@ -514,11 +490,11 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
 
 }  // namespace
 
-TEST_F(MenuMain, ScreensNotInThisBuildSaySo)
+TEST_F(MenuMain, ScreensNotInTheProgramYetSaySo)
 {
-  // Settings, joystick, keyboard and cheats screens are separate units; without them the
-  // menu shows a red message and stays open.
-  for(int item : { MM_SETTINGS, MM_JOYSTICK, MM_KEYBOARD, MM_CHEATS })
+  // The cheat menu is an entry of the menu's screen table without a screen yet: choosing
+  // it shows a red message and the menu stays open.
+  for(int item : { MM_CHEATS })
   {
     main_menu_set_item(item);
     Picture message;

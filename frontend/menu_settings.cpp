@@ -1,0 +1,129 @@
+#include "menu_settings.hpp"
+
+#include "browser.hpp"
+#include "frontend.hpp"
+#include "gamefiles.hpp"
+
+#include <cstdio>
+
+namespace {
+
+int gItem = SM_LOAD;
+
+// The edited values, in item order, and their ranges.
+const MenuField kFields[SM_LOAD] = {
+  { &FrontendSettings::atari_snd_enable, 0, 1 },
+  { &FrontendSettings::atari_view_fps, 0, 1 },
+  { &FrontendSettings::atari_speed_limiter, 0, 60 },
+  { &FrontendSettings::psp_skip_max_frame, 0, 25 },
+  { &FrontendSettings::atari_render_mode, 0, 1 },
+  { &FrontendSettings::atari_flicker_mode, 0, 3 },
+};
+int32_t gCopy[SM_LOAD];   // the working copy, filled when the menu opens
+
+void fill_copy()
+{
+  menu_fill_copy(kFields, SM_LOAD, gCopy);
+}
+
+void apply_copy()
+{
+  menu_store_copy(kFields, SM_LOAD, gCopy);
+  frontend_settings.skip_countdown = 0;
+}
+
+void sound_value(char* text, int size) { menu_yes_no(text, size, gCopy[SM_SOUND]); }
+void fps_value(char* text, int size) { menu_yes_no(text, size, gCopy[SM_FPS]); }
+void speed_value(char* text, int size)
+{
+  if(gCopy[SM_SPEED_LIMITER] == 0)
+    std::snprintf(text, std::size_t(size), "no");
+  else
+    std::snprintf(text, std::size_t(size), "%d fps", int(gCopy[SM_SPEED_LIMITER]));
+}
+void skip_value(char* text, int size) { std::snprintf(text, std::size_t(size), "%d", int(gCopy[SM_SKIP_FRAME])); }
+void render_value(char* text, int size) { std::snprintf(text, std::size_t(size), "%s", gCopy[SM_RENDER] ? "x25" : "normal"); }
+void flicker_value(char* text, int size)
+{
+  static const char* const kNames[4] = { "none", "simple", "average", "phosphor" };
+  std::snprintf(text, std::size_t(size), "%s", kNames[menu_clamp(gCopy[SM_FLICKER], 0, 3)]);
+}
+
+// Item i's value one step on, wrapping around its range.
+MenuResult wrap(int i, int step)
+{
+  gCopy[i] = menu_wrap(gCopy[i], step, kFields[i].lo, kFields[i].hi);
+  return MENU_STAY;
+}
+
+MenuResult sound_act(int step) { return wrap(SM_SOUND, step); }
+MenuResult fps_act(int step) { return wrap(SM_FPS, step); }
+MenuResult speed_act(int step) { return wrap(SM_SPEED_LIMITER, step); }
+MenuResult skip_act(int step)
+{
+  gCopy[SM_SKIP_FRAME] = menu_limit(gCopy[SM_SKIP_FRAME], step, kFields[SM_SKIP_FRAME].lo, kFields[SM_SKIP_FRAME].hi);
+  return MENU_STAY;
+}
+MenuResult render_act(int step) { return wrap(SM_RENDER, step); }
+MenuResult flicker_act(int step) { return wrap(SM_FLICKER, step); }
+
+int apply_and_save()
+{
+  apply_copy();
+  return save_settings_file();
+}
+
+MenuResult load_act(int) { return menu_load_file(settings_menu_screen(), FILE_TYPE_SET, fill_copy); }
+MenuResult save_act(int) { return menu_save_file(settings_menu_screen(), apply_and_save); }
+MenuResult reset_act(int)
+{
+  settings_reset();
+  return MENU_STAY;
+}
+
+const MenuItem kItems[SM_ITEM_COUNT] = {
+  { "Sound enable       :", sound_value, 4, sound_act, false },
+  { "Display fps        :", fps_value, 4, fps_act, false },
+  { "Speed limiter      :", speed_value, 10, speed_act, false },
+  { "Skip frame         :", skip_value, 4, skip_act, false },
+  { "Render mode        :", render_value, 13, render_act, false },
+  { "Flicker mode       :", flicker_value, 13, flicker_act, false },
+  { "Load settings", nullptr, 0, load_act, false },
+  { "Save settings", nullptr, 0, save_act, false },
+  { "Reset settings", nullptr, 0, reset_act, true },
+  { "Back to Menu", nullptr, 0, menu_apply_act, false },
+};
+
+}  // namespace
+
+MenuScreen settings_menu_screen()
+{
+  MenuScreen s = menu_screen(kItems, SM_ITEM_COUNT, &gItem, 340, 220);
+  s.reset = settings_reset;
+  s.enter = fill_copy;
+  s.apply = apply_copy;
+  s.leave = menu_clear_twice;
+  return s;
+}
+
+int settings_menu()
+{
+  return menu_run(settings_menu_screen());
+}
+
+void settings_reset()
+{
+  menu_show_message(settings_menu_screen(), "Reset Settings !", menu_red());
+  FrontendSettings& s = frontend_settings;
+  s.atari_view_fps = 0;
+  s.atari_snd_enable = 1;
+  s.atari_speed_limiter = 60;
+  s.atari_render_mode = 0;
+  s.atari_flicker_mode = 0;
+  s.screenshot_number = 0;
+  fill_copy();
+  frontend_sleep(1000000);
+}
+
+int settings_menu_item() { return gItem; }
+void settings_menu_set_item(int item) { gItem = item >= 0 && item < SM_ITEM_COUNT ? item : SM_LOAD; }
