@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <vector>
 #include <string>
@@ -233,6 +234,18 @@ inline void restore_settings(const FrontendSettings& saved)
   frontend_settings = saved;
   for(int i = 0; i < 5; ++i)
     frontend_settings.slots[i].thumbnail = thumbs[i];
+}
+
+inline std::string read_bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 inline uint16_t pixel(int x, int y) { return *screen_pixel(x, y); }

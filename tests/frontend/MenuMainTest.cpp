@@ -29,17 +29,8 @@ using menutest::count_colour;
 using menutest::snapshot;
 using menutest::tap;
 
-std::string read_bytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using menutest::read_bytes;
+using menutest::write_bytes;
 
 bool exists(const std::string& path)
 {

@@ -32,17 +32,8 @@ using menutest::count_colour;
 using menutest::snapshot;
 using menutest::tap;
 
-std::string read_bytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using menutest::read_bytes;
+using menutest::write_bytes;
 
 uint16_t rgb(int r, int g, int b) { return map_color(uint8_t(r), uint8_t(g), uint8_t(b)); }
 
@@ -371,92 +362,76 @@ TEST_F(OptionMenus, FailedSaveSaysSoAndKeepsTheOldFile)
   }
 }
 
-TEST_F(OptionMenus, SettingsResetByItemAndByRightTrigger)
+// Each reset, by its item (with its message, staying in the menu) and by RTRIGGER (reset,
+// apply, leave). The joystick menu's RTRIGGER resets its own options, not the settings.
+TEST_F(OptionMenus, ResetsByItemAndByRightTrigger)
 {
-  const MenuScreen s = settings_menu_screen();
-  for(int way = 0; way < 2; ++way)
+  struct Case
   {
-    SCOPED_TRACE(way);
-    menutest::reset_script();
-    FrontendSettings& f = frontend_settings;
-    f.atari_view_fps = 1;
-    f.atari_snd_enable = 0;
-    f.atari_speed_limiter = 12;
-    f.atari_render_mode = 1;
-    f.atari_flicker_mode = 2;
-    f.screenshot_number = 4;
-    f.psp_skip_max_frame = 5;
-    Picture message;
-    if(way == 0)
+    const char* name;
+    int (*run)();
+    void (*set_item)(int);
+    MenuScreen (*screen)();
+    int reset_item, shown_item;
+    const char* shown_after;
+  } cases[] = {
+    { "settings", settings_menu, settings_menu_set_item, settings_menu_screen, SM_RESET, SM_SPEED_LIMITER, "60 fps" },
+    { "joystick", joystick_menu, joystick_menu_set_item, joystick_menu_screen, JM_RESET, JM_FIRE_PERIOD, "11" },
+  };
+  FrontendSettings& f = frontend_settings;
+  for(const Case& c : cases)
+    for(int way = 0; way < 2; ++way)
     {
-      settings_menu_set_item(SM_RESET);
-      tap(BTN_X);
-      message_then_wait(message);
-      menutest::run_at(10, [&] { EXPECT_EQ(shown(s, SM_SPEED_LIMITER), "60 fps"); });
-      tap(BTN_A);
+      SCOPED_TRACE(std::string(c.name) + (way ? " RTRIGGER" : " item"));
+      menutest::reset_script();
+      f.atari_view_fps = 1;
+      f.atari_snd_enable = 0;
+      f.atari_speed_limiter = 12;
+      f.atari_render_mode = 1;
+      f.atari_flicker_mode = 2;
+      f.screenshot_number = 4;
+      f.psp_skip_max_frame = 5;
+      f.active_player = 1;
+      f.atari_paddle_enable = 0;
+      f.atari_paddle_speed = 3;
+      f.atari_auto_fire_period = 3;
+      f.auto_fire_mode = 1;
+      f.psp_reverse_analog = 1;
+      const FrontendSettings before = f;
+      const MenuScreen s = c.screen();
+      Picture message;
+      if(way == 0)
+      {
+        c.set_item(c.reset_item);
+        tap(BTN_X);
+        message_then_wait(message);
+        menutest::run_at(10, [&] { EXPECT_EQ(shown(s, c.shown_item), c.shown_after); });
+        tap(BTN_A);
+      }
+      else
+      {
+        c.set_item(0);
+        tap(BTN_RTRIGGER);
+        snapshot(300, message);
+      }
+      EXPECT_EQ(c.run(), 1);
+      EXPECT_GT(message_pixels(message, s, menu_red()), 10);
+      const bool settings = c.run == settings_menu;
+      EXPECT_EQ(f.atari_view_fps, settings ? 0 : before.atari_view_fps);
+      EXPECT_EQ(f.atari_snd_enable, settings ? 1 : before.atari_snd_enable);
+      EXPECT_EQ(f.atari_speed_limiter, settings ? 60 : before.atari_speed_limiter);
+      EXPECT_EQ(f.atari_render_mode, settings ? 0 : before.atari_render_mode);
+      EXPECT_EQ(f.atari_flicker_mode, settings ? 0 : before.atari_flicker_mode);
+      EXPECT_EQ(f.screenshot_number, settings ? 0 : before.screenshot_number);
+      EXPECT_EQ(f.psp_skip_max_frame, 5) << "never reset";
+      EXPECT_EQ(f.active_player, settings ? before.active_player : 0);
+      EXPECT_EQ(f.atari_paddle_enable, settings ? before.atari_paddle_enable : 1);
+      EXPECT_EQ(f.atari_paddle_speed, settings ? before.atari_paddle_speed : 2);
+      EXPECT_EQ(f.atari_auto_fire_period, settings ? before.atari_auto_fire_period : 10);
+      EXPECT_EQ(f.auto_fire_mode, settings ? before.auto_fire_mode : 0);
+      EXPECT_EQ(f.psp_reverse_analog, settings ? before.psp_reverse_analog : 0);
     }
-    else
-    {
-      settings_menu_set_item(SM_SOUND);
-      tap(BTN_RTRIGGER);                  // reset, apply and leave
-      snapshot(300, message);
-    }
-    EXPECT_EQ(settings_menu(), 1);
-    EXPECT_EQ(f.atari_view_fps, 0);
-    EXPECT_EQ(f.atari_snd_enable, 1);
-    EXPECT_EQ(f.atari_speed_limiter, 60);
-    EXPECT_EQ(f.atari_render_mode, 0);
-    EXPECT_EQ(f.atari_flicker_mode, 0);
-    EXPECT_EQ(f.screenshot_number, 0);
-    EXPECT_EQ(f.psp_skip_max_frame, 5);
-    EXPECT_GT(message_pixels(message, s, menu_red()), 10);
-  }
-  frontend_settings.atari_snd_enable = 0;
-}
-
-TEST_F(OptionMenus, JoystickResetByItemAndByRightTriggerLeavesTheSettingsAlone)
-{
-  const MenuScreen s = joystick_menu_screen();
-  for(int way = 0; way < 2; ++way)
-  {
-    SCOPED_TRACE(way);
-    menutest::reset_script();
-    FrontendSettings& f = frontend_settings;
-    f.active_player = 1;
-    f.atari_paddle_enable = 0;
-    f.atari_paddle_speed = 3;
-    f.atari_auto_fire_period = 3;
-    f.auto_fire_mode = 1;
-    f.psp_reverse_analog = 1;
-    f.atari_view_fps = 1;
-    f.atari_speed_limiter = 12;
-    Picture message;
-    if(way == 0)
-    {
-      joystick_menu_set_item(JM_RESET);
-      tap(BTN_X);
-      message_then_wait(message);
-      menutest::run_at(10, [&] { EXPECT_EQ(shown(s, JM_FIRE_PERIOD), "11"); });
-      tap(BTN_A);
-    }
-    else
-    {
-      joystick_menu_set_item(JM_PLAYER);
-      tap(BTN_RTRIGGER);
-      snapshot(300, message);
-    }
-    EXPECT_EQ(joystick_menu(), 1);
-    EXPECT_EQ(f.active_player, 0);
-    EXPECT_EQ(f.atari_paddle_enable, 1);
-    EXPECT_EQ(f.atari_paddle_speed, 2);
-    EXPECT_EQ(f.atari_auto_fire_period, 10);
-    EXPECT_EQ(f.auto_fire_mode, 0);
-    EXPECT_EQ(f.psp_reverse_analog, 0);
-    // Not the settings menu's options.
-    EXPECT_EQ(f.atari_view_fps, 1);
-    EXPECT_EQ(f.atari_speed_limiter, 12);
-    EXPECT_GT(message_pixels(message, s, menu_red()), 10);
-  }
+  f.atari_snd_enable = 0;
 }
 
 TEST_F(OptionMenus, JoystickSaveAndLoadRoundTripThroughTheFile)
@@ -561,10 +536,10 @@ TEST_F(OptionMenus, EveryKeyboardRowEditsItsButtonInTheShownSet)
     // Only the shown set changed; SELECT and START have no row.
     const int other = set == MAP_NORMAL ? MAP_L : MAP_NORMAL;
     for(int b = 0; b < BTN_COUNT; ++b)
-    {
       if(other == MAP_L || (b != BTN_LTRIGGER && b != BTN_RTRIGGER))
+      {
         EXPECT_EQ(key_map[other][b], default_key_map[other][b]) << b;
-    }
+      }
     EXPECT_EQ(key_map[set][BTN_SELECT], AK_UNASSIGNED);
     EXPECT_EQ(key_map[set][BTN_START], AK_UNASSIGNED);
   }
