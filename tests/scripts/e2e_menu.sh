@@ -2,7 +2,8 @@
 # End to end on a virtual X display, driven with key presses like a user: load a game
 # from roms/ through the main menu and the file browser, save a slot, change the game's
 # state, load the slot and see the saved picture again, take a screenshot with the
-# hotkey and find it in scr/, load a zipped game, and leave through the menu's exit.
+# hotkey and find it in scr/, turn the frame-rate display on in the settings menu and
+# see it, load a zipped game, and leave through the menu's exit.
 #   e2e_menu.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -156,6 +157,24 @@ convert "$home/scr/screenshot_0.png" "$tmp/file.png"
 # The file holds 5-6-5 colours widened to 8 bits; the display may widen them otherwise.
 n=$(fuzz=4% differ file now)
 [ "$n" -lt 2000 ] || fail "the screenshot does not show the game ($n pixels differ)"
+
+# The settings menu: SELECT, then LTRIGGER (right Shift) opens it on "Load settings";
+# five up is "Display fps", RIGHT turns it on, SELECT applies and leaves, A back to the
+# game. The frame-rate counter then stands in the top-left corner, outside the picture.
+corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
+[ "$(corner now)" = 0 ] || fail "something in the top-left corner before the frame rate is on"
+press Control_L
+sleep 0.5
+press Shift_R
+sleep 0.5
+press Up Up Up Up Up Right Control_L
+sleep 0.5
+press Home
+sleep 1.5
+shot fps
+[ "$(corner fps)" != 0 ] || fail "no frame-rate counter after turning it on in the settings menu"
+n=$(differ fps now)
+echo "settings: frame rate shown; the game picture differs from before in $n pixels"
 
 # The zipped game: menu on "Load Slot", four down is "Load Rom"; the browser opens in
 # roms/ on testcard.bin, one up is flappy.zip.
