@@ -168,22 +168,33 @@ TEST_F(OptionMenus, SettingsItemsStepTheirValuesAndWrap)
   const ValueCase cases[] = {
     { SM_SOUND, 1, BTN_RIGHT, "no", 0 },
     { SM_SOUND, 0, BTN_X, "yes", 1 },
+    { SM_SOUND, 1, BTN_LEFT, "no", 0 },
+    { SM_SOUND, 0, BTN_B, "yes", 1 },
     { SM_FPS, 0, BTN_LEFT, "yes", 1 },
     { SM_FPS, 1, BTN_B, "no", 0 },
+    { SM_FPS, 0, BTN_RIGHT, "yes", 1 },
+    { SM_FPS, 1, BTN_X, "no", 0 },
     { SM_SPEED_LIMITER, 60, BTN_RIGHT, "no", 0 },
     { SM_SPEED_LIMITER, 0, BTN_LEFT, "60 fps", 60 },
     { SM_SPEED_LIMITER, 0, BTN_RIGHT, "1 fps", 1 },
     { SM_SPEED_LIMITER, 30, BTN_X, "29 fps", 29 },
+    { SM_SPEED_LIMITER, 1, BTN_B, "no", 0 },
+    { SM_SPEED_LIMITER, 59, BTN_LEFT, "58 fps", 58 },
     { SM_SKIP_FRAME, 25, BTN_RIGHT, "25", 25 },
     { SM_SKIP_FRAME, 0, BTN_LEFT, "0", 0 },
     { SM_SKIP_FRAME, 3, BTN_RIGHT, "4", 4 },
     { SM_SKIP_FRAME, 3, BTN_B, "2", 2 },
+    { SM_SKIP_FRAME, 0, BTN_X, "0", 0 },
+    { SM_SKIP_FRAME, 25, BTN_LEFT, "24", 24 },
     { SM_RENDER, 0, BTN_RIGHT, "x25", 1 },
     { SM_RENDER, 1, BTN_LEFT, "normal", 0 },
+    { SM_RENDER, 0, BTN_X, "x25", 1 },
+    { SM_RENDER, 1, BTN_B, "normal", 0 },
     { SM_FLICKER, 3, BTN_RIGHT, "none", 0 },
     { SM_FLICKER, 0, BTN_LEFT, "phosphor", 3 },
     { SM_FLICKER, 1, BTN_RIGHT, "average", 2 },
     { SM_FLICKER, 2, BTN_X, "simple", 1 },
+    { SM_FLICKER, 1, BTN_B, "none", 0 },
   };
   run_value_cases(kSettingsMenu, fields, cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -198,16 +209,30 @@ TEST_F(OptionMenus, JoystickItemsStepTheirValuesAndWrap)
   const ValueCase cases[] = {
     { JM_PLAYER, 0, BTN_RIGHT, "player 2", 1 },
     { JM_PLAYER, 1, BTN_X, "player 1", 0 },
+    { JM_PLAYER, 0, BTN_LEFT, "player 2", 1 },
+    { JM_PLAYER, 1, BTN_B, "player 1", 0 },
     { JM_SWAP_ANALOG, 0, BTN_LEFT, "yes", 1 },
+    { JM_SWAP_ANALOG, 1, BTN_RIGHT, "no", 0 },
+    { JM_SWAP_ANALOG, 0, BTN_X, "yes", 1 },
+    { JM_SWAP_ANALOG, 1, BTN_B, "no", 0 },
     { JM_FIRE_PERIOD, 9, BTN_RIGHT, "11", 10 },   // shown one more than stored
     { JM_FIRE_PERIOD, 19, BTN_RIGHT, "20", 19 },
     { JM_FIRE_PERIOD, 0, BTN_LEFT, "1", 0 },
     { JM_FIRE_PERIOD, 5, BTN_B, "5", 4 },
+    { JM_FIRE_PERIOD, 19, BTN_X, "19", 18 },
     { JM_FIRE_MODE, 0, BTN_RIGHT, "yes", 1 },
+    { JM_FIRE_MODE, 1, BTN_LEFT, "no", 0 },
+    { JM_FIRE_MODE, 0, BTN_X, "yes", 1 },
+    { JM_FIRE_MODE, 1, BTN_B, "no", 0 },
     { JM_PADDLE, 1, BTN_X, "no", 0 },
+    { JM_PADDLE, 0, BTN_RIGHT, "yes", 1 },
+    { JM_PADDLE, 1, BTN_LEFT, "no", 0 },
+    { JM_PADDLE, 0, BTN_B, "yes", 1 },
     { JM_PADDLE_SPEED, 3, BTN_RIGHT, "1", 1 },
     { JM_PADDLE_SPEED, 1, BTN_LEFT, "3", 3 },
     { JM_PADDLE_SPEED, 2, BTN_RIGHT, "3", 3 },
+    { JM_PADDLE_SPEED, 2, BTN_X, "1", 1 },
+    { JM_PADDLE_SPEED, 1, BTN_B, "3", 3 },
   };
   run_value_cases(kJoystickMenu, fields, cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -261,6 +286,44 @@ TEST_F(OptionMenus, ADiscardsTheWorkingCopySelectAndBackToMenuApplyIt)
   tap(BTN_X);
   EXPECT_EQ(joystick_menu(), 1);
   EXPECT_EQ(std::memcmp(&before, &frontend_settings, sizeof(before)), 0);
+}
+
+// "Back to Menu" is the last item, one UP from the first; each of RIGHT, LEFT, X and B
+// applies the working copy there and leaves.
+TEST_F(OptionMenus, BackToMenuAppliesOnEveryActionButton)
+{
+  struct Case
+  {
+    const char* name;
+    int (*run)();
+    void (*set_item)(int);
+    int edited, ups_to_back;
+    std::function<bool()> applied;
+  } cases[] = {
+    { "settings", settings_menu, settings_menu_set_item, SM_SOUND, 1,
+      [] { return frontend_settings.atari_snd_enable == 1; } },
+    { "joystick", joystick_menu, joystick_menu_set_item, JM_PLAYER, 1,
+      [] { return frontend_settings.active_player == 1; } },
+    { "keyboard", keyboard_menu, keyboard_menu_set_item, KM_FIRST_ROW, 3,
+      [] { return key_map[MAP_NORMAL][BTN_UP] == AK_J1_DOWN; } },
+  };
+  for(const Case& c : cases)
+    for(int button : { BTN_RIGHT, BTN_LEFT, BTN_X, BTN_B })
+    {
+      SCOPED_TRACE(std::string(c.name) + " button " + std::to_string(button));
+      menutest::reset_script();
+      frontend_defaults();
+      frontend_settings.atari_snd_enable = 0;
+      key_map_defaults();
+      c.set_item(c.edited);
+      tap(BTN_RIGHT);
+      for(int i = 0; i < c.ups_to_back; ++i)
+        tap(BTN_UP);
+      tap(button);
+      EXPECT_EQ(c.run(), 1);
+      EXPECT_TRUE(c.applied());
+    }
+  frontend_settings.atari_snd_enable = 0;
 }
 
 TEST_F(OptionMenus, AutoFireModeIsAppliedThroughSetAutoFire)
