@@ -10,6 +10,7 @@
 #include "CartridgeDF.hpp"
 #include "CartridgeDFSC.hpp"
 #include "CartridgeDPC.hpp"
+#include "CartridgeDPCPlus.hpp"
 #include "CartridgeE0.hpp"
 #include "CartridgeE7.hpp"
 #include "CartridgeEF.hpp"
@@ -91,6 +92,7 @@ const CartridgeType ourTypes[] = {
   { "DFSC", makeFixed<CartridgeDFSC> },
   { "BF",   makeFixed<CartridgeBF> },
   { "BFSC", makeFixed<CartridgeBFSC> },
+  { "DPC+", makeFixed<CartridgeDPCPlus> },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -130,8 +132,9 @@ bool hasMarker(const uInt8* image, uInt32 size, const char* text)
 
 // Large homebrew images name their scheme: batari Basic writes "EFEF"/"EFSC" before the
 // last bank's vectors, other tool chains "BFBF", "DFDF" and the SC forms somewhere in the
-// image. Only images of the scheme's size count, so a marker that happens to be in an
-// image of another size changes nothing. Returns null when no marker is found.
+// image; a DPC+ image's ARM driver names the scheme. Only images of the scheme's size
+// count, so a marker that happens to be in an image of another size changes nothing.
+// Returns null when no marker is found.
 const char* markedHomebrewType(const uInt8* image, uInt32 size)
 {
   static const struct { uInt32 size; const char* marker; const char* type; } ourMarkers[] = {
@@ -142,6 +145,9 @@ const char* markedHomebrewType(const uInt8* image, uInt32 size)
   for(const auto& m : ourMarkers)
     if(size == m.size && hasMarker(image, size, m.marker))
       return m.type;
+  // The ARM driver of a DPC+ image names itself in its first 3 KB.
+  if(size == 32768 && hasMarker(image, 0x0C00, "DPC+"))
+    return "DPC+";
   return nullptr;
 }
 

@@ -188,6 +188,7 @@ const TypeCase ourTypes[] = {
   { "CV", "CartridgeCV" },   { "UA", "CartridgeUA" },
   { "EF", "CartridgeEF" },   { "EFSC", "CartridgeEFSC" }, { "DF", "CartridgeDF" },
   { "DFSC", "CartridgeDFSC" }, { "BF", "CartridgeBF" },   { "BFSC", "CartridgeBFSC" },
+  { "DPC+", "CartridgeDPCPlus" },
 };
 
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
@@ -195,7 +196,8 @@ TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
   const std::vector<std::string> mustBuild = { "2K", "3E", "3F", "4K", "DPC", "E0", "E7",
                                                "F4", "F4SC", "F6", "F6SC", "F8", "F8SC",
                                                "FASC", "FE", "MC", "MB", "CV", "UA", "EF",
-                                               "EFSC", "DF", "DFSC", "BF", "BFSC" };
+                                               "EFSC", "DF", "DFSC", "BF", "BFSC",
+                                               "DPC+" };
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
   for(const TypeCase& t : ourTypes)
   {

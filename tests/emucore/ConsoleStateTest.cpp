@@ -22,7 +22,7 @@ const struct { const char* type; uInt32 size; } kTypes[] = {
   { "F8", 8192 },    { "F8SC", 8192 },  { "FASC", 12288 }, { "FE", 8192 },
   { "MC", 32768 },   { "MB", 65536 },   { "CV", 2048 },    { "UA", 8192 },
   { "EF", 65536 },   { "EFSC", 65536 }, { "DF", 131072 },  { "DFSC", 131072 },
-  { "BF", 262144 },  { "BFSC", 262144 },
+  { "BF", 262144 },  { "BFSC", 262144 }, { "DPC+", 32768 },
 };
 
 string frameDigest(MediaSource& m)

@@ -163,5 +163,21 @@ for cpu in high low; do
   done
 done
 
+# The DPC+ builds (ARM driver and custom code): found by the driver's marker; the
+# playfield-read test draws its big "08" playfield and counts its score, the multisprite
+# test its striped field, the column of digit sprites and its score (pictures looked
+# at); both interpreters give the same frames.
+for f in dpcpfread msdpc; do
+  "$RUN" --frames 1 "$DATA/$f.bas.bin" | grep -qx "type: DPC+" || fail "$f: not DPC+"
+done
+for cpu in high low; do
+  for want in "dpcpfread 120 5f49feee3c318b1605ea7713cc9fd955" "dpcpfread 600 e9ba1ed3e4eb33cacada386a94c242fe" \
+              "msdpc 120 eee25a059e60147cfb693e0a2e2bf7b6" "msdpc 600 bc2211ab9f690e8f12e7d2dc82bbd093"; do
+    set -- $want
+    got=$(md5 --cpu $cpu --frames "$2" "$DATA/$1.bas.bin")
+    [ "$got" = "$3" ] || fail "$1 --cpu $cpu frame $2: $got, want $3"
+  done
+done
+
 [ $fails -eq 0 ] && echo "runner_batari: all passed"
 exit $fails

@@ -176,7 +176,13 @@ string typeName(Cartridge& cart)
 {
   string name = cart.name();
   const string prefix = "Cartridge";
-  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+  if(name.compare(0, prefix.size(), prefix) == 0)
+    name = name.substr(prefix.size());
+  // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
+  const string plus = "Plus";
+  if(name.size() > plus.size() && name.compare(name.size() - plus.size(), plus.size(), plus) == 0)
+    name = name.substr(0, name.size() - plus.size()) + "+";
+  return name;
 }
 
 int run(const Options& opt)
