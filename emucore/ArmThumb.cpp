@@ -529,7 +529,7 @@ bool ArmThumb::stepThumb()
       // Format 19: the two halves of BL.
       if((op & 0x0800) == 0)
       {
-        r[14] = pcv + uInt32((int32_t(op << 21) >> 21) << 12);
+        r[14] = pcv + (uInt32(int32_t(op << 21) >> 21) << 12);
         return true;
       }
       {

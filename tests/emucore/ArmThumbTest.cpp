@@ -303,6 +303,17 @@ TEST(ArmThumb, RoutinesWithLoopsCallsAndTheStack)
   EXPECT_EQ(sp.ramWord(0x400 - 4), 0xABCDu);
 }
 
+// A BL backwards: the first half carries the negative high part of the offset.
+TEST(ArmThumb, BlToAnEarlierSubroutine)
+{
+  Rig rig;
+  rig.code({ movi(0, 7), addi(0, 1), kBxLr }, 0x100);
+  const int halves = (0x100 - 0x146) / 2;
+  rig.code({ movhi(8, 14), blHigh(halves), blLow(halves), movhi(14, 8), kBxLr }, 0x140);
+  ASSERT_EQ(rig.run(0x141), ArmThumb::Stop::Returned) << rig.arm.message();
+  EXPECT_EQ(rig.arm.reg(0), 8u);
+}
+
 TEST(ArmThumb, ArmStateEntryStubAndBxBetweenStates)
 {
   Rig rig;
