@@ -1,6 +1,7 @@
 #include "Cartridge.hpp"
 
 #include "Cartridge2K.hpp"
+#include "Cartridge3EPlus.hpp"
 #include "Cartridge3E.hpp"
 #include "Cartridge3F.hpp"
 #include "Cartridge4K.hpp"
@@ -25,6 +26,7 @@
 #include "CartridgeFE.hpp"
 #include "CartridgeMB.hpp"
 #include "CartridgeMC.hpp"
+#include "CartridgeSB.hpp"
 #include "CartridgeUA.hpp"
 #include "Deserializer.hpp"
 #include "Properties.hpp"
@@ -93,6 +95,8 @@ const CartridgeType ourTypes[] = {
   { "BF",   makeFixed<CartridgeBF> },
   { "BFSC", makeFixed<CartridgeBFSC> },
   { "DPC+", makeFixed<CartridgeDPCPlus> },
+  { "SB",   makeFixed<CartridgeSB> },
+  { "3E+",  makeFixed<Cartridge3EPlus> },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -148,7 +152,23 @@ const char* markedHomebrewType(const uInt8* image, uInt32 size)
   // The ARM driver of a DPC+ image names itself in its first 3 KB.
   if(size == 32768 && hasMarker(image, 0x0C00, "DPC+"))
     return "DPC+";
+  // 3E+ images carry their designer's mark.
+  if(size <= 65536 && hasMarker(image, size, "TJ3E"))
+    return "3E+";
   return nullptr;
+}
+
+// Superbanking images leave no mark, but switch with reads of $0800 + bank: count the
+// absolute LDA/BIT of those hot spots ($08 high byte, low byte below the bank count).
+// A random 128 KB image holds such a triplet about once, a game one per bank or more.
+bool switchesBySuperbankReads(const uInt8* image, uInt32 size)
+{
+  const uInt32 banks = size >> 12;
+  uInt32 count = 0;
+  for(uInt32 i = 0; i + 2 < size; ++i)
+    if((image[i] == 0xAD || image[i] == 0x2C) && image[i + 1] < banks && image[i + 2] == 0x08)
+      ++count;
+  return count >= 8;
 }
 
 }  // namespace
@@ -208,6 +228,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
     return uniformStart(image, size) ? "F4SC" : storesOr(image, size, "F4");
   if(size == 65536)
     return storesOr(image, size, "MB");
+  if((size == 131072 || size == 262144) && switchesBySuperbankReads(image, size))
+    return "SB";
   if(size == 131072)
     return storesOr(image, size, "MC");
   return uniformStart(image, size) ? "F6SC" : storesOr(image, size, "F6");

@@ -144,11 +144,17 @@ TEST(CartridgeRom, F8MachineStateSavedInBankZeroResumesThere)
 // The large-bank test cartridges (tools/roms/cartef.asm ..., see bigbank.h): every bank
 // selected by a read and by a write of its hot spot, the cartridge RAM through both
 // ports, the scheme found by its marker.
-struct LargeCart { const char* rom; const char* className; int banks; bool ram; };
+struct LargeCart { const char* rom; const char* type; const char* className; int banks; bool ram; };
 const LargeCart ourLargeCarts[] = {
-  { "cartef", "CartridgeEF", 16, false },   { "cartefsc", "CartridgeEFSC", 16, true },
-  { "cartdf", "CartridgeDF", 32, false },   { "cartdfsc", "CartridgeDFSC", 32, true },
-  { "cartbf", "CartridgeBF", 64, false },   { "cartbfsc", "CartridgeBFSC", 64, true },
+  { "cartef", "AUTO-DETECT", "CartridgeEF", 16, false },
+  { "cartefsc", "AUTO-DETECT", "CartridgeEFSC", 16, true },
+  { "cartdf", "AUTO-DETECT", "CartridgeDF", 32, false },
+  { "cartdfsc", "AUTO-DETECT", "CartridgeDFSC", 32, true },
+  { "cartbf", "AUTO-DETECT", "CartridgeBF", 64, false },
+  { "cartbfsc", "AUTO-DETECT", "CartridgeBFSC", 64, true },
+  // Superbanking leaves no mark to detect; its hot spots lie outside the window.
+  { "cartsb128", "SB", "CartridgeSB", 32, false },
+  { "cartsb256", "SB", "CartridgeSB", 64, false },
 };
 
 class CartridgeRomLarge : public ::testing::TestWithParam<LargeCart> {};
@@ -158,7 +164,7 @@ TEST_P(CartridgeRomLarge, EveryBankByReadAndByWriteAndTheRam)
   const LargeCart& c = GetParam();
   const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom(c.rom));
   ASSERT_EQ(rom.size(), uInt32(c.banks) * 4096);
-  Machine m(rom, "AUTO-DETECT");
+  Machine m(rom, c.type);
   ASSERT_NE(m.cart, nullptr);
   EXPECT_STREQ(m.cart->name(), c.className);
   ASSERT_TRUE(m.runToEnd(200000));
@@ -176,7 +182,7 @@ TEST_P(CartridgeRomLarge, StateSavedMidRunResumes)
 {
   const LargeCart& c = GetParam();
   const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom(c.rom));
-  Machine m(rom, "AUTO-DETECT");
+  Machine m(rom, c.type);
   ASSERT_NE(m.cart, nullptr);
   m.system.reset();
   int steps = 0;
@@ -188,7 +194,7 @@ TEST_P(CartridgeRomLarge, StateSavedMidRunResumes)
   out.openMemory();
   ASSERT_TRUE(m.system.saveState("md5", out));
 
-  Machine other(rom, "AUTO-DETECT");
+  Machine other(rom, c.type);
   ASSERT_NE(other.cart, nullptr);
   other.system.reset();
   Deserializer in;
@@ -208,5 +214,22 @@ INSTANTIATE_TEST_SUITE_P(Schemes, CartridgeRomLarge, ::testing::ValuesIn(ourLarg
                          [](const ::testing::TestParamInfo<LargeCart>& info) {
                            return std::string(info.param.rom);
                          });
+
+// The 3E+ test cartridge (tools/roms/cart3eplus.asm): ROM banks into slots by $3F
+// writes, RAM banks by $3E writes with their read and write halves, found by its mark.
+TEST(CartridgeRom, ThreeEPlusSlotsOfRomAndRam)
+{
+  const std::vector<uint8_t> rom = testpaths::readFile(testpaths::rom("cart3eplus"));
+  ASSERT_EQ(rom.size(), 8192u);
+  Machine m(rom, "AUTO-DETECT");
+  ASSERT_NE(m.cart, nullptr);
+  EXPECT_STREQ(m.cart->name(), "Cartridge3EPlus");
+  ASSERT_TRUE(m.runToEnd(20000));
+  for(int n = 1; n < 8; ++n)
+    EXPECT_EQ(m.system.peek(uInt16(0x80 + n)), n) << "ROM bank " << n << " in slot 0";
+  EXPECT_EQ(m.system.peek(0x88), 2) << "ROM bank 2 in slot 1";
+  EXPECT_EQ(m.system.peek(0xF3), 128) << "RAM bytes read back";
+  EXPECT_EQ(m.system.peek(0x89), 0x5A) << "RAM bank 5 kept apart from bank 6";
+}
 
 }  // namespace

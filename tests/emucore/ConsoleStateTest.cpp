@@ -23,6 +23,7 @@ const struct { const char* type; uInt32 size; } kTypes[] = {
   { "MC", 32768 },   { "MB", 65536 },   { "CV", 2048 },    { "UA", 8192 },
   { "EF", 65536 },   { "EFSC", 65536 }, { "DF", 131072 },  { "DFSC", 131072 },
   { "BF", 262144 },  { "BFSC", 262144 }, { "DPC+", 32768 },
+  { "SB", 131072 },  { "SB", 262144 },   { "3E+", 8192 },
 };
 
 string frameDigest(MediaSource& m)

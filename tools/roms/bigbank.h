@@ -7,15 +7,22 @@
 ; and defines the macro MARKER (the scheme's name bytes, put at $FFF4 of the last bank).
 ; Each bank keeps its number at IDADDR. The program
 ;   fills the cartridge RAM (if any) with i ^ $5A,
-;   selects every bank by READING its hot spot (lda HOT,x) and stores the number it
+;   selects every bank by READING its hot spot (lda READHOT,x) and stores the number it
 ;   then sees at IDADDR into $80 + b,
-;   selects every bank by WRITING its hot spot (one sta HOT+b each, no indexed dummy
+;   selects every bank by WRITING its hot spot (one sta WRITEHOT+b each, no indexed dummy
 ;   read) and counts in $F1 the banks whose number showed up,
 ;   counts in $F3 the RAM bytes read back right through the read port,
 ; and ends with $4B in $FE (ZP $F0 = BANKS as a check of the assembly).
 
 IDADDR  = $F800
-HOT     = $F000 + HOTSPOT
+; Where the program reads and writes to switch (the including file may set other
+; addresses that select bank 0 + b at READHOT + b and WRITEHOT + b).
+        IFNCONST READHOT
+READHOT = $F000 + HOTSPOT
+        ENDIF
+        IFNCONST WRITEHOT
+WRITEHOT = $F000 + HOTSPOT
+        ENDIF
 
 BANK    SET 0
         REPEAT BANKS
@@ -44,7 +51,7 @@ Start   sei
         bpl .fill
         ENDIF
         ldx #0
-.byread lda HOT,x
+.byread lda READHOT,x
         lda IDADDR
         sta $80,x
         inx
@@ -52,7 +59,7 @@ Start   sei
         bne .byread
 B       SET 0
         REPEAT BANKS
-        sta HOT + B
+        sta WRITEHOT + B
         lda IDADDR
         cmp #B
         bne .+4
