@@ -5,16 +5,18 @@
 // keyboard menus). A screen is a table of MenuItem rows plus one MenuScreen record; the
 // screen's own unit keeps both and its current item (process-wide, kept between visits):
 //
-//   MenuResult sound_act(int step) { copy.sound = !copy.sound; return MENU_STAY; }
-//   void sound_value(char* text, int size) { snprintf(text, size, copy.sound ? "yes" : "no"); }
+//   int32_t gCopy[2];                                 // the working copy
+//   MenuResult sound_act(int step) { gCopy[0] = menu_wrap(gCopy[0], step, 0, 1); return MENU_STAY; }
+//   void sound_value(char* text, int size) { menu_yes_no(text, size, gCopy[0]); }
 //   const MenuItem kItems[] = {
 //     { "Sound enable       :", sound_value, 4, sound_act, false },
 //     ...
-//     { "Back to Menu", nullptr, 0, back_act, false },   // back_act returns MENU_APPLY
+//     { "Back to Menu", nullptr, 0, menu_apply_act, false },
 //   };
 //   int gItem = 6;
 //   MenuScreen screen() { MenuScreen s = menu_screen(kItems, 10, &gItem, 340, 220);
-//                         s.enter = fill_copy; s.apply = apply_copy; return s; }
+//                         s.enter = fill_copy; s.apply = apply_copy; s.reset = reset;
+//                         s.leave = menu_clear_twice; return s; }
 //   int settings_menu() { return menu_run(screen()); }
 //
 // menu_run: enter, wait until no button is held, then repeatedly draw the menu (over the
@@ -33,7 +35,8 @@
 // then runs `leave`.
 //
 // A sub-screen opened from an act returns to the loop, which redraws over the background.
-// Messages go through menu_message at the screen's own position.
+// Messages go through menu_message at the screen's own position. A screen the main menu
+// opens is one entry of its screen table (menu_main.cpp).
 #include <cstdint>
 
 #include "frontend.hpp"
