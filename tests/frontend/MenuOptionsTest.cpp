@@ -386,6 +386,29 @@ TEST_F(OptionMenus, SettingsSaveWritesTheGameFileAndLoadReadsItBackClamped)
   EXPECT_EQ(frontend_settings.atari_view_fps, 1);
 }
 
+TEST_F(OptionMenus, FailedLoadSaysSoAndKeepsTheEdits)
+{
+  // The settings browser lists archives too, and nothing loads one here.
+  write_bytes(home("set/Packed.zip"), "PK\3\4 not settings");
+  const MenuScreen s = settings_menu_screen();
+  frontend_settings.atari_speed_limiter = 60;
+  settings_menu_set_item(SM_SPEED_LIMITER);
+  tap(BTN_LEFT);                          // 59, in the working copy only
+  for(int i = SM_SPEED_LIMITER; i < SM_LOAD; ++i)
+    tap(BTN_DOWN);
+  tap(BTN_X);                             // "..", "Packed.zip"
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  Picture failed;
+  message_then_wait(failed);
+  menutest::run_at(10, [&] { EXPECT_EQ(shown(s, SM_SPEED_LIMITER), "59 fps"); });
+  tap(BTN_SELECT);
+  EXPECT_EQ(settings_menu(), 1);
+  EXPECT_GT(message_pixels(failed, s, menu_red()), 10);
+  EXPECT_EQ(message_pixels(failed, s, menu_yellow()), 0);
+  EXPECT_EQ(frontend_settings.atari_speed_limiter, 59);
+}
+
 TEST_F(OptionMenus, FailedSaveSaysSoAndKeepsTheOldFile)
 {
   struct Case
