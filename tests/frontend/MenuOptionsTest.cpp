@@ -878,6 +878,11 @@ TEST_F(OptionMenus, ABrokenSkinKeepsTheOldOneAndSaysSo)
   tap(BTN_START);
   snapshot(10, light);
   tap(BTN_START);
+  tap(BTN_UP);
+  tap(BTN_UP);
+  tap(BTN_X);                             // X, like LEFT, goes back: "default"
+  menutest::run_at(10, [&] { EXPECT_EQ(shown(s, KM_SKIN), "default"); });
+  tap(BTN_RIGHT);
   tap(BTN_A);
   EXPECT_EQ(keyboard_menu(), 1);
 
