@@ -233,6 +233,14 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
       return Stop::Limit;
     }
     ++myInstructions;
+    if(myNative && myR[15] - myNativeFirst <= myNativeSpan)
+    {
+      // A firmware helper: its effect, about ten instructions' time, and back to LR.
+      myNative(myNativeContext, *this, myR[15]);
+      myClocks += 10;
+      branchTo(myR[14], (myR[14] & 1) != 0);
+      continue;
+    }
     if(!(myThumb ? stepThumb() : stepArm()))
       return myStop;
   }

@@ -52,6 +52,18 @@ class ArmThumb
     uInt32 cpsr() const;
     void setFlags(bool n, bool z, bool c, bool v) { myN = n; myZ = z; myC = c; myV = v; }
 
+    // Code the cartridge provides itself: a call (branch) to an address in [first, last]
+    // runs `handler` instead, which may read and set registers, and then returns to LR
+    // as BX LR does. The firmware's helper functions are modelled this way.
+    typedef void (*Native)(void* context, ArmThumb& arm, uInt32 address);
+    void setNative(uInt32 first, uInt32 last, Native handler, void* context)
+    {
+      myNativeFirst = first;
+      myNativeSpan = last - first;
+      myNative = handler;
+      myNativeContext = context;
+    }
+
     // Memory as the code sees it (for tests and the cartridge): false when unmapped.
     bool read32(uInt32 address, uInt32& value);
     bool write32(uInt32 address, uInt32 value);
@@ -90,6 +102,10 @@ class ArmThumb
     uInt32 myR[16];
     bool myN = false, myZ = false, myC = false, myV = false;
     bool myThumb = false;
+
+    Native myNative = nullptr;
+    void* myNativeContext = nullptr;
+    uInt32 myNativeFirst = 0, myNativeSpan = 0;
 
     uInt32 myFetchLine = 0xFFFFFFFF;  // flash line of the last instruction fetch
     uInt32 myDataLine = 0xFFFFFFFF;   // flash line of the last data read

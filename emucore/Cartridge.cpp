@@ -7,6 +7,7 @@
 #include "Cartridge4K.hpp"
 #include "CartridgeBF.hpp"
 #include "CartridgeBFSC.hpp"
+#include "CartridgeCDFJ.hpp"
 #include "CartridgeCV.hpp"
 #include "CartridgeDF.hpp"
 #include "CartridgeDFSC.hpp"
@@ -97,6 +98,7 @@ const CartridgeType ourTypes[] = {
   { "DPC+", makeFixed<CartridgeDPCPlus> },
   { "SB",   makeFixed<CartridgeSB> },
   { "3E+",  makeFixed<Cartridge3EPlus> },
+  { "CDFJ", makeFixed<CartridgeCDFJ> },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -125,11 +127,12 @@ const char* storesOr(const uInt8* image, uInt32 size, const char* otherwise)
   return otherwise;
 }
 
-// The four-character marker `text` anywhere in the image.
+// The marker `text` anywhere in the image's first `size` bytes.
 bool hasMarker(const uInt8* image, uInt32 size, const char* text)
 {
-  for(uInt32 i = 0; i + 4 <= size; ++i)
-    if(std::memcmp(image + i, text, 4) == 0)
+  const uInt32 n = uInt32(std::strlen(text));
+  for(uInt32 i = 0; i + n <= size; ++i)
+    if(std::memcmp(image + i, text, n) == 0)
       return true;
   return false;
 }
@@ -152,6 +155,10 @@ const char* markedHomebrewType(const uInt8* image, uInt32 size)
   // The ARM driver of a DPC+ image names itself in its first 3 KB.
   if(size == 32768 && hasMarker(image, 0x0C00, "DPC+"))
     return "DPC+";
+  // So does a CDFJ driver (in its first 2 KB); the CDFJ+ driver's "PLUSCDFJ" is another
+  // scheme.
+  if(size == 32768 && hasMarker(image, 0x0800, "CDFJ") && !hasMarker(image, 0x0800, "PLUSCDFJ"))
+    return "CDFJ";
   // 3E+ images carry their designer's mark.
   if(size <= 65536 && hasMarker(image, size, "TJ3E"))
     return "3E+";

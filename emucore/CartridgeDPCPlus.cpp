@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <iostream>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -14,27 +14,15 @@ constexpr uInt32 kDriverSize = 0x0C00;        // flash bytes before bank 0
 constexpr uInt32 kCustomEntry = 0x0C00;       // custom code, ARM state
 constexpr uInt32 kDriverReturn = 0x40000644;  // where custom code returns into the driver
 constexpr uInt32 kCustomStack = 0x40001FDC - 36;
-constexpr uInt32 kArmLimit = 5000000;         // instructions a call may run
-// The music generator's clock against the 6507's (NTSC): 70 MHz / 3501 ticks a second.
-constexpr uInt64 kTickNumerator = 70000000;
-constexpr uInt64 kTickDenominator = uInt64(3501) * 1193182;
-constexpr uInt64 kArmHz = 70000000;
-constexpr uInt64 k6507Hz = 1193182;
 
 uInt32 rotateRight(uInt32 v, int n) { return (v >> n) | (v << (32 - n)); }
 
 }  // namespace
 
+// Images without the driver hold only the banks and tables: they go after it.
 CartridgeDPCPlus::CartridgeDPCPlus(const uInt8* image, uInt32 size)
+  : CartridgeArm(image, size, image && size == kImageSize - kDriverSize ? kDriverSize : 0)
 {
-  if(!image)
-    size = 0;
-  // Images without the driver hold only the banks and tables: they go after it.
-  const uInt32 at = size == kImageSize - kDriverSize ? kDriverSize : 0;
-  std::memset(myImage, 0, sizeof(myImage));
-  copyImage(myImage + at, kImageSize - at, image, size);
-  myArm = std::make_unique<ArmThumb>(myImage, kImageSize, myRam, kRamBase, kRamSize);
-  myArmWarned = false;
   reset();
 }
 
@@ -54,35 +42,13 @@ void CartridgeDPCPlus::reset()
   myFastFetch = false;
   myLdaPending = false;
   myLdaAddress = 0;
-  for(int v = 0; v < 3; ++v)
-    myPhase[v] = myFrequency[v] = 0;
-  myMusicCycles = mySystem ? mySystem->cycles() : 0;
-  myMusicRemainder = 0;
-  myFeed = 0;
-  myFeedAddress = 0;
-  myReturnAddress = 0;
-  myFeedUntil = 0;
-  myLastArmClocks = 0;
-  myLastCallCycles = 0;
+  resetArm();
   selectBank(5);
-}
-
-void CartridgeDPCPlus::adjustForCycleReset()
-{
-  if(!mySystem)
-    return;
-  const uInt32 now = mySystem->cycles();
-  myMusicCycles -= now;
-  myFeedUntil -= now;
 }
 
 void CartridgeDPCPlus::install(System& system)
 {
-  mySystem = &system;
-  // Every access of the window reaches peek/poke: registers, hot spots, fast fetch and
-  // the bytes fed during a call all depend on the order of accesses.
-  mapPages(0x1000, 0x2000, nullptr, nullptr, 0);
-  myMusicCycles = system.cycles();
+  CartridgeArm::install(system);
   selectBank(myBank);
 }
 
@@ -90,18 +56,6 @@ void CartridgeDPCPlus::selectBank(uInt16 bank)
 {
   if(bank < 6)
     myBank = bank;
-}
-
-bool CartridgeDPCPlus::patchByte(uInt16 address, uInt8 value)
-{
-  myImage[0x0C00 + (uInt32(myBank) << 12) + (address & 0x0FFF)] = value;
-  return true;
-}
-
-const uInt8* CartridgeDPCPlus::imageData(int& size)
-{
-  size = int(kImageSize);
-  return myImage;
 }
 
 const uInt8* CartridgeDPCPlus::accessRam(int& size)
@@ -121,17 +75,6 @@ bool CartridgeDPCPlus::insideWindow(int i) const
   const uInt8 top = uInt8(w >> 24), bottom = uInt8(w >> 16);
   const uInt8 p = uInt8(word(kPointers + 4 * i) >> 20);
   return uInt8(top - p) > uInt8(top - bottom);
-}
-
-void CartridgeDPCPlus::updateMusic()
-{
-  const uInt32 now = mySystem ? mySystem->cycles() : myMusicCycles;
-  const uInt64 total = uInt64(now - myMusicCycles) * kTickNumerator + myMusicRemainder;
-  const uInt32 ticks = uInt32(total / kTickDenominator);
-  myMusicRemainder = total % kTickDenominator;
-  myMusicCycles = now;
-  for(int v = 0; v < 3; ++v)
-    myPhase[v] += myFrequency[v] * ticks;
 }
 
 uInt8 CartridgeDPCPlus::readRegister(uInt8 r)
@@ -165,13 +108,7 @@ uInt8 CartridgeDPCPlus::readRegister(uInt8 r)
       updateMusic();
       uInt32 sum = 0;
       for(int v = 0; v < 3; ++v)
-      {
-        const uInt32 address = word(kWaveforms + 4 * v) + (myPhase[v] >> 27);
-        if(address - kRamBase < kRamSize)
-          sum += myRam[address - kRamBase];
-        else if(address < kImageSize)
-          sum += myImage[address];
-      }
+        sum += armByte(word(kWaveforms + 4 * v) + (myPhase[v] >> 27));
       return uInt8(sum);
     }
     case 1:  // DFxDATA
@@ -298,41 +235,16 @@ void CartridgeDPCPlus::callFunction(uInt8 function)
           function == 1 ? myImage[(source + uInt32(k)) & 0x7FFF] : param[0];
       break;
     }
-    case 254:
-    case 255:
-      runCustomCode(function);
-      break;
     default:
       break;
   }
   myRam[kParamCount] = 3;
   myRam[kParamCount + 1] = function;
-
-  // The 6507 is fed NOPs for the time the function took, then a JMP back.
-  myFeed = 1;
-  myFeedAddress = 0xFFFF;
-  myReturnAddress = 0xFFFF;
-  myFeedUntil = (mySystem ? mySystem->cycles() : 0) + myLastCallCycles;
-  if(function != 254 && function != 255)
-    myFeedUntil = mySystem ? mySystem->cycles() : 0;
-}
-
-void CartridgeDPCPlus::runCustomCode(uInt8 function)
-{
-  // Entered as the driver does: ARM state at the custom code, r0 = the function, LR into
-  // the driver. With 254 the board also plays music during the call (it feeds
-  // LDA #amplitude / STA AUDV0 on its timer); that feeding is not modelled.
-  const ArmThumb::Stop stop = myArm->call(kCustomEntry, kDriverReturn, kCustomStack, function, kArmLimit);
-  if(stop != ArmThumb::Stop::Returned && !myArmWarned)
-  {
-    std::cerr << "WARNING: DPC+ custom code stopped: " << myArm->message() << std::endl;
-    myArmWarned = true;
-  }
-  myLastArmClocks = myArm->clocks();
-  // ARM clocks to 6507 cycles, rounded up to whole NOPs (2 cycles each).
-  uInt32 cycles = uInt32((myLastArmClocks * k6507Hz + kArmHz - 1) / kArmHz);
-  cycles += cycles & 1;
-  myLastCallCycles = cycles;
+  // 254/255 run the custom code as the driver enters it: ARM state at $0C00, r0 = the
+  // function, LR into the driver. With 254 the board also plays music during the call
+  // (it feeds LDA #amplitude / STA AUDV0 on its timer); that feeding is not modelled.
+  const bool custom = function == 254 || function == 255;
+  startCall(custom ? kCustomEntry : 0, kDriverReturn, kCustomStack, function);
 }
 
 // ---- the bus ------------------------------------------------------------------------
@@ -340,32 +252,9 @@ void CartridgeDPCPlus::runCustomCode(uInt8 function)
 uInt8 CartridgeDPCPlus::peek(uInt16 address)
 {
   address &= 0x1FFF;
-  if(myFeed)
-  {
-    // While a call runs, the byte on the bus changes only when the address does: NOPs
-    // until the call's time is over, then JMP and the two bytes of the return address.
-    if(address != myFeedAddress)
-    {
-      myFeedAddress = address;
-      if(myFeed == 1)
-      {
-        if(myReturnAddress == 0xFFFF)
-          myReturnAddress = address;
-        else if(!mySystem || int32_t(mySystem->cycles() - myFeedUntil) >= 0)
-          myFeed = 2;
-      }
-      else
-        ++myFeed;
-    }
-    switch(myFeed)
-    {
-      case 1: return 0xEA;
-      case 2: return 0x4C;
-      case 3: return uInt8(myReturnAddress);
-      case 4: return uInt8((myReturnAddress >> 8) | 0x10);
-      default: myFeed = 0; break;  // the JMP is done: back to the program
-    }
-  }
+  uInt8 fed;
+  if(feedByte(address, fed))
+    return fed;
 
   const uInt16 offset = address & 0x0FFF;
   if(myLdaPending)
@@ -401,7 +290,7 @@ uInt8 CartridgeDPCPlus::peek(uInt16 address)
 
 void CartridgeDPCPlus::poke(uInt16 address, uInt8 value)
 {
-  if(myFeed)
+  if(feeding())
     return;
   myLdaPending = false;
   const uInt16 offset = address & 0x0FFF;
@@ -417,97 +306,31 @@ void CartridgeDPCPlus::poke(uInt16 address, uInt8 value)
 
 bool CartridgeDPCPlus::save(Serializer& out)
 {
-  try
-  {
-    out.putString(name());
-    out.putInt(myBank);
-    out.putBool(myFastFetch);
-    out.putBool(myLdaPending);
-    out.putInt(myLdaAddress);
-    for(int v = 0; v < 3; ++v)
-    {
-      out.putInt(int(myPhase[v]));
-      out.putInt(int(myFrequency[v]));
-    }
-    out.putInt(int(myMusicCycles));
-    out.putInt(int(uInt32(myMusicRemainder >> 32)));
-    out.putInt(int(uInt32(myMusicRemainder)));
-    out.putInt(myFeed);
-    out.putInt(myFeedAddress);
-    out.putInt(myReturnAddress);
-    out.putInt(int(myFeedUntil));
-    out.putInt(int(myLastCallCycles));
-    out.putInt(int(kRamSize));
-    for(uInt8 b : myRam)
-      out.putInt(b);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+  return saveRecord(out, [this](Serializer& fields) {
+    fields.putInt(myBank);
+    fields.putBool(myFastFetch);
+    fields.putBool(myLdaPending);
+    fields.putInt(myLdaAddress);
+    saveArmState(fields);
+  });
 }
 
 bool CartridgeDPCPlus::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != name())
-      return false;
+  return loadRecord(in, [this](Deserializer& fields) {
     // Everything into locals first: a refused or truncated record changes nothing.
-    const int bank = in.getInt();
-    const bool fast = in.getBool();
-    const bool ldaPending = in.getBool();
-    const int ldaAddress = in.getInt();
-    uInt32 phase[3], frequency[3];
-    for(int v = 0; v < 3; ++v)
-    {
-      phase[v] = uInt32(in.getInt());
-      frequency[v] = uInt32(in.getInt());
-    }
-    const uInt32 musicCycles = uInt32(in.getInt());
-    const uInt64 remainder = (uInt64(uInt32(in.getInt())) << 32) | uInt32(in.getInt());
-    const int feed = in.getInt();
-    const int feedAddress = in.getInt();
-    const int returnAddress = in.getInt();
-    const uInt32 feedUntil = uInt32(in.getInt());
-    const int callCycles = in.getInt();
-    if(bank < 0 || bank > 5 || ldaAddress < 0 || ldaAddress > 0x1FFF || remainder >= kTickDenominator ||
-       feed < 0 || feed > 4 || feedAddress < 0 || feedAddress > 0xFFFF || returnAddress < 0 ||
-       returnAddress > 0xFFFF || callCycles < 0 || in.getInt() != int(kRamSize))
+    const int bank = fields.getInt();
+    const bool fast = fields.getBool();
+    const bool ldaPending = fields.getBool();
+    const int ldaAddress = fields.getInt();
+    std::unique_ptr<ArmState> arm(new ArmState);
+    if(bank < 0 || bank > 5 || ldaAddress < 0 || ldaAddress > 0x1FFF || !loadArmState(fields, *arm))
       return false;
-    std::vector<uInt8> ram(kRamSize);
-    for(uInt8& b : ram)
-    {
-      const int v = in.getInt();
-      if(v < 0 || v > 0xFF)
-        return false;
-      b = uInt8(v);
-    }
-
     myBank = uInt16(bank);
     myFastFetch = fast;
     myLdaPending = ldaPending;
     myLdaAddress = uInt16(ldaAddress);
-    for(int v = 0; v < 3; ++v)
-    {
-      myPhase[v] = phase[v];
-      myFrequency[v] = frequency[v];
-    }
-    myMusicCycles = musicCycles;
-    myMusicRemainder = remainder;
-    myFeed = feed;
-    myFeedAddress = uInt16(feedAddress);
-    myReturnAddress = uInt16(returnAddress);
-    myFeedUntil = feedUntil;
-    myLastCallCycles = uInt32(callCycles);
-    std::memcpy(myRam, ram.data(), kRamSize);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+    applyArmState(*arm);
+    return true;
+  });
 }

@@ -1,10 +1,7 @@
 #ifndef CARTRIDGEDPCPLUS_HPP
 #define CARTRIDGEDPCPLUS_HPP
 
-#include "ArmThumb.hpp"
-#include "Cartridge.hpp"
-
-#include <memory>
+#include "CartridgeArm.hpp"
 
 // The ARM-assisted cartridge of batari Basic's DPC+ kernel: 32 KB of flash holding a
 // 3 KB ARM driver, six 4 KB banks for the 6507 (bank 5 at power-on), 4 KB of display
@@ -23,14 +20,11 @@
 // write to a read register has the read's side effects), ROM of the current bank above,
 // bank hot spots $1FF6-$1FFB on any access. Fast fetch: with FASTFETCH = 0, a ROM byte
 // $A9 (LDA #) followed by a read of the next address whose ROM byte is below $28 reads
-// that register instead. While a CALLFUNCTION runs, the cartridge drives $EA (NOP) until
-// the call's time has passed, then a JMP back to the address that followed the store.
-class CartridgeDPCPlus final : public Cartridge
+// that register instead. CALLFUNCTION 254/255 runs the custom code as CartridgeArm
+// describes.
+class CartridgeDPCPlus final : public CartridgeArm
 {
   public:
-    static constexpr uInt32 kImageSize = 32768;
-    static constexpr uInt32 kRamSize = 8192;
-    static constexpr uInt32 kRamBase = 0x40000000;
     static constexpr uInt32 kDisplayData = 0x0C00;    // SRAM offset of the display data
     static constexpr uInt32 kFrequencies = 0x1C00;    // SRAM offset of the frequency table
     static constexpr uInt32 kPointers = 0x029C;       // SRAM offsets of the driver's variables
@@ -48,7 +42,6 @@ class CartridgeDPCPlus final : public Cartridge
 
     const char* name() const override { return "CartridgeDPCPlus"; }
     void reset() override;
-    void adjustForCycleReset() override;
     void install(System& system) override;
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
@@ -59,63 +52,26 @@ class CartridgeDPCPlus final : public Cartridge
     void selectBank(uInt16 bank) override;
     uInt16 currentBank() const override { return myBank; }
     uInt16 numberOfBanks() const override { return 6; }
-    bool patchByte(uInt16 address, uInt8 value) override;
-    const uInt8* imageData(int& size) override;
 
     // Register view for tests.
     uInt32 random() const { return word(kRandom); }
     uInt16 pointer(int i) const { return uInt16(word(kPointers + 4 * i) >> 20); }
     uInt8 displayData(uInt16 offset) const { return myRam[kDisplayData + (offset & 0x0FFF)]; }
     bool fastFetch() const { return myFastFetch; }
-    // ARM clocks and 6507 cycles of the last custom-code call.
-    uInt64 lastArmClocks() const { return myLastArmClocks; }
-    uInt32 lastCallCycles() const { return myLastCallCycles; }
 
   private:
-    uInt32 word(uInt32 offset) const
-    {
-      return uInt32(myRam[offset]) | uInt32(myRam[offset + 1]) << 8 |
-             uInt32(myRam[offset + 2]) << 16 | uInt32(myRam[offset + 3]) << 24;
-    }
-    void setWord(uInt32 offset, uInt32 v)
-    {
-      for(int i = 0; i < 4; ++i)
-        myRam[offset + i] = uInt8(v >> (8 * i));
-    }
-    uInt8* display() { return myRam + kDisplayData; }
+    uInt32 bankOffset(uInt16 offset) const override { return 0x0C00 + (uInt32(myBank) << 12) + offset; }
     bool insideWindow(int i) const;
     uInt8 readRegister(uInt8 r);
     void writeRegister(uInt8 r, uInt8 v);
     void callFunction(uInt8 function);
-    void runCustomCode(uInt8 function);
-    void updateMusic();
-    uInt8 romByte(uInt16 offset) const { return myImage[0x0C00 + (uInt32(myBank) << 12) + offset]; }
-
-    uInt8 myImage[kImageSize];
-    uInt8 myRam[kRamSize];
-    std::unique_ptr<ArmThumb> myArm;
+    uInt8 romByte(uInt16 offset) const { return myImage[bankOffset(offset)]; }
 
     uInt16 myBank;
     bool myFastFetch;
     // Fast fetch: a ROM $A9 was just read at this address.
     bool myLdaPending;
     uInt16 myLdaAddress;
-
-    // Music: phases and frequencies of the three voices, and the generator's clock:
-    // 70 MHz / 3501 ticks a second against the 6507's 1193182 cycles.
-    uInt32 myPhase[3];
-    uInt32 myFrequency[3];
-    uInt32 myMusicCycles;       // system cycle the generator has reached
-    uInt64 myMusicRemainder;    // tick fraction, in units of 1 / (3501 * 1193182)
-
-    // A running call, as the 6507 sees it: 0 none, 1 NOPs, 2-4 the JMP's three bytes.
-    int myFeed;
-    uInt16 myFeedAddress;       // address of the last read while feeding
-    uInt16 myReturnAddress;     // the JMP's target
-    uInt32 myFeedUntil;         // system cycle at which the NOPs may end
-    uInt64 myLastArmClocks;
-    uInt32 myLastCallCycles;
-    bool myArmWarned;
 };
 
 #endif

@@ -314,6 +314,28 @@ TEST(ArmThumb, BlToAnEarlierSubroutine)
   EXPECT_EQ(rig.arm.reg(0), 8u);
 }
 
+// A firmware helper provided natively: a BL into its range runs the handler and comes
+// back to the caller.
+TEST(ArmThumb, NativeHelpersRunInsteadOfCode)
+{
+  Rig rig;
+  struct Seen { uInt32 address = 0; int calls = 0; } seen;
+  rig.arm.setNative(0x300, 0x30F, [](void* context, ArmThumb& arm, uInt32 address) {
+    Seen* s = static_cast<Seen*>(context);
+    s->address = address;
+    ++s->calls;
+    arm.setReg(2, arm.reg(2) + arm.reg(3));
+  }, &seen);
+  const int halves = (0x304 - 0x106) / 2;
+  rig.code({ movhi(8, 14), blHigh(halves), blLow(halves), addi(2, 1), movhi(14, 8), kBxLr });
+  rig.arm.setReg(2, 40);
+  rig.arm.setReg(3, 2);
+  ASSERT_EQ(rig.run(), ArmThumb::Stop::Returned) << rig.arm.message();
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.address, 0x304u);
+  EXPECT_EQ(rig.arm.reg(2), 43u) << "the helper's result, then the caller's ADD";
+}
+
 TEST(ArmThumb, ArmStateEntryStubAndBxBetweenStates)
 {
   Rig rig;

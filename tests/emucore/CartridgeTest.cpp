@@ -189,6 +189,7 @@ const TypeCase ourTypes[] = {
   { "EF", "CartridgeEF" },   { "EFSC", "CartridgeEFSC" }, { "DF", "CartridgeDF" },
   { "DFSC", "CartridgeDFSC" }, { "BF", "CartridgeBF" },   { "BFSC", "CartridgeBFSC" },
   { "DPC+", "CartridgeDPCPlus" }, { "SB", "CartridgeSB" },   { "3E+", "Cartridge3EPlus" },
+  { "CDFJ", "CartridgeCDFJ" },
 };
 
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
@@ -197,7 +198,7 @@ TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
                                                "F4", "F4SC", "F6", "F6SC", "F8", "F8SC",
                                                "FASC", "FE", "MC", "MB", "CV", "UA", "EF",
                                                "EFSC", "DF", "DFSC", "BF", "BFSC",
-                                               "DPC+", "SB", "3E+" };
+                                               "DPC+", "SB", "3E+", "CDFJ" };
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
   for(const TypeCase& t : ourTypes)
   {
