@@ -462,7 +462,11 @@ int file_browser(int type)
   pad_wait_release();
   std::string path, dir;
   if(!browse(browser_start_dir(type).c_str(), type, path, dir))
+  {
+    // The A or SELECT that cancelled must not also act on the screen below.
+    pad_wait_release();
     return 0;
+  }
 
   int result = -1;
   struct stat st;

@@ -3,7 +3,8 @@
 # from roms/ through the main menu and the file browser, save a slot, change the game's
 # state, load the slot and see the saved picture again, take a screenshot with the
 # hotkey and find it in scr/, turn the frame-rate display on in the settings menu and
-# see it, load a zipped game, and leave through the menu's exit.
+# see it, load a zipped game, write its comment in the editor and see it in the
+# browser's preview, and leave through the menu's exit.
 #   e2e_menu.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -195,11 +196,34 @@ press Up Up Up Next
 sleep 1.5
 [ -f "$home/save/sav_Flappy_0.sta" ] || fail "no save/sav_Flappy_0.sta: $(ls "$home/save")"
 
-# Exit: from "Save Slot" four up wraps to "Exit"; X asks, X confirms; status 0.
-press Up Up Up Up Next
+# A comment for Flappy: from "Save Slot" four down is "New comment"; X opens the editor
+# on txt/Flappy.txt, the typed keys are the text, SELECT saves it and returns to the menu.
+press Down Down Down Down Next
+sleep 0.5
+xdotool type --delay 40 "fast bird"
+sleep 0.5
+press Control_L
+sleep 0.5
+printf 'fast bird\r\n' | cmp -s - "$home/txt/Flappy.txt" ||
+  fail "comment file: $(od -c "$home/txt/Flappy.txt" 2>&1 | head -3)"
+# One up is "Load Rom": the browser opens on flappy.zip, its preview line (yellow, at the
+# bottom) shows the comment; A goes back to the menu.
+press Up Next
+sleep 1
+shot preview
+yellow=$(convert "$tmp/preview.png" -crop 800x20+0+460 +repage -fuzz 10% -fill black +opaque '#ffff00' \
+  -fill white -opaque '#ffff00' -format '%[fx:round(mean*w*h)]' info:)
+echo "comment preview: $yellow yellow pixels"
+[ "$yellow" -gt 40 ] || fail "no comment line in the browser's preview ($yellow yellow pixels)"
+press Home
+sleep 0.5
+
+# Exit: from "Load Rom" seven up wraps to "Exit"; X asks, X confirms; status 0.
+press Up Up Up Up Up Up Up Next
 sleep 0.5
 press Next
 for _ in $(seq 50); do kill -0 "$vcs_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$vcs_pid" 2>/dev/null && fail "still running after the menu's exit"
 wait "$vcs_pid"
 status=$?
 vcs_pid=""
