@@ -1,11 +1,15 @@
-// The test cartridges of tools/roms (cart4k_ramfill, cartf8_ramfill) run by the CPU on
-// a bus with the RIOT and the cartridge; their RAM results are read back with peek.
+// The test cartridges of tools/roms (cart4k_ramfill, cartf8_ramfill, the large-bank
+// and the segment-scheme cartridges) run by the CPU; their RAM results are read back
+// with peek.
+#include "HostFixture.hpp"
+
 #include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Deserializer.hpp"
 #include "Event.hpp"
 #include "M6502High.hpp"
 #include "M6532.hpp"
+#include "MediaSource.hpp"
 #include "Properties.hpp"
 #include "RandomSource.hpp"
 #include "Serializer.hpp"
@@ -14,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,5 +237,153 @@ TEST(CartridgeRom, ThreeEPlusSlotsOfRomAndRam)
   EXPECT_EQ(m.system.peek(0xF3), 128) << "RAM bytes read back";
   EXPECT_EQ(m.system.peek(0x89), 0x5A) << "RAM bank 5 kept apart from bank 6";
 }
+
+// The segment-scheme test cartridges (tools/roms/cart_*.asm, see segcart.h) in a whole
+// console: each touches every hot spot or register of its scheme by read and by write,
+// its RAM through both ports, and leaves what it saw at $80 and up. The expected bytes
+// are the markers and patterns each program's header lists.
+using Expected = std::vector<std::pair<uInt16, uInt8>>;
+
+struct SegmentRom
+{
+  const char* rom;
+  const char* type;        // "AUTO-DETECT" where the detection finds the scheme
+  const char* className;
+  uInt32 size;
+  uInt16 inputAt;          // RAM byte holding INPT4 read through the cartridge, or 0
+  std::function<Expected()> results;
+};
+
+// n bytes from `at`: value(i).
+void run(Expected& e, uInt16 at, int n, const std::function<int(int)>& value)
+{
+  for(int i = 0; i < n; ++i)
+    e.push_back({ uInt16(at + i), uInt8(value(i)) });
+}
+
+const SegmentRom ourSegmentRoms[] = {
+  { "cart_e0", "E0", "CartridgeE0", 8192, 0, [] {
+      auto mark = [](int k) { return 0x1A + 0x20 * k; };
+      Expected e;
+      run(e, 0x80, 3, [&](int i) { return mark(4 + i); });
+      for(uInt16 at : { 0x83, 0x8B, 0x93, 0x9B, 0xA3, 0xAB })  // three by read, three by write
+        run(e, at, 8, mark);
+      e.push_back({ 0xB3, uInt8(mark(1)) });
+      e.push_back({ 0xB4, 0xE0 });
+      return e;
+    } },
+  { "cart_e7", "E7", "CartridgeE7", 16384, 0, [] {
+      auto mark = [](int k) { return 0x1A + 0x20 * k; };
+      Expected e;
+      e.push_back({ 0x80, uInt8(mark(0)) });
+      run(e, 0x81, 7, mark);
+      run(e, 0x88, 7, mark);
+      run(e, 0x8F, 16, [](int i) { return i ^ 0xA5; });
+      e.push_back({ 0x9F, 0x3C });
+      e.push_back({ 0xA0, 0xA5 });
+      run(e, 0xA1, 4, [](int b) { return 0xC0 + b; });
+      run(e, 0xA5, 4, [](int b) { return 0xD0 + b; });
+      e.push_back({ 0xA9, 0xE7 });
+      return e;
+    } },
+  { "cart_3f", "AUTO-DETECT", "Cartridge3F", 8192, 0x88, [] {
+      auto mark = [](int k) { return 0x2C + 0x30 * k; };
+      Expected e;
+      e.push_back({ 0x80, uInt8(mark(0)) });
+      run(e, 0x81, 4, mark);
+      e.push_back({ 0x85, uInt8(mark(1)) });
+      e.push_back({ 0x86, uInt8(mark(2)) });
+      e.push_back({ 0x87, uInt8(mark(2)) });
+      return e;
+    } },
+  { "cart_3e", "AUTO-DETECT", "Cartridge3E", 8192, 0xA9, [] {
+      auto mark = [](int k) { return 0x2C + 0x30 * k; };
+      Expected e;
+      e.push_back({ 0x80, uInt8(mark(0)) });
+      run(e, 0x81, 4, mark);
+      run(e, 0x85, 32, [](int b) { return (7 * b) ^ 0x5A; });
+      e.push_back({ 0xA5, 32 });
+      e.push_back({ 0xA6, 0x54 });
+      e.push_back({ 0xA7, 0x54 });
+      e.push_back({ 0xA8, uInt8(mark(1)) });
+      return e;
+    } },
+  { "cart_ua", "UA", "CartridgeUA", 8192, 0x85, [] {
+      return Expected{ { 0x80, 0x4E }, { 0x81, 0x8E }, { 0x82, 0x4E }, { 0x83, 0x8E },
+                       { 0x84, 0x4E }, { 0x86, 0x4E } };
+    } },
+  { "cart_fe", "FE", "CartridgeFE", 8192, 0, [] {
+      return Expected{ { 0x80, 0x3E }, { 0x81, 0x7E }, { 0x82, 0x7E }, { 0x83, 0xD1 },
+                       { 0x84, 0x3E }, { 0x85, 0xF1 }, { 0x86, 0xF0 }, { 0x87, 0x3E } };
+    } },
+  { "cart_mb", "AUTO-DETECT", "CartridgeMB", 65536, 0, [] {
+      auto mark = [](int k) { return 0x10 * (k & 15) + 5; };
+      Expected e;
+      e.push_back({ 0x80, uInt8(mark(1)) });
+      run(e, 0x81, 15, [&](int i) { return mark(2 + i); });
+      run(e, 0x90, 16, [&](int i) { return mark(1 + i); });
+      return e;
+    } },
+  { "cart_cv", "CV", "CartridgeCV", 4096, 0, [] {
+      Expected e{ { 0x80, 0xC3 }, { 0x81, 0x3C }, { 0xA2, 0xCF }, { 0xA3, 0xA5 } };
+      run(e, 0x82, 32, [](int i) { return i ^ 0xA5; });
+      return e;
+    } },
+  { "cart_mc", "AUTO-DETECT", "CartridgeMC", 131072, 0x8D, [] {
+      auto mark = [](int k) { return ((11 * k) & 0xFF) ^ 0x5A; };
+      return Expected{ { 0x80, uInt8(mark(0)) }, { 0x81, uInt8(mark(1)) },
+                       { 0x82, uInt8(mark(64)) }, { 0x83, uInt8(mark(126)) },
+                       { 0x84, uInt8(mark(2)) }, { 0x85, uInt8(mark(3)) }, { 0x86, 0x60 },
+                       { 0x87, 0x65 }, { 0x88, 0x9F }, { 0x89, 0x65 }, { 0x8A, 0x00 },
+                       { 0x8B, 0x00 }, { 0x8C, uInt8(mark(127)) } };
+    } },
+};
+
+class CartridgeRomSegment : public ::testing::TestWithParam<SegmentRom> {};
+
+TEST_P(CartridgeRomSegment, SelfTestLeavesItsPatternAndReadsTheTiaThroughTheCartridge)
+{
+  const SegmentRom& c = GetParam();
+  const string path = testpaths::rom(c.rom);
+  ASSERT_EQ(testpaths::readFile(path).size(), c.size);
+  for(const char* cpu : { "high", "low" })
+  {
+    SCOPED_TRACE(cpu);
+    RandomSource::setSeed(2600);
+    hostfixture::Host host;
+    host.settings->setString("cpu", cpu);
+    if(string(c.type) != "AUTO-DETECT")
+      host.settings->setString("type", c.type);
+    OSystem& os = host.os();
+    ASSERT_TRUE(os.createConsole(path));
+    EXPECT_STREQ(os.console().cartridge().name(), c.className);
+    System& system = os.console().system();
+    MediaSource& media = os.console().mediaSource();
+
+    host.event().setEventValue(Event::J0_Fire, 1);   // pressed: INPT4 bit 7 clear
+    for(int f = 0; f < 3; ++f)
+      media.emulateFrame();
+    ASSERT_EQ(system.peek(0xFE), 0x4B) << "the self-test did not finish";
+    for(const auto& r : c.results())
+      EXPECT_EQ(system.peek(r.first), r.second) << std::hex << "RAM $" << r.first;
+    if(c.inputAt)
+    {
+      EXPECT_EQ(system.peek(c.inputAt) & 0x80, 0) << "fire pressed at the self-test";
+      EXPECT_EQ(system.peek(0xF1) & 0x80, 0) << "fire pressed in the last frame";
+      host.event().setEventValue(Event::J0_Fire, 0);
+      media.emulateFrame();
+      EXPECT_EQ(system.peek(0xF1) & 0x80, 0x80) << "fire released";
+    }
+    // The picture goes on changing: the frame loop runs and switches banks every frame.
+    const string before = md5Hex(media.currentFrame(), size_t(media.width()) * media.height());
+    media.emulateFrame();
+    EXPECT_NE(md5Hex(media.currentFrame(), size_t(media.width()) * media.height()), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, CartridgeRomSegment, ::testing::ValuesIn(ourSegmentRoms),
+                         [](const ::testing::TestParamInfo<SegmentRom>& info) {
+                           return std::string(info.param.rom);
+                         });
 
 }  // namespace

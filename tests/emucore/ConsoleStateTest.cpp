@@ -14,16 +14,20 @@ namespace {
 
 using hostfixture::Host;
 
-// Every scheme with an image size it accepts.
-const struct { const char* type; uInt32 size; } kTypes[] = {
-  { "2K", 2048 },    { "3E", 8192 },    { "3F", 8192 },    { "4K", 4096 },
-  { "AR", 8448 },    { "DPC", 10240 },  { "E0", 8192 },    { "E7", 16384 },
-  { "F4", 32768 },   { "F4SC", 32768 }, { "F6", 16384 },   { "F6SC", 16384 },
-  { "F8", 8192 },    { "F8SC", 8192 },  { "FASC", 12288 }, { "FE", 8192 },
-  { "MC", 32768 },   { "MB", 65536 },   { "CV", 2048 },    { "UA", 8192 },
-  { "EF", 65536 },   { "EFSC", 65536 }, { "DF", 131072 },  { "DFSC", 131072 },
-  { "BF", 262144 },  { "BFSC", 262144 }, { "DPC+", 32768 },
-  { "SB", 131072 },  { "SB", 262144 },   { "3E+", 8192 },
+// Every scheme with an image size it accepts, running the synthetic program of
+// hostfixture::bankedImage or, where named, a test cartridge of tools/roms.
+const struct { const char* type; uInt32 size; const char* rom; } kTypes[] = {
+  { "2K", 2048, nullptr },     { "3E", 8192, "cart_3e" },    { "3F", 8192, "cart_3f" },
+  { "4K", 4096, nullptr },     { "AR", 8448, nullptr },      { "DPC", 10240, nullptr },
+  { "E0", 8192, "cart_e0" },   { "E7", 16384, "cart_e7" },   { "F4", 32768, nullptr },
+  { "F4SC", 32768, nullptr },  { "F6", 16384, nullptr },     { "F6SC", 16384, nullptr },
+  { "F8", 8192, nullptr },     { "F8SC", 8192, nullptr },    { "FASC", 12288, nullptr },
+  { "FE", 8192, "cart_fe" },   { "MC", 131072, "cart_mc" },  { "MB", 65536, "cart_mb" },
+  { "CV", 4096, "cart_cv" },   { "UA", 8192, "cart_ua" },
+  { "EF", 65536, nullptr },    { "EFSC", 65536, nullptr },   { "DF", 131072, nullptr },
+  { "DFSC", 131072, nullptr }, { "BF", 262144, nullptr },    { "BFSC", 262144, nullptr },
+  { "DPC+", 32768, nullptr },  { "SB", 131072, nullptr },    { "SB", 262144, nullptr },
+  { "3E+", 8192, nullptr },
 };
 
 string frameDigest(MediaSource& m)
@@ -39,7 +43,9 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
   int checked = 0;
   for(const auto& t : kTypes)
   {
-    const std::vector<uInt8> image = hostfixture::bankedImage(t.size);
+    const std::vector<uInt8> image =
+        t.rom ? testpaths::readFile(testpaths::rom(t.rom)) : hostfixture::bankedImage(t.size);
+    ASSERT_EQ(image.size(), t.size) << t.type;
     Properties probe;
     probe.set("Cartridge.Type", t.type);
     std::unique_ptr<Cartridge> cart;
@@ -84,9 +90,7 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       run(3);
       ASSERT_TRUE(os.loadState(state));
       EXPECT_EQ(run(5), after);
-      // The Supercharger does not run the program directly; MC needs its slice
-      // registers set, which the program does not do.
-      if(string(t.type) != "AR" && string(t.type) != "MC")
+      if(string(t.type) != "AR")  // the Supercharger does not run the program directly
       {
         EXPECT_NE(std::count(after.begin(), after.end(), after.front()), long(after.size()))
             << "the picture should change between frames";
@@ -99,7 +103,7 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       ++checked;
     }
   }
-  EXPECT_GE(checked, 36);  // at least the eighteen bank schemes on both interpreters
+  EXPECT_GE(checked, 58);  // every scheme but the Supercharger, on both interpreters
   testpaths::removeTree(dir);
 }
 

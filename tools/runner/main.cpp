@@ -1,12 +1,13 @@
 // vcsplay-run: loads a ROM (plain or ZIP) into the same console the program builds,
 // runs it for a number of frames without a window and reports what it saw.
 //
-//   vcsplay-run [--frames N] [--cpu high|low] [--seed N] [--png FILE]
+//   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
 //               [--bench] ROM
 //
 // Prints "type:", "md5:", "frames:" and "frame-md5:" lines (and "fps:" with --bench).
 // FRAME counts from 0: an event for frame F is applied before frame F is emulated.
+// --type names the bank-switching scheme ("E0", "CV", ...) as a user's property would.
 #include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
@@ -39,6 +40,7 @@ struct Options
 {
   uInt32 frames = 60;
   string cpu = "high";
+  string type;
   uInt32 seed = kDefaultSeed;
   string png;
   string saveState;
@@ -50,7 +52,7 @@ struct Options
 
 void usage(std::ostream& out)
 {
-  out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--seed N] [--png FILE]\n"
+  out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
          "                   [--event FRAME:ID:VALUE]... [--bench] ROM\n";
 }
@@ -101,6 +103,12 @@ int parseOptions(int argc, char* argv[], Options& opt)
         std::cerr << "ERROR: --cpu must be high or low, not '" << v << "'" << std::endl;
         return 2;
       }
+    }
+    else if(arg == "--type")
+    {
+      const char* v = value("--type");
+      if(!v) return 2;
+      opt.type = v;
     }
     else if(arg == "--seed")
     {
@@ -204,6 +212,7 @@ int run(const Options& opt)
     ~HostFirst() { host.reset(); }
   } hostFirst{ host };
   settings.setString("cpu", opt.cpu);
+  settings.setString("type", opt.type);
 
   if(!osystem.createFrameBuffer())
   {
