@@ -5,6 +5,7 @@
 #include "Cartridge3E.hpp"
 #include "Cartridge3F.hpp"
 #include "Cartridge4K.hpp"
+#include "CartridgeAR.hpp"
 #include "CartridgeBF.hpp"
 #include "CartridgeBFSC.hpp"
 #include "CartridgeCDFJ.hpp"
@@ -72,7 +73,7 @@ const CartridgeType ourTypes[] = {
   { "3E",   makeFixed<Cartridge3E> },
   { "3F",   makeFixed<Cartridge3F> },
   { "4K",   makeFixed<Cartridge4K> },
-  { "AR",   nullptr },
+  { "AR",   CartridgeAR::create },
   { "DPC",  makeFixed<CartridgeDPC> },
   { "E0",   makeFixed<CartridgeE0> },
   { "E7",   makeFixed<CartridgeE7> },

@@ -1,6 +1,7 @@
 #include "Console.hpp"
 
 #include "Cartridge.hpp"
+#include "CartridgeAR.hpp"
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
 #include "M6502High.hpp"
@@ -14,6 +15,7 @@
 #include "TIA.hpp"
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -94,6 +96,15 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   Cartridge* cart = Cartridge::build(image, size, myProperties);
   if(!cart)
     return;  // the factory reported the type
+
+  // The Supercharger times its RAM writes by the CPU's distinct bus accesses, which
+  // only the cycle-exact interpreter performs (dummy reads included) and counts.
+  if(dynamic_cast<CartridgeAR*>(cart) && !dynamic_cast<M6502High*>(cpu.get()))
+  {
+    cpu.reset(new M6502High(1));
+    std::cout << "Supercharger cartridge: running the M6502High CPU (its RAM writes are "
+                 "timed by the CPU's bus accesses)" << std::endl;
+  }
 
   myRiot = riot.get();
   myMediaSource = tia.get();

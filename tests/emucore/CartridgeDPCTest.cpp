@@ -11,22 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
 #include <memory>
-#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
-
-std::string captureCerr(const std::function<void()>& f)
-{
-  std::stringstream buf;
-  std::streambuf* old = std::cerr.rdbuf(buf.rdbuf());
-  f();
-  std::cerr.rdbuf(old);
-  return buf.str();
-}
 
 // Program byte b of bank k reads (k * 64 + b * 7) & $FF; display byte d reads
 // (d * 5 + d / 256 + 3) & $FF, so neighbouring bytes and both ROMs differ.
@@ -370,8 +359,9 @@ TEST_F(DPC, StateRecordRoundTripAndRefusals)
   for(const Bad& b : bad)
   {
     SCOPED_TRACE(b.what);
-    bool ok = true;
-    const std::string err = captureCerr([&] { ok = loadFrom(b.bytes); });
+    testing::internal::CaptureStderr();
+    const bool ok = loadFrom(b.bytes);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_EQ(err, b.reported ? "Unknown error in load state for 'CartridgeDPC'\n" : "");
     EXPECT_EQ(cart->currentBank(), 1);
@@ -450,9 +440,11 @@ TEST(DPCProgram, TestCartridgeDrawsFromEveryFetcher)
     EXPECT_EQ(p0, (y >= 60 && y < 100) ? 8 : 0);    // the flag read: $FF or 0
     EXPECT_EQ(p1, (y >= 100 && y < 150) ? 4 : 0);   // masked $C3
   }
-  // The next frames are the same picture.
+  // PF0 (pixels 0-15 and 80-95) counts frames: the picture repeats every 16 frames.
   const std::vector<uInt8> line50 = h.row(top + 50);
   h.frame(1);
+  EXPECT_NE(h.row(top + 50), line50);
+  h.frame(15);
   EXPECT_EQ(h.row(top + 50), line50);
 }
 

@@ -194,7 +194,7 @@ const TypeCase ourTypes[] = {
 
 TEST(CartridgeFactory, EveryTypeNameBuildsItsClassOrIsRefused)
 {
-  const std::vector<std::string> mustBuild = { "2K", "3E", "3F", "4K", "DPC", "E0", "E7",
+  const std::vector<std::string> mustBuild = { "2K", "3E", "3F", "4K", "AR", "DPC", "E0", "E7",
                                                "F4", "F4SC", "F6", "F6SC", "F8", "F8SC",
                                                "FASC", "FE", "MC", "MB", "CV", "UA", "EF",
                                                "EFSC", "DF", "DFSC", "BF", "BFSC",
@@ -269,6 +269,8 @@ TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingPropertie
     { { 16384, 0, true,  0, 0 }, "CartridgeF6SC" },
     { { 32768, 0, false, 0, 0 }, "CartridgeF4" },
     { { 32768, 0, true,  0, 0 }, "CartridgeF4SC" },
+    { {  8448, 0, false, 0, 0 }, "CartridgeAR" },
+    { { 33792, 0, false, 9, 9 }, "CartridgeAR" },
     { { 10240, 0, false, 9, 9 }, "CartridgeDPC" },
     { { 10495, 0, true,  9, 9 }, "CartridgeDPC" },
     { {  8192, 0, false, 3, 0 }, "Cartridge3F" },

@@ -13,7 +13,8 @@
 ;   COLUPF = fetcher 5 normal read  ($1E for lines 0-127, $C8 below)
 ;   GRP0   = fetcher 2 flag read    ($FF for lines 60-99)
 ;   GRP1   = fetcher 4 masked read  (data $C3, flag on for lines 100-149)
-; Player 0 ($86) stands at column 84, player 1 ($D6) at column 66.
+; Player 0 ($86) stands at column 96, player 1 ($D6) at column 80; PF0 holds the low
+; four bits of the frame counter (period 16).
 ;
 ; The setup also checks the music voices and the remaining fetchers and leaves results
 ; in RAM:
@@ -27,6 +28,7 @@
 
         processor 6502
         include "vcs.h"
+        include "tia_frame.h"
 
 RANDOM  = $F000                 ; reads step the random number
 MUSIC   = $F004                 ; music amplitude
@@ -194,14 +196,8 @@ Start   sei
         inx
         bne .clear
 
-Frame   lda #2
-        sta WSYNC
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
+Frame
+        VSYNC_FRAME
         lda #2
         sta VBLANK
         lda #43                 ; 37 lines of vertical blank
@@ -209,19 +205,25 @@ Frame   lda #2
 
         jsr TO0                 ; setup in bank 0
         inc $EC
+        lda $EC                 ; PF0 shows the frame count (an animated picture)
+        asl
+        asl
+        asl
+        asl
+        sta PF0
         lda #$86
         sta COLUP0
         lda #$D6
         sta COLUP1
         sta WSYNC
-        ldx #9                  ; RESP0 at u = 49: column 84
+        ldx #9                  ; RESP0: column 96
 .p0     dex
         bne .p0
         nop
         nop
         sta RESP0
         sta WSYNC
-        ldx #8                  ; RESP1 at u = 43: column 66
+        ldx #8                  ; RESP1: column 80
 .p1     dex
         bne .p1
         nop
