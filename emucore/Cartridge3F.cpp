@@ -7,6 +7,7 @@
 Cartridge3F::Cartridge3F(const uInt8* image, uInt32 size)
   : myImage(std::max<uInt32>(2048, (uInt32(image ? size : 0) + 2047) & ~2047u)),
     myCurrentBank(0),
+    myBankMapped(false),
     myTia(nullptr)
 {
   copyImage(myImage.data(), uInt32(myImage.size()), image, size);
@@ -26,6 +27,7 @@ void Cartridge3F::install(System& system)
   // Accesses to the TIA's addresses $00-$3F come here first.
   myTia = takeOverPages(0x0000, 0x003F);
   mapPages(0x1800, 0x2000, myImage.data() + myImage.size() - 2048, nullptr, 0x07FF);
+  myBankMapped = false;
   selectBank(0);
 }
 
@@ -33,7 +35,11 @@ void Cartridge3F::selectBank(uInt16 bank)
 {
   if(bank >= numberOfBanks())
     bank = uInt16(bank % numberOfBanks());
+  // Every TIA write selects a bank, mostly the one already shown: keep its pages then.
+  if(bank == myCurrentBank && myBankMapped)
+    return;
   myCurrentBank = bank;
+  myBankMapped = mySystem != nullptr;
   mapPages(0x1000, 0x1800, myImage.data() + (uInt32(bank) << 11), nullptr, 0x07FF);
 }
 

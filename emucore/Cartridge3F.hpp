@@ -42,6 +42,7 @@ class Cartridge3F : public Cartridge
 
     std::vector<uInt8> myImage;
     uInt16 myCurrentBank;
+    bool myBankMapped;   // the lower segment's pages show ROM bank myCurrentBank
     Device* myTia;   // owner of the TIA's page before install: reads and writes go on there
 };
 

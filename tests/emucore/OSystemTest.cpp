@@ -215,6 +215,7 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
 {
   hostfixture::writeFile(path("good.bin"), hostfixture::bankedImage(4096));
   hostfixture::writeFile(path("other.bin"), hostfixture::bankedImage(8192));
+  hostfixture::writeFile(path("big.bin"), hostfixture::bankedImage(131072 + 1024));
   Host host;
   OSystem& os = host.os();
 
@@ -236,6 +237,10 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
     { "missing file", path("missing.bin"), "", "ERROR: Couldn't open " + path("missing.bin") + " ...\n" },
     { "unknown type", path("other.bin"), "QQ",
       "ERROR: Invalid cartridge type QQ ...\nERROR: Couldn't create console for " + path("other.bin") + " ...\n" },
+    // A property naming MC for an image larger than its 128 KB array.
+    { "oversized MC image", path("big.bin"), "MC",
+      "ERROR: MC cartridge image of 132096 bytes is larger than 131072 bytes ...\n"
+      "ERROR: Couldn't create console for " + path("big.bin") + " ...\n" },
   };
   for(const Failure& f : failures)
   {
