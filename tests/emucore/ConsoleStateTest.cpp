@@ -103,7 +103,7 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
       ++checked;
     }
   }
-  EXPECT_GE(checked, 58);  // every scheme but the Supercharger, on both interpreters
+  EXPECT_GE(checked, 60);  // the thirty rows above, on both interpreters
   testpaths::removeTree(dir);
 }
 
