@@ -16,6 +16,7 @@
         processor 6502
         include "vcs.h"
         include "segcart.h"
+        include "tigerbanks.h"
 
         MAC FRAME_HOOK
         lda $F0
@@ -28,28 +29,12 @@
         ENDM
 
         seg code
-        org 0
-        .byte 0                 ; (the image starts at byte 0)
-BANK    SET 0
-        REPEAT 3
-        org BANK * $800 + $7C0
-        .byte $2C + $30 * BANK
-BANK    SET BANK + 1
-        REPEND
+        TIGER_BANKS
 
         org $1800
         rorg $F800
 start   SEG_START               ; (its writes to $00-$3F leave bank 0 selected)
-        lda $F7C0
-        sta $80
-K       SET 0
-        REPEAT 4
-        lda #K
-        sta $3F
-        lda $F7C0
-        sta $81 + K
-K       SET K + 1
-        REPEND
+        TIGER_ROM_TEST
         lda #5
         sta $3F
         lda $F7C0
@@ -65,9 +50,4 @@ K       SET K + 1
         sta $88
         SEG_SHOW
 
-        org $1FC0
-        rorg $FFC0
-        .byte $2C + $30 * 3
-        org $1FFA
-        rorg $FFFA
-        .word start, start, start
+        TIGER_END
