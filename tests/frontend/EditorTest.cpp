@@ -459,6 +459,65 @@ TEST_F(Editor, SelectionWidensToTheCursorAndIsDrawnInBlack)
   EXPECT_GT(cell(selected, 1, 2, black), cell(selected, 1, 0, black));
 }
 
+TEST_F(Editor, CursorBlinksWhileNothingIsPressed)
+{
+  write_bytes(myPath, "abc\n");
+  presses("R");
+  // The cursor: a line one pixel wide and 24 tall at the left edge of cell (0, 1).
+  const uint16_t cyan = rgb(0, 255, 255);
+  Picture on, off, again;
+  snapshot(200, on);
+  snapshot(500, off);
+  snapshot(600, again);
+  run_editor();
+  auto cursor_pixels = [&](const Picture& p) { return count_colour(p, 4 + 12, 10, 1, 24, cyan); };
+  EXPECT_EQ(cursor_pixels(on), 24);
+  EXPECT_LT(cursor_pixels(off), 24);
+  EXPECT_EQ(cursor_pixels(again), 24);
+}
+
+TEST_F(Editor, LettingGoOfATriggerFirstDoesNotActAgain)
+{
+  // RTRIGGER + SELECT switches selecting on; SELECT still held after the trigger is let
+  // go must not leave the editor, nor LTRIGGER + DOWN's DOWN move the cursor.
+  write_bytes(myPath, "ab\ncd\n");
+  menutest::press(BTN_RTRIGGER);
+  menutest::wait_ms(40);
+  menutest::press(BTN_SELECT);
+  menutest::release(BTN_RTRIGGER, 40);
+  menutest::release(BTN_SELECT, 60);
+  menutest::wait_ms(60);
+  menutest::press(BTN_LTRIGGER);
+  menutest::wait_ms(40);
+  menutest::press(BTN_RIGHT);
+  menutest::release(BTN_LTRIGGER, 40);
+  menutest::release(BTN_RIGHT, 60);
+  menutest::wait_ms(60);
+  menutest::run_at(10, [] {
+    EXPECT_TRUE(editor_selecting());
+    EXPECT_EQ(cursor(), std::make_pair(0, 2));
+  });
+  run_editor();
+}
+
+TEST_F(Editor, TextIsWrappedAgainForAnotherFontCell)
+{
+  write_bytes(myPath, std::string(40, 'a') + " " + std::string(40, 'b') + "\n");
+  presses("<D<R");
+  run_editor();
+  EXPECT_EQ(dump(), std::string(40, 'a') + "~" + std::string(40, 'b'));
+  // Twice the cell width: 33 columns. The cursor keeps its place in the text.
+  const int saved = cell_width;
+  cell_width = 24;
+  menutest::reset_script();
+  run_editor();
+  cell_width = saved;
+  EXPECT_EQ(dump(), std::string(33, 'a') + "~" + std::string(7, 'a') + "~" + std::string(33, 'b') + "~" +
+                      std::string(7, 'b'));
+  EXPECT_EQ(cursor(), std::make_pair(3, 7));
+  EXPECT_FALSE(editor_modified());
+}
+
 TEST_F(Editor, VirtualKeyboardCodesEditTheText)
 {
   write_bytes(myPath, "ab\n");
