@@ -199,20 +199,25 @@ sleep 1.5
 # A comment for Flappy: from "Save Slot" four down is "New comment"; X opens the editor
 # on txt/Flappy.txt, the typed keys are the text, SELECT saves it and returns to the menu.
 press Down Down Down Down Next
-sleep 0.5
-xdotool type --delay 40 "fast bird"
+sleep 1
+xdotool type --delay 60 "fast bird"
 sleep 0.5
 press Control_L
+comment() { printf 'fast bird\r\n' | cmp -s - "$home/txt/Flappy.txt"; }
+for _ in $(seq 50); do comment && break; sleep 0.1; done
+comment || fail "comment file: $(od -c "$home/txt/Flappy.txt" 2>&1 | head -3)"
 sleep 0.5
-printf 'fast bird\r\n' | cmp -s - "$home/txt/Flappy.txt" ||
-  fail "comment file: $(od -c "$home/txt/Flappy.txt" 2>&1 | head -3)"
 # One up is "Load Rom": the browser opens on flappy.zip, its preview line (yellow, at the
 # bottom) shows the comment; A goes back to the menu.
 press Up Next
-sleep 1
-shot preview
-yellow=$(convert "$tmp/preview.png" -crop 800x20+0+460 +repage -fuzz 10% -fill black +opaque '#ffff00' \
-  -fill white -opaque '#ffff00' -format '%[fx:round(mean*w*h)]' info:)
+yellow=0
+for _ in $(seq 10); do
+  sleep 0.5
+  shot preview
+  yellow=$(convert "$tmp/preview.png" -crop 800x20+0+460 +repage -fuzz 10% -fill black +opaque '#ffff00' \
+    -fill white -opaque '#ffff00' -format '%[fx:round(mean*w*h)]' info:)
+  [ "$yellow" -gt 40 ] && break
+done
 echo "comment preview: $yellow yellow pixels"
 [ "$yellow" -gt 40 ] || fail "no comment line in the browser's preview ($yellow yellow pixels)"
 press Home
