@@ -1013,8 +1013,9 @@ int help_viewer()
       gHelpTop = std::max(0, gHelpTop - page);
     else if(b & PAD_RIGHT)
     {
-      if(gHelpTop + 2 * page <= count)
-        gHelpTop += page;
+      // A page on, but no further than the last full page: the end of the text is
+      // reached by paging too.
+      gHelpTop = std::max(gHelpTop, std::min(gHelpTop + page, count - page));
     }
   }
 }

@@ -713,8 +713,8 @@ TEST_F(Help, PagesThroughTheFileWithinItsLines)
     int top;
   };
   const Step steps[] = {
-    { "UU", 0 },   { "DDD", 3 },  { "U", 2 },   { "R", 22 },  { "RR", 62 },
-    { "R", 62 },   { "L", 42 },   { "LLL", 0 }, { "RRR", 60 }, { "R", 80 },
+    { "UU", 0 },  { "DDD", 3 },  { "U", 2 },   { "R", 22 },    { "RR", 62 },
+    { "R", 80 },  { "R", 80 },   { "L", 60 },  { "LLLL", 0 },  { "RRRRR", 80 },
   };
   for(const Step& s : steps)
   {
