@@ -132,7 +132,7 @@ void SoundSDL::setEnabled(bool enable)
 void SoundSDL::shiftCycleBase(int delta)
 {
   AudioLock lock;
-  myLastWriteCycle += delta;
+  myLastWriteCycle = rebasedCycle(myLastWriteCycle, delta);
 }
 
 void SoundSDL::setChannels(uInt32 channels)
@@ -490,6 +490,8 @@ bool SoundSDL::load(Deserializer& in)
         return false;
     }
     const Int32 lastCycle = in.getInt();
+    if(!validCycle(lastCycle))
+      return false;
 
     AudioLock lock;
     myLastWriteCycle = lastCycle;

@@ -115,6 +115,8 @@ bool NullSound::load(Deserializer& in)
         return false;
     }
     const Int32 lastCycle = in.getInt();
+    if(!validCycle(lastCycle))
+      return false;
     myLastWriteCycle = lastCycle;
     if(myIsOpen)
       for(int i = 0; i < kRegisterCount; ++i)

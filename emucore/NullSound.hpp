@@ -14,7 +14,7 @@ class NullSound : public Sound
     ~NullSound() override;
 
     void setEnabled(bool enable) override { myEnabled = enable; }
-    void shiftCycleBase(int delta) override { myLastWriteCycle += delta; }
+    void shiftCycleBase(int delta) override { myLastWriteCycle = rebasedCycle(myLastWriteCycle, delta); }
     void setChannels(uInt32 channels) override;
     void setFrameRate(uInt32 framerate) override;
     void open() override;

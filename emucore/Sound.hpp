@@ -43,6 +43,22 @@ class Sound
     virtual bool load(Deserializer& in) = 0;
     virtual bool save(Serializer& out) = 0;
 
+    // The last write's cycle is relative to the bus counter, which restarts every frame,
+    // so a game that never writes a sound register pushes it down by a frame's cycles
+    // each frame (the int range would run out after ~108,000 frames). A write this long
+    // ago (~225 s) plays exactly like an older one, so rebasing pins the stamp here.
+    static constexpr Int32 kLongAgoCycle = -(Int32(1) << 28);
+    // A frame ends within 2^30 colour clocks (2^30 / 3 cycles), so no running machine
+    // stamps a write later than this.
+    static constexpr Int32 kLatestCycle = Int32(1) << 29;
+    static Int32 rebasedCycle(Int32 stamp, int delta)
+    {
+      const Int64 moved = Int64(stamp) + delta;
+      return Int32(moved < kLongAgoCycle ? kLongAgoCycle : (moved > kLatestCycle ? kLatestCycle : moved));
+    }
+    // The stamps a state record may carry: those a real run can produce.
+    static bool validCycle(Int64 stamp) { return stamp >= kLongAgoCycle && stamp <= kLatestCycle; }
+
   protected:
     OSystem* myOSystem;
 };

@@ -189,6 +189,23 @@ TEST_F(SoundSDLTest, WritesAreTimedFromCyclesAndDroppedWhileClosed)
   EXPECT_NEAR(s.pendingTime(), 60000 / kCyclesPerSecond * 50 / 60, 1e-12);
 }
 
+// A game that never writes a sound register: each frame rebases the last write's cycle
+// by the frame's length. Hours of play keep it pinned instead of overflowing.
+TEST_F(SoundSDLTest, RebasingWithoutWritesStaysInRange)
+{
+  SoundSDL s(&osystem);
+  s.open();
+  ASSERT_TRUE(s.isOpen());
+  s.registerWrite(AUDV0, 15, 300);
+  for(int frame = 0; frame < 120000; ++frame)  // ~33 minutes of NTSC frames
+    s.shiftCycleBase(-19912);
+  EXPECT_EQ(s.lastWriteCycle(), Sound::kLongAgoCycle);
+  s.shiftCycleBase(INT32_MIN);
+  EXPECT_EQ(s.lastWriteCycle(), Sound::kLongAgoCycle);
+  s.registerWrite(AUDV0, 3, 1000);
+  EXPECT_EQ(s.lastWriteCycle(), 1000);
+}
+
 TEST_F(SoundSDLTest, EmptyQueueSynthesisesTheWholeFragment)
 {
   SoundSDL s(&osystem);
@@ -509,6 +526,9 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
     { "AUDF out of range", record_of("TIASound", { 1, 1, 32, 1, 1, 1, 7 }) },
     { "negative AUDV", record_of("TIASound", { 1, 1, 1, 1, 1, -1, 7 }) },
     { "truncated", record_of("TIASound", { 1, 1, 1 }) },
+    { "write cycle before any rebase could leave it",
+      record_of("TIASound", { 1, 1, 1, 1, 1, 1, int(0x80000000u) }) },
+    { "write cycle beyond any frame", record_of("TIASound", { 1, 1, 1, 1, 1, 1, 1 << 30 }) },
   };
   for(const Bad& b: bad)
   {
