@@ -102,7 +102,9 @@ bool M6502High::load(Deserializer& in)
   int extra[2];
   if(!loadRecord(in, record, extra, 2))
     return false;
-  if(extra[1] < 0 || extra[1] > 0xFFFF)
+  // This interpreter runs the halting opcodes as no-operations and never enters the
+  // fatal state, so a record claiming it is corrupt (it would freeze the machine).
+  if(extra[1] < 0 || extra[1] > 0xFFFF || (record.executionStatus & FatalErrorBit))
     return badRecord();
   applyState(record);
   myDistinctAccesses = uInt32(extra[0]);

@@ -269,7 +269,12 @@ bool M6532::load(Deserializer& in)
       return false;
     uInt8 ram[kRamSize];
     for(int i = 0; i < kRamSize; ++i)
-      ram[i] = uInt8(in.getInt());  // stored as ints, kept as bytes
+    {
+      const int value = in.getInt();  // stored as ints, kept as bytes
+      if(!validByte(value))
+        return false;
+      ram[i] = uInt8(value);
+    }
 
     TimerState s;
     visitFields(s, Reader{in});

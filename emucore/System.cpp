@@ -209,7 +209,8 @@ bool System::loadState(const string& md5, Deserializer& in)
   bool ok;
   try
   {
-    ok = loadAll(md5, in);
+    // Bytes after the last record mean the file is not the state this machine wrote.
+    ok = loadAll(md5, in) && in.atEnd();
   }
   catch(...)
   {

@@ -487,16 +487,16 @@ TEST(M6532Test, StateRoundTrip)
   EXPECT_EQ(int(b.system.peek(0xA0)), 0xEE);
   EXPECT_EQ(int(b.system.peek(SWACNT)), 0x81);
 
-  // SWBCNT reads what the record holds; RAM ints are kept as their low byte.
+  // SWBCNT reads what the record holds; RAM bytes at both ends of their range load.
   Record rec;
   rec.ddrb = 0x5A;
-  rec.ram[3] = 0x1FF;
-  rec.ram[4] = -1;
+  rec.ram[3] = 0xFF;
+  rec.ram[4] = 0;
   Riot c;
   ASSERT_TRUE(loadInto(c, rec.bytes()));
   EXPECT_EQ(int(c.system.peek(SWBCNT)), 0x5A);
   EXPECT_EQ(int(c.system.peek(0x83)), 0xFF);
-  EXPECT_EQ(int(c.system.peek(0x84)), 0xFF);
+  EXPECT_EQ(int(c.system.peek(0x84)), 0x00);
   EXPECT_EQ(int(c.system.peek(0x85)), 0x11);
 }
 
@@ -509,6 +509,8 @@ TEST(M6532Test, RefusedRecordsLeaveTheChipUnchanged)
     { "RAM count 0",       [](Record& r) { r.count = 0; r.ram.clear(); } },
     { "RAM count -1",      [](Record& r) { r.count = -1; } },
     { "RAM count huge",    [](Record& r) { r.count = 0x7FFFFFFF; } },
+    { "RAM value 256",     [](Record& r) { r.ram[3] = 0x100; } },
+    { "RAM value -1",      [](Record& r) { r.ram[127] = -1; } },
     { "shift 1",           [](Record& r) { r.shift = 1; } },
     { "shift 7",           [](Record& r) { r.shift = 7; } },
     { "shift 11",          [](Record& r) { r.shift = 11; } },
