@@ -1,5 +1,7 @@
 #include "Deserializer.hpp"
 
+#include "RegularFile.hpp"
+
 Deserializer::~Deserializer()
 {
   close();
@@ -8,11 +10,10 @@ Deserializer::~Deserializer()
 bool Deserializer::open(const string& filename)
 {
   close();
-  myFile.clear();
-  myFile.open(filename.c_str(), std::ios::in | std::ios::binary);
-  if(!myFile.is_open())
+  string bytes;
+  if(!RegularFile::read(filename, bytes, kMaxFileSize, true))
     return false;
-  myStream = &myFile;
+  openMemory(bytes);
   return true;
 }
 
@@ -26,15 +27,19 @@ void Deserializer::openMemory(const string& bytes)
 
 bool Deserializer::isOpen() const
 {
-  return myStream == &myMemory || (myStream == &myFile && myFile.is_open());
+  return myStream != nullptr;
 }
 
 void Deserializer::close()
 {
-  if(myFile.is_open())
-    myFile.close();
-  myFile.clear();
+  myMemory.str(string());
+  myMemory.clear();
   myStream = nullptr;
+}
+
+bool Deserializer::atEnd()
+{
+  return !myStream || myStream->peek() == std::char_traits<char>::eof();
 }
 
 int Deserializer::getInt()

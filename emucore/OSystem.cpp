@@ -6,16 +6,18 @@
 #include "FrameBuffer.hpp"
 #include "MD5.hpp"
 #include "PropertiesSet.hpp"
+#include "RegularFile.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
 #include "Sound.hpp"
 
 #include <unzip.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -23,29 +25,24 @@
 
 namespace {
 
-bool hasRomExtension(const char* name)
+// Opens the archive through RegularFile (a FIFO or device is refused, never waited on);
+// minizip reads and seeks the stdio stream as usual.
+voidpf ZCALLBACK openArchive(voidpf, const char* filename, int mode)
 {
-  std::size_t n = std::strlen(name);
-  if(n <= 3)
-    return false;
-  const char* ext = name + n - 4;
-  auto lower = [](const char* s) {
-    string out;
-    for(; *s; ++s)
-      out += char(std::tolower(static_cast<unsigned char>(*s)));
-    return out;
-  };
-  string e = lower(ext);
-  return e == ".bin" || e == ".a26";
+  if((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+    return nullptr;
+  return RegularFile::openStream(filename);
 }
 
-// Reads the member chosen the way the loader documents it: the first ".bin"/".a26"
-// entry, or the last entry when none has such a name. An empty or oversized member, a
+// Reads the member chosen the way the loader documents it: the first ROM-named entry, or the last entry when none has such a name. An empty or oversized member, a
 // short read or a CRC mismatch fails: a half-read image is never returned.
 // Returns -1 when the file is not a ZIP archive, 0 on failure, 1 on success.
 int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size)
 {
-  unzFile zip = unzOpen(file.c_str());
+  zlib_filefunc_def io;
+  fill_fopen_filefunc(&io);
+  io.zopen_file = openArchive;
+  unzFile zip = unzOpen2(file.c_str(), &io);
   if(!zip)
     return -1;
 
@@ -64,7 +61,7 @@ int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& s
       }
       name[sizeof(name) - 1] = '\0';
       haveInfo = true;
-      if(hasRomExtension(name))
+      if(OSystem::isRomFileName(name, std::strlen(name)))
         break;
       if(unzGoToNextFile(zip) != UNZ_OK)
         break;  // no such entry: the last one examined is taken
@@ -99,23 +96,31 @@ int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& s
   return result;
 }
 
-bool readPlainFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size)
+bool readPlainFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size,
+                   string& error)
 {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if(!f)
+  string bytes;
+  if(!RegularFile::read(file, bytes, OSystem::kMaxRomSize, false, &error))
     return false;
   std::unique_ptr<uInt8[]> buffer(new uInt8[OSystem::kMaxRomSize]());
-  std::size_t got = std::fread(buffer.get(), 1, OSystem::kMaxRomSize, f);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if(failed)
-    return false;
+  std::memcpy(buffer.get(), bytes.data(), bytes.size());
   image = std::move(buffer);
-  size = uInt32(got);
+  size = uInt32(bytes.size());
   return true;
 }
 
 }  // namespace
+
+bool OSystem::isRomFileName(const char* name, std::size_t length)
+{
+  static const char* const kExtensions[] = { ".rom", ".a26", ".bin" };
+  if(!name || length < 4)
+    return false;
+  for(const char* ext : kExtensions)
+    if(strncasecmp(name + length - 4, ext, 4) == 0)
+      return true;
+  return false;
+}
 
 OSystem::OSystem()
   : myEventHandler(nullptr),
@@ -212,10 +217,21 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
 {
   std::unique_ptr<uInt8[]> buffer;
   uInt32 length = 0;
+  // A file that is not a regular one (a FIFO, a device, a directory) is refused
+  // before either reader touches it.
+  string error;
+  const int probe = RegularFile::open(file, &error);
+  if(probe < 0)
+  {
+    if(error == RegularFile::kNotRegular)
+      std::cerr << "ERROR: " << file << " is " << error << std::endl;
+    return false;
+  }
+  ::close(probe);
   int zip = readZipMember(file, buffer, length);
   if(zip == 0)
     return false;
-  if(zip < 0 && !readPlainFile(file, buffer, length))
+  if(zip < 0 && !readPlainFile(file, buffer, length, error))
     return false;
 
   md5 = md5Hex(buffer.get(), length);

@@ -24,6 +24,10 @@ class OSystem
     // Largest ROM image read from a plain file or accepted from a ZIP member.
     static constexpr uInt32 kMaxRomSize = 524288;
 
+    // Whether a file or archive member name ends in ".rom", ".a26" or ".bin" (any
+    // case): the one rule both ZIP readers use to pick the game's member.
+    static bool isRomFileName(const char* name, std::size_t length);
+
     virtual bool create();
     virtual void setFramerate(uInt32 framerate) { myFrameRate = framerate; }
     virtual void mainLoop() = 0;
@@ -47,8 +51,8 @@ class OSystem
     // An empty name rebuilds the console for the last ROM.
     bool createConsole(const string& romfile = "");
 
-    // Reads a ROM image (first 512 KiB of a plain file, or the first ".bin"/".a26"
-    // member of a ZIP archive), computes its MD5 and registers a record for a game the
+    // Reads a ROM image (first 512 KiB of a plain file, or the first ".rom"/".a26"/".bin"
+    // member of a ZIP archive; only regular files, opened without blocking), computes its MD5 and registers a record for a game the
     // database does not know. On success *image is a new[] buffer the caller deletes.
     bool openROM(const string& file, string& md5, uInt8** image, int* size);
 

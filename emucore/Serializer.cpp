@@ -1,8 +1,5 @@
 #include "Serializer.hpp"
 
-#include <cstdio>
-#include <unistd.h>
-
 Serializer::~Serializer()
 {
   close();
@@ -11,16 +8,11 @@ Serializer::~Serializer()
 bool Serializer::open(const string& filename)
 {
   close();
-  myFilename = filename;
-  myTempName = filename + ".tmp." + std::to_string(getpid());
-  myFile.clear();
-  myFile.open(myTempName.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
-  if(!myFile.is_open())
-  {
-    myTempName.clear();
+  if(!myFile.open(filename))
     return false;
-  }
-  myStream = &myFile;
+  myMemory.str(string());
+  myMemory.clear();
+  myStream = &myMemory;
   myFailed = false;
   return true;
 }
@@ -36,39 +28,32 @@ void Serializer::openMemory()
 
 bool Serializer::isOpen() const
 {
-  return myStream == &myMemory || (myStream == &myFile && myFile.is_open());
+  return myStream != nullptr;
 }
 
 void Serializer::close()
 {
-  if(myFile.is_open())
-    myFile.close();
-  myFile.clear();
-  if(!myTempName.empty())
-  {
-    std::remove(myTempName.c_str());
-    myTempName.clear();
-  }
+  myFile.abandon();
   myStream = nullptr;
 }
 
 bool Serializer::commit()
 {
-  if(myStream == &myMemory)
-    return !myFailed;
-  if(myStream != &myFile || !myFile.is_open() || myFailed)
+  if(!myStream || myFailed)
+  {
+    close();
     return false;
-  myFile.flush();
-  bool ok = bool(myFile);
-  myFile.close();
-  ok = ok && !myFile.fail();
-  if(ok)
-    ok = std::rename(myTempName.c_str(), myFilename.c_str()) == 0;
-  if(!ok)
-    std::remove(myTempName.c_str());
-  myTempName.clear();
+  }
+  if(!myFile.isOpen())
+    return true;  // a memory target: the bytes stay readable through data()
+  const string bytes = myMemory.str();
   myStream = nullptr;
-  return ok;
+  if(!myFile.write(bytes.data(), bytes.size()))
+  {
+    myFile.abandon();
+    return false;
+  }
+  return myFile.commit();
 }
 
 void Serializer::check()

@@ -1,9 +1,9 @@
 #ifndef SERIALIZER_HPP
 #define SERIALIZER_HPP
 
+#include "FileReplacer.hpp"
 #include "bspf.hpp"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,8 +18,10 @@ class StateError : public std::runtime_error
 // Writer of machine state: little-endian 32-bit ints, bools as 0xFAB1FAB2 / 0xBAD1BAD2,
 // strings as length + bytes.
 //
-// A file target is written beside the destination ("<name>.tmp.<pid>") and renamed into
-// place by commit(), so a failed or abandoned save never destroys the previous file.
+// A file target collects the bytes in memory; commit() writes them through a
+// FileReplacer (a new temporary file beside the destination, synced and renamed into
+// place), so a failed or abandoned save never destroys the previous file. open()
+// already creates that temporary file, so an unwritable destination fails at once.
 // A memory target (openMemory) is used for in-process snapshots.
 class Serializer
 {
@@ -47,11 +49,9 @@ class Serializer
   private:
     void check();
 
-    std::ofstream myFile;
+    FileReplacer myFile;
     std::ostringstream myMemory;
     std::ostream* myStream = nullptr;
-    string myFilename;
-    string myTempName;
     bool myFailed = false;
 };
 

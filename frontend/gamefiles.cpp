@@ -4,6 +4,7 @@
 #include "frontend.hpp"
 #include "input.hpp"
 #include "png_io.hpp"
+#include "RegularFile.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -168,29 +169,20 @@ void scan_names(const char* dir, bool (*pick)(const std::string& file, std::stri
 
 bool replace_file_open(ReplaceFile& rf, const char* path)
 {
+  rf.file.abandon();
   rf.fp = nullptr;
   rf.path.clear();
   rf.temp.clear();
-  if(!path || !*path)
+  if(!path || !*path || !rf.file.open(path))
     return false;
-  std::string temp = std::string(path) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if(fd < 0)
-    return false;
-  // mkstemp creates the file for its owner only; the frontend's files are ordinary ones.
-  fchmod(fd, 0644);
-  FILE* fp = fdopen(fd, "wb");
-  if(!fp)
+  rf.fp = rf.file.stream();
+  if(!rf.fp)
   {
-    close(fd);
-    unlink(name.data());
+    rf.file.abandon();
     return false;
   }
-  rf.fp = fp;
   rf.path = path;
-  rf.temp = name.data();
+  rf.temp = rf.file.tempName();
   return true;
 }
 
@@ -198,41 +190,21 @@ int replace_file_commit(ReplaceFile& rf)
 {
   if(!rf.fp)
     return 1;
-  bool ok = std::fflush(rf.fp) == 0 && !std::ferror(rf.fp);
-  ok = fsync(fileno(rf.fp)) == 0 && ok;
-  ok = std::fclose(rf.fp) == 0 && ok;
   rf.fp = nullptr;
-  if(ok)
-    ok = std::rename(rf.temp.c_str(), rf.path.c_str()) == 0;
-  if(!ok)
-    unlink(rf.temp.c_str());
   rf.temp.clear();
-  return ok ? 0 : 1;
+  return rf.file.commit() ? 0 : 1;
 }
 
 void replace_file_abandon(ReplaceFile& rf)
 {
-  if(rf.fp)
-  {
-    std::fclose(rf.fp);
-    rf.fp = nullptr;
-  }
-  if(!rf.temp.empty())
-    unlink(rf.temp.c_str());
+  rf.file.abandon();
+  rf.fp = nullptr;
   rf.temp.clear();
 }
 
 int write_file_replacing(const char* path, const std::string& bytes)
 {
-  ReplaceFile rf;
-  if(!replace_file_open(rf, path))
-    return 1;
-  if(!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), rf.fp) != bytes.size())
-  {
-    replace_file_abandon(rf);
-    return 1;
-  }
-  return replace_file_commit(rf);
+  return path && *path && FileReplacer::writeFile(path, bytes) ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -390,7 +362,7 @@ int parse_decimal(const char* text)
 bool read_key_values(const char* path, void (*fn)(const char* key, const char* value, void* ctx),
                      void* ctx)
 {
-  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  FILE* fp = path ? RegularFile::openStream(path) : nullptr;
   if(!fp)
     return false;
   std::string line;
@@ -571,7 +543,7 @@ int load_keyboard_file(const char* path)
 int load_cheat_file(const char* path)
 {
   cheats_clear_all();
-  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  FILE* fp = path ? RegularFile::openStream(path) : nullptr;
   if(!fp)
     return 0;
   std::string line;
@@ -650,7 +622,7 @@ int write_global_config()
 std::vector<std::string> read_cheat_list(const char* path)
 {
   std::vector<std::string> lines;
-  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  FILE* fp = path ? RegularFile::openStream(path) : nullptr;
   if(!fp)
   {
     lines.push_back("no cheat file found !");
@@ -756,7 +728,7 @@ bool comment_first_line(const char* rom_path, std::string& line)
     char path[GAME_PATH_MAX];
     if(!build_path(path, sizeof(path), "%s/txt/%s", frontend_settings.home_dir, f.file.c_str()))
       return false;
-    FILE* fp = std::fopen(path, "rb");
+    FILE* fp = RegularFile::openStream(path);
     if(!fp)
       return false;
     bool ok = read_line(fp, line, 59);

@@ -3,10 +3,14 @@
 
 // Per-game files of the frontend and the paths under the home directory.
 //
-// Every file the frontend writes goes through replace_file_* / write_file_replacing:
-// the bytes go to a fresh temporary file beside the destination, which is renamed over
-// it only when every write and the close succeeded. A failed save therefore keeps the
-// previous file whole.
+// Every file the frontend writes goes through replace_file_* / write_file_replacing,
+// which use the core's FileReplacer: the bytes go to a fresh temporary file beside the
+// destination (created exclusively, mode 0666 less the umask), which is synced and
+// renamed over it only when every write succeeded. A failed save therefore keeps the
+// previous file whole. Every file it reads is opened through RegularFile (no FIFO or
+// device, never blocking).
+#include "FileReplacer.hpp"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -20,9 +24,10 @@ enum { GAME_PATH_MAX = 256 };
 
 struct ReplaceFile
 {
-  FILE* fp = nullptr;
+  FILE* fp = nullptr;   // the temporary file, while open
   std::string path;
   std::string temp;
+  FileReplacer file;
 };
 
 // Creates the temporary file beside `path` (exclusively, unique name). false: not created.

@@ -3,6 +3,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "bridge.hpp"
+#include "RegularFile.hpp"
 
 #include <png.h>
 #include <csetjmp>
@@ -195,7 +196,7 @@ int png_read_into_surface(SDL_Surface* surface, const char* path)
 {
   if(!supported(surface) || !path)
     return 0;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = RegularFile::openStream(path);
   if(!fp)
     return 0;
   unsigned char sig[8];

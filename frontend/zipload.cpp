@@ -1,5 +1,7 @@
 #include "zipload.hpp"
 
+#include "OSystem.hpp"
+#include "RegularFile.hpp"
 #include "bridge.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
@@ -79,14 +81,14 @@ bool write_all(int fd, const uint8_t* data, std::size_t n)
   return true;
 }
 
-// A regular file opened for reading, with its size.
+// A regular file opened for reading (never waiting on a FIFO or device), with its size.
 bool open_archive(const char* path, int& fd, uint64_t& size)
 {
-  fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  fd = RegularFile::open(path);
   if(fd < 0)
     return false;
   struct stat st;
-  if(::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+  if(::fstat(fd, &st) != 0 || st.st_size < 0)
   {
     ::close(fd);
     fd = -1;
@@ -97,16 +99,26 @@ bool open_archive(const char* path, int& fd, uint64_t& size)
 }
 
 // Copies the member's bytes (stored or inflated) to out, verifying them against the
-// central directory. Only the first ZIP_ROM_LIMIT bytes are written.
+// central directory. Only the first ZIP_ROM_LIMIT bytes are kept, and a longer member is
+// read no further than that: its CRC covers bytes never inflated, so for such a member
+// the check is only that the kept part inflates (or reads) cleanly and in full.
 bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
 {
+  // Deflate cannot expand data more than 1032 times; a directory claiming more (or a
+  // member far larger than any cartridge) describes a bomb, refused before inflating.
+  if(m.uncompressed_size > ZIP_MAX_DECLARED ||
+     (m.method == 8 && uint64_t(m.uncompressed_size) > uint64_t(m.compressed_size) * 1032 + 1032))
+    return false;
+  const bool cut = m.uncompressed_size > ZIP_ROM_LIMIT;
   std::vector<uint8_t> input(kChunk), output(kChunk);
   uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
   uint64_t produced = 0;
+  bool kept = false;   // a cut member has all of its kept part
   auto emit = [&](const uint8_t* bytes, std::size_t n) -> bool {
     if(produced + n > m.uncompressed_size)
       return false;  // more data than the directory declares
-    crc = uint32_t(crc32(crc, bytes, uInt(n)));
+    if(!cut)
+      crc = uint32_t(crc32(crc, bytes, uInt(n)));
     if(produced < ZIP_ROM_LIMIT)
     {
       std::size_t keep = std::size_t(std::min<uint64_t>(n, ZIP_ROM_LIMIT - produced));
@@ -114,6 +126,7 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
         return false;
     }
     produced += n;
+    kept = cut && produced >= ZIP_ROM_LIMIT;
     return true;
   };
 
@@ -123,7 +136,7 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
   {
     if(m.compressed_size != m.uncompressed_size)
       return false;
-    while(remaining > 0)
+    while(remaining > 0 && !kept)
     {
       std::size_t n = std::size_t(std::min<uint64_t>(remaining, kChunk));
       if(!read_at(in, position, input.data(), n) || !emit(input.data(), n))
@@ -139,7 +152,7 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
     if(inflateInit2(&zs, -MAX_WBITS) != Z_OK)
       return false;
     bool ended = false, failed = false, outputFull = false;
-    while(!ended && !failed)
+    while(!ended && !failed && !kept)
     {
       // A call that filled the output may hold more output without new input.
       if(zs.avail_in == 0 && !outputFull)
@@ -179,6 +192,8 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
   else
     return false;  // a method this reader does not know
 
+  if(cut)
+    return kept;
   return produced == m.uncompressed_size && crc == m.crc32;
 }
 
@@ -186,19 +201,7 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
 
 bool zip_has_rom_extension(const char* name, std::size_t length)
 {
-  static const char kExtensions[] = ".rom.a26.bin";
-  if(!name || length < 4)
-    return false;
-  const char* tail = name + length - 4;
-  for(std::size_t e = 0; e + 4 <= sizeof(kExtensions) - 1; e += 4)
-  {
-    bool same = true;
-    for(std::size_t i = 0; i < 4 && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(tail[i])) == kExtensions[e + i];
-    if(same)
-      return true;
-  }
-  return false;
+  return OSystem::isRomFileName(name, length);
 }
 
 const std::vector<ZipMember>& zip_members()

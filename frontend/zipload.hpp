@@ -19,8 +19,11 @@ enum
   ZIP_ERR_EXTRACT = 16     // temporary file, local header or member data unusable
 };
 
-// Largest image the core reads from a file; longer members are cut like plain files.
+// Largest image the core reads from a file; longer members are cut like plain files
+// (inflated only that far). A member declaring more than ZIP_MAX_DECLARED bytes, or more
+// than deflate can produce from its compressed size, is refused unread.
 enum { ZIP_ROM_LIMIT = 524288 };
+enum : uint32_t { ZIP_MAX_DECLARED = 64u << 20 };
 
 // One listed member, as the central directory describes it.
 struct ZipMember
@@ -34,7 +37,8 @@ struct ZipMember
   uint16_t flags = 0;
 };
 
-// True when the last four characters of name are ".rom", ".a26" or ".bin" (any case).
+// True when the last four characters of name are ".rom", ".a26" or ".bin" (any case):
+// the core's rule (OSystem::isRomFileName), so both readers pick the same member.
 bool zip_has_rom_extension(const char* name, std::size_t length);
 
 // Lists the archive's ROM members into zip_members(). ZIP_OK or an error code.

@@ -3,6 +3,7 @@
 #include "Cartridge.hpp"
 #include "Event.hpp"
 #include "Serializer.hpp"
+#include "M6502.hpp"
 #include "MediaSource.hpp"
 #include "System.hpp"
 #include "TestPaths.hpp"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -95,6 +97,8 @@ TEST_F(OSystemTest, ZipMemberSelection)
   };
   const Case cases[] = {
     { "first .bin/.a26 member, any case", { { "readme.txt", readme }, { "GAME.A26", game }, { "b.bin", other } }, true, game },
+    { ".rom names a ROM as well", { { "game.rom", game }, { "readme.txt", readme } }, true, game },
+    { "first of .rom, .a26, .bin", { { "notes.txt", readme }, { "Game.ROM", game }, { "b.a26", other } }, true, game },
     { "no ROM name: the last member", { { "readme.txt", readme }, { "notes.txt", other } }, true, other },
     { "only a text file", { { "readme.txt", readme } }, true, readme },
     { "a name of exactly four characters", { { "a.txt", readme }, { ".bin", game }, { "z.txt", other } }, true, game },
@@ -327,6 +331,88 @@ TEST_F(OSystemTest, StateFilesOfTheCurrentConsole)
   const std::vector<uInt8> old = testpaths::readFile(path("a.sta"));
   EXPECT_FALSE(os.saveState(path("no/such/dir/a.sta")));
   EXPECT_EQ(testpaths::readFile(path("a.sta")), old);
+}
+
+// State files a running machine never writes are refused whole, the machine unchanged:
+// bytes after the last record, and a record of the exact interpreter that claims the
+// fatal state it never enters (it would freeze the game on a blank frame).
+TEST_F(OSystemTest, CorruptStateFilesAreRefused)
+{
+  hostfixture::writeFile(path("a.bin"), hostfixture::bankedImage(4096));
+  for(const char* cpu : { "high", "low" })
+  {
+    SCOPED_TRACE(cpu);
+    Host host;
+    host.settings->setString("cpu", cpu);
+    OSystem& os = host.os();
+    ASSERT_TRUE(os.createConsole(path("a.bin")));
+    for(int i = 0; i < 4; ++i)
+      os.console().mediaSource().emulateFrame();
+    ASSERT_TRUE(os.saveState(path("good.sta")));
+    const std::vector<uInt8> good = testpaths::readFile(path("good.sta"));
+    auto snapshot = [&]() {
+      Serializer out;
+      out.openMemory();
+      EXPECT_TRUE(os.console().system().saveState("probe", out));
+      return out.data();
+    };
+    // Taken right after a load: a refused load puts back exactly this.
+    ASSERT_TRUE(os.loadState(path("good.sta")));
+    const string before = snapshot();
+
+    std::vector<uInt8> trailing = good;
+    trailing.push_back(0);
+    hostfixture::writeFile(path("trailing.sta"), trailing);
+    EXPECT_FALSE(os.loadState(path("trailing.sta")));
+    EXPECT_EQ(snapshot(), before);
+
+    // The CPU record's execution status follows its name, six ints and seven bools.
+    const bool high = string(cpu) == "high";
+    const std::size_t status = 50 + 4 + (high ? 9 : 8) + 6 * 4 + 7 * 4;
+    std::vector<uInt8> fatal = good;
+    ASSERT_EQ(fatal[status] & M6502::FatalErrorBit, 0);
+    fatal[status] |= M6502::FatalErrorBit;
+    hostfixture::writeFile(path("fatal.sta"), fatal);
+    if(high)
+    {
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(os.loadState(path("fatal.sta")));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown error in load state for 'M6502High'\n");
+      EXPECT_EQ(snapshot(), before);
+    }
+    else
+    {
+      // The other interpreter halts for real on the halting opcodes: its fatal state loads.
+      EXPECT_TRUE(os.loadState(path("fatal.sta")));
+      EXPECT_TRUE(os.console().system().m6502().executionStatus() & M6502::FatalErrorBit);
+    }
+
+    ASSERT_TRUE(os.loadState(path("good.sta")));
+  }
+}
+
+// A FIFO (or device) given as a ROM or state file is refused at once, with a message,
+// and the running game goes on.
+TEST_F(OSystemTest, NonRegularFilesAreRefusedWithoutWaiting)
+{
+  alarm(60);  // an open that waits for a writer would hang: fail instead
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  hostfixture::writeFile(path("a.bin"), hostfixture::bankedImage(4096));
+  Host host;
+  OSystem& os = host.os();
+  ASSERT_TRUE(os.createConsole(path("a.bin")));
+  Console* running = os.consolePtr();
+  for(const string& file : { path("fifo"), myDir, string("/dev/zero") })
+  {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(os.createConsole(file));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: " + file + " is not a regular file\nERROR: Couldn't open " + file + " ...\n");
+    EXPECT_EQ(os.consolePtr(), running);
+    EXPECT_FALSE(os.loadState(file));
+  }
+  alarm(0);
 }
 
 TEST_F(OSystemTest, BaseAndStateDirectories)

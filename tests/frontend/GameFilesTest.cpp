@@ -191,9 +191,41 @@ TEST_F(GameFiles, ReplacementLeavesNoTemporaryFileAndReplacesContent)
   ASSERT_EQ(write_file_replacing(home("f.txt").c_str(), "new content"), 0);
   EXPECT_EQ(read_bytes(home("f.txt")), "new content");
   EXPECT_EQ(dir_entries(myHome), std::vector<std::string>{ "f.txt" });
+  // The new file's mode is 0666 less the umask, as for any file the user makes.
+  const mode_t saved = umask(077);
+  EXPECT_EQ(write_file_replacing(home("f.txt").c_str(), "private"), 0);
+  umask(022);
+  EXPECT_EQ(write_file_replacing(home("g.txt").c_str(), "shared"), 0);
+  umask(saved);
   struct stat st;
   ASSERT_EQ(stat(home("f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(home("g.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Every reader of the home directory's files refuses a FIFO at once (an ordinary open
+// would wait for a writer for ever) and behaves as for a missing file.
+TEST_F(GameFiles, FifosAreRefusedWithoutWaiting)
+{
+  alarm(60);  // a reader that blocks fails the test instead of hanging the suite
+  ASSERT_TRUE(ensure_home_dirs());
+  const std::string fifo = home("set/Pac.set");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  frontend_settings.atari_speed_limiter = 42;
+  EXPECT_EQ(load_settings_file(fifo.c_str()), 0);
+  EXPECT_EQ(frontend_settings.atari_speed_limiter, 42);
+  EXPECT_EQ(load_keyboard_file(fifo.c_str()), 1);
+  EXPECT_EQ(load_joystick_file(fifo.c_str()), 1);
+  EXPECT_EQ(load_cheat_file(fifo.c_str()), 0);
+  EXPECT_FALSE(read_key_values(fifo.c_str(), [](const char*, const char*, void*) {}, nullptr));
+  EXPECT_EQ(read_cheat_list(fifo.c_str()), std::vector<std::string>{ "no cheat file found !" });
+  ASSERT_EQ(mkfifo(home("global.cfg").c_str(), 0600), 0);
+  EXPECT_EQ(read_global_config(), 1);
+  SDL_Surface* s = make_surface(8, 8);
+  EXPECT_EQ(png_read_into_surface(s, fifo.c_str()), 0);
+  SDL_FreeSurface(s);
+  alarm(0);
 }
 
 TEST_F(GameFiles, FailedWriteKeepsTheOldFileAndReports)

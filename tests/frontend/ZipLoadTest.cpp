@@ -351,6 +351,11 @@ TEST_F(ZipLoad, MalformedArchivesGiveTheirCodeAndLeaveNothing)
   }
   EXPECT_EQ(zip_list_roms((myDir + "/missing.zip").c_str()), ZIP_ERR_OPEN);
   EXPECT_EQ(zip_list_roms(myDir.c_str()), ZIP_ERR_OPEN);
+  alarm(60);  // a FIFO is refused at once, not waited on
+  ASSERT_EQ(mkfifo((myDir + "/fifo.zip").c_str(), 0600), 0);
+  EXPECT_EQ(zip_list_roms((myDir + "/fifo.zip").c_str()), ZIP_ERR_OPEN);
+  EXPECT_EQ(load_rom((myDir + "/fifo.zip").c_str(), true), 1);
+  alarm(0);
 }
 
 TEST_F(ZipLoad, MembersBeyondTheRomLimitAreCutLikePlainFiles)
@@ -359,10 +364,48 @@ TEST_F(ZipLoad, MembersBeyondTheRomLimitAreCutLikePlainFiles)
   std::string data;
   EXPECT_EQ(list_and_extract(archive(build_zip({ { "big.bin", big } })), &data), ZIP_OK);
   EXPECT_TRUE(data == big.substr(0, ZIP_ROM_LIMIT));
-  // The CRC is still checked over the whole member.
-  Archive a = build_zip({ { "big.bin", big } });
-  set32(a.bytes, a.central[0] + 16, crc_of(big) ^ 0x80000000u);
+  // The CRC is still checked over a whole member that fits.
+  const std::string fits = big.substr(0, ZIP_ROM_LIMIT);
+  Archive a = build_zip({ { "fits.bin", fits } });
+  set32(a.bytes, a.central[0] + 16, crc_of(fits) ^ 0x80000000u);
   EXPECT_EQ(list_and_extract(archive(a, "badcrc.zip")), ZIP_ERR_EXTRACT);
+}
+
+// A longer member is inflated only as far as the kept part: what lies beyond it is
+// never read (here the stream is cut short after 60 % of its bytes, and the CRC that
+// would need all of it is wrong), so a member declaring gigabytes costs no more than one
+// of 512 KiB.
+TEST_F(ZipLoad, LongMembersAreInflatedOnlyAsFarAsTheKeptPart)
+{
+  const std::string big = rom_bytes(2 * ZIP_ROM_LIMIT, 9);
+  for(int method : { 8, 0 })
+  {
+    Archive a = build_zip({ { "big.bin", big, method } });
+    const uint32_t stream = uint32_t(a.directory - a.local[0] - 30 - 7);
+    set32(a.bytes, a.central[0] + 16, 0x12345678);
+    if(method == 8)
+      set32(a.bytes, a.central[0] + 20, stream / 10 * 6);
+    std::string data;
+    EXPECT_EQ(list_and_extract(archive(a, "long.zip"), &data), ZIP_OK) << method;
+    EXPECT_TRUE(data == big.substr(0, ZIP_ROM_LIMIT)) << method;
+  }
+}
+
+// Sizes no cartridge has, or no deflate stream of that length can produce, are refused
+// before anything is inflated.
+TEST_F(ZipLoad, AbsurdDeclaredSizesAreRefused)
+{
+  const std::string zeros(ZIP_MAX_DECLARED + 4096, '\0');
+  Archive huge = build_zip({ { "zeros.bin", zeros } });
+  EXPECT_LT(huge.bytes.size(), 200000u);
+  EXPECT_EQ(list_and_extract(archive(huge, "huge.zip")), ZIP_ERR_EXTRACT);
+  EXPECT_TRUE(dir_entries(myHome).empty());
+
+  Archive ratio = build_zip({ { "r.bin", rom_bytes(3000) } });
+  set32(ratio.bytes, ratio.central[0] + 20, 100);
+  set32(ratio.bytes, ratio.central[0] + 24, 100 * 1032 + 1033);
+  EXPECT_EQ(list_and_extract(archive(ratio, "ratio.zip")), ZIP_ERR_EXTRACT);
+  EXPECT_TRUE(dir_entries(myHome).empty());
 }
 
 TEST_F(ZipLoad, ReadsAnArchiveWrittenByPythonsZipfile)

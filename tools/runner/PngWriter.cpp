@@ -1,5 +1,7 @@
 #include "PngWriter.hpp"
 
+#include "FileReplacer.hpp"
+
 #include <png.h>
 
 #include <cerrno>
@@ -69,25 +71,25 @@ bool writeFramePng(const string& path, const uInt8* frame, uInt32 width, uInt32 
       }
     }
 
-  const string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  // A new temporary file beside the target, renamed over it only when complete.
+  FileReplacer file;
+  if(!file.open(path))
+  {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::FILE* f = file.stream();
   if(!f)
   {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = writeRows(f, pixels, outWidth, height, error);
-  if(std::fclose(f) != 0 && ok)
+  if(!writeRows(f, pixels, outWidth, height, error))
+    return false;  // the temporary file goes with `file`
+  if(!file.commit())
   {
-    ok = false;
     error = "write failed";
+    return false;
   }
-  if(ok && std::rename(temp.c_str(), path.c_str()) != 0)
-  {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if(!ok)
-    std::remove(temp.c_str());
-  return ok;
+  return true;
 }
