@@ -70,7 +70,7 @@ void Properties::resetToDefaults()
     assign(i, ourKeys[i].defaultValue);
 }
 
-void Properties::readRecord(std::istream& in)
+bool Properties::readRecord(std::istream& in)
 {
   resetToDefaults();
   string line;
@@ -86,7 +86,7 @@ void Properties::readRecord(std::istream& in)
     if(clean.empty() || clean[0] == ';')
       continue;
     if(clean == "\"\"")
-      return;
+      return true;
 
     string::size_type q[4];
     string::size_type from = 0;
@@ -99,12 +99,13 @@ void Properties::readRecord(std::istream& in)
       from = q[found] + 1;
     }
     if(found < 4)
-      return;  // a malformed line ends the record
+      return true;  // a malformed line ends the record
 
     const string key = clean.substr(q[0] + 1, q[1] - q[0] - 1);
     const string value = clean.substr(q[2] + 1, q[3] - q[2] - 1);
     assign(findKey(key), value);
   }
+  return false;
 }
 
 void Properties::writeRecord(std::ostream& out) const

@@ -1,12 +1,20 @@
 #include "PropertiesSet.hpp"
 
 #include "DefProps.hpp"
+#include "FileReplacer.hpp"
 #include "OSystem.hpp"
+#include "RegularFile.hpp"
 #include "Settings.hpp"
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <vector>
+
+namespace {
+// Larger user files are read only this far (a record is a few hundred bytes).
+constexpr std::size_t kMaxUserFileSize = 64u << 20;
+}
 
 PropertiesSet::PropertiesSet(OSystem* osystem)
   : myOSystem(osystem),
@@ -17,7 +25,6 @@ PropertiesSet::PropertiesSet(OSystem* osystem)
 
 PropertiesSet::~PropertiesSet()
 {
-  // Iterative: a sorted user file degrades the tree to a list.
   std::vector<TreeNode*> pending;
   if(myRoot)
     pending.push_back(myRoot);
@@ -34,36 +41,91 @@ PropertiesSet::~PropertiesSet()
 
 void PropertiesSet::readFile(const string& path, bool save)
 {
-  std::ifstream in(path.c_str());
-  if(!in)
+  string bytes;
+  if(!RegularFile::read(path, bytes, kMaxUserFileSize, false))
     return;
+  std::istringstream in(bytes);
   while(in.good())
   {
     Properties properties;
-    properties.readRecord(in);
-    // A record that runs into the end of the file without its terminator is dropped.
-    if(in.good())
+    // A record that runs into the end of the file without its terminator is dropped;
+    // one whose terminator is the file's last line, without a newline, is kept.
+    if(properties.readRecord(in))
       insertRecord(properties, save);
   }
 }
 
+void PropertiesSet::update(TreeNode* node)
+{
+  node->height = 1 + std::max(heightOf(node->left), heightOf(node->right));
+}
+
+PropertiesSet::TreeNode* PropertiesSet::rotateLeft(TreeNode* node)
+{
+  TreeNode* top = node->right;
+  node->right = top->left;
+  top->left = node;
+  update(node);
+  update(top);
+  return top;
+}
+
+PropertiesSet::TreeNode* PropertiesSet::rotateRight(TreeNode* node)
+{
+  TreeNode* top = node->left;
+  node->left = top->right;
+  top->right = node;
+  update(node);
+  update(top);
+  return top;
+}
+
+PropertiesSet::TreeNode* PropertiesSet::rebalance(TreeNode* node)
+{
+  update(node);
+  const int balance = int(heightOf(node->left)) - int(heightOf(node->right));
+  if(balance > 1)
+  {
+    if(heightOf(node->left->left) < heightOf(node->left->right))
+      node->left = rotateLeft(node->left);
+    return rotateRight(node);
+  }
+  if(balance < -1)
+  {
+    if(heightOf(node->right->right) < heightOf(node->right->left))
+      node->right = rotateRight(node->right);
+    return rotateLeft(node);
+  }
+  return node;
+}
+
+// Recursion depth is the tree's height, at most ~1.44 log2(n).
+PropertiesSet::TreeNode* PropertiesSet::insert(TreeNode* node, const Properties& properties,
+                                               bool save)
+{
+  if(!node)
+  {
+    ++mySize;
+    return new TreeNode{ new Properties(properties), nullptr, nullptr, save, 1 };
+  }
+  const string& md5 = properties.get(Properties::Cartridge_MD5);
+  const string& key = node->props->get(Properties::Cartridge_MD5);
+  if(md5 == key)
+  {
+    *node->props = properties;
+    node->save = save;
+    return node;
+  }
+  if(md5 < key)
+    node->left = insert(node->left, properties, save);
+  else
+    node->right = insert(node->right, properties, save);
+  return rebalance(node);
+}
+
 void PropertiesSet::insertRecord(const Properties& properties, bool save)
 {
-  const string& md5 = properties.get(Properties::Cartridge_MD5);
-  TreeNode** link = &myRoot;
-  while(*link)
-  {
-    const string& key = (*link)->props->get(Properties::Cartridge_MD5);
-    if(md5 == key)
-    {
-      *(*link)->props = properties;
-      (*link)->save = save;
-      return;
-    }
-    link = (md5 < key) ? &(*link)->left : &(*link)->right;
-  }
-  *link = new TreeNode{ new Properties(properties), nullptr, nullptr, save };
-  ++mySize;
+  myRoot = insert(myRoot, properties, save);
 }
 
 bool PropertiesSet::findUserRecord(const string& md5, Properties* properties, bool* save) const
@@ -122,9 +184,7 @@ void PropertiesSet::findByMd5(const string& md5, Properties& properties) const
 
 bool PropertiesSet::writeFile(const string& path) const
 {
-  std::ofstream out(path.c_str(), std::ios::out | std::ios::trunc);
-  if(!out)
-    return false;
+  std::ostringstream out;
   // In-order walk without recursion.
   std::vector<const TreeNode*> stack;
   const TreeNode* node = myRoot;
@@ -141,6 +201,5 @@ bool PropertiesSet::writeFile(const string& path) const
       node->props->writeRecord(out);
     node = node->right;
   }
-  out.flush();
-  return bool(out);
+  return FileReplacer::writeFile(path, out.str());
 }

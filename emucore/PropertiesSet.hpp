@@ -7,8 +7,10 @@
 class OSystem;
 
 // The game database: user records (read from a user file at start-up, plus the records
-// the ROM loader adds for unknown games) in an unbalanced binary search tree keyed by
-// MD5, over the built-in table compiled into the program (data/DefProps).
+// the ROM loader adds for unknown games) in a binary search tree keyed by MD5 (byte-wise
+// order), over the built-in table compiled into the program (data/DefProps). The tree is
+// kept height-balanced (AVL), so a user file in sorted order still gives lookups and
+// inserts of logarithmic cost.
 class PropertiesSet
 {
   public:
@@ -19,8 +21,9 @@ class PropertiesSet
     PropertiesSet(const PropertiesSet&) = delete;
     PropertiesSet& operator=(const PropertiesSet&) = delete;
 
-    // Inserts every complete record of a user database file; a file that cannot be
-    // opened adds nothing, silently.
+    // Inserts every complete record of a user database file (the last one also when
+    // its terminator line has no final newline); a file that cannot be opened, or is
+    // not a regular file, adds nothing, silently.
     void readFile(const string& path, bool save);
     void load(const string& path, bool save) { readFile(path, save); }
 
@@ -44,6 +47,8 @@ class PropertiesSet
     bool writeFile(const string& path) const;
 
     uInt32 size() const { return mySize; }
+    // Levels of the record tree (0 when empty).
+    uInt32 height() const { return heightOf(myRoot); }
 
   private:
     struct TreeNode
@@ -52,7 +57,15 @@ class PropertiesSet
       TreeNode* left;
       TreeNode* right;
       bool save;
+      uInt32 height;   // levels of the subtree rooted here
     };
+
+    static uInt32 heightOf(const TreeNode* node) { return node ? node->height : 0; }
+    static void update(TreeNode* node);
+    static TreeNode* rotateLeft(TreeNode* node);
+    static TreeNode* rotateRight(TreeNode* node);
+    static TreeNode* rebalance(TreeNode* node);
+    TreeNode* insert(TreeNode* node, const Properties& properties, bool save);
 
     OSystem* myOSystem;
     TreeNode* myRoot;

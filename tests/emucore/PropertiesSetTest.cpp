@@ -119,6 +119,10 @@ TEST_F(PropertiesSetTest, UserFileRecordRules)
     { "later duplicate wins",
       record(md5, "\"Cartridge.Name\" \"first\"\n") + record(md5, "\"Cartridge.Name\" \"second\"\n"),
       1, "second" },
+    { "last terminator without a final newline keeps its record",
+      record(md5, "\"Cartridge.Name\" \"first\"\n") + "\"Cartridge.MD5\" \"" + md5 +
+          "\"\n\"Cartridge.Name\" \"last\"\n\"\"",
+      1, "last" },
     { "final record without terminator is dropped",
       record(md5, "\"Cartridge.Name\" \"kept\"\n") + "\"Cartridge.MD5\" \"" + md5 + "\"\n\"Cartridge.Name\" \"lost\"\n",
       1, "kept" },
@@ -153,7 +157,7 @@ TEST_F(PropertiesSetTest, UserFileRecordRules)
 TEST_F(PropertiesSetTest, InsertReplacesAndKeepsTheNewSaveFlag)
 {
   PropertiesSet set(nullptr);
-  // Keys inserted in sorted order degrade the tree to a list; lookups still work.
+  // Keys inserted in sorted order; every record is found and replaced by its key.
   std::set<string> keys;
   for(int i = 0; i < 200; ++i)
   {
@@ -185,6 +189,42 @@ TEST_F(PropertiesSetTest, InsertReplacesAndKeepsTheNewSaveFlag)
   EXPECT_EQ(p.get("Cartridge.Name"), "replaced");
   EXPECT_FALSE(save);
   EXPECT_FALSE(set.findUserRecord("not there"));
+}
+
+// A user file of many records in sorted (or reverse, or any) order keeps the tree
+// shallow: lookups cost a logarithmic number of comparisons, not one per record.
+TEST_F(PropertiesSetTest, RecordTreeStaysBalancedWhateverTheOrder)
+{
+  const int kRecords = 20000;
+  auto key = [](int i) {
+    char md5[33];
+    std::snprintf(md5, sizeof(md5), "%032x", i);
+    return string(md5);
+  };
+  struct Order { const char* what; std::function<int(int)> index; };
+  const Order orders[] = {
+    { "ascending", [](int i) { return i; } },
+    { "descending", [&](int i) { return kRecords - 1 - i; } },
+    { "interleaved", [&](int i) { return (i * 7919) % kRecords; } },
+  };
+  for(const Order& o : orders)
+  {
+    string text;
+    for(int i = 0; i < kRecords; ++i)
+      text += record(key(o.index(i)), "\"Cartridge.Name\" \"n" + std::to_string(o.index(i)) + "\"\n");
+    PropertiesSet set(nullptr);
+    set.readFile(writeFile("many.pro", text), false);
+    ASSERT_EQ(set.size(), uInt32(kRecords)) << o.what;
+    // An AVL tree of n nodes has fewer than 1.45 log2(n + 2) levels (~21 here).
+    EXPECT_LE(set.height(), 21u) << o.what;
+    for(int i : { 0, 1, kRecords / 2, kRecords - 1 })
+    {
+      Properties p;
+      ASSERT_TRUE(set.findUserRecord(key(i), &p)) << o.what << " " << i;
+      EXPECT_EQ(p.get("Cartridge.Name"), "n" + std::to_string(i)) << o.what;
+    }
+    EXPECT_FALSE(set.findUserRecord(key(kRecords))) << o.what;
+  }
 }
 
 TEST_F(PropertiesSetTest, WrittenFileReadsBackTheSavedRecords)
