@@ -82,6 +82,8 @@ int screen_init();
 void frontend_defaults();
 // Joystick options back to their defaults (also the joystick menu's reset).
 void joystick_defaults();
+// The "global.cfg" values before the file is read: ROM directory, font file and size.
+void global_defaults();
 
 // Clock used by the frontend and the frame driver: microseconds, wrapping at 2^32, so
 // only differences (uint32_t(now - then)) are meaningful. Tests may install their own.

@@ -1,5 +1,6 @@
 // libFuzzer target for the frontend's ZIP reader: any bytes as an archive, listed,
-// every listed member extracted, and a whole ROM load through a stand-in core. Beyond
+// every listed member extracted, and a whole ROM load through a stand-in for the core's
+// loader (the frontend's own game-name and file handling are the real ones). Beyond
 // the sanitizers it checks that no temporary file survives and that an extracted
 // member is never longer than the cartridge limit or its declared size.
 #include "frontend.hpp"
@@ -15,28 +16,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// ---- what zipload.cpp needs from the rest of the program ----
-FrontendSettings frontend_settings;
-
 namespace {
-int gCoreLoads = 0;
-}
 
-bool vcs_load_rom(const char* path)
+int gCoreLoads = 0;
+
+// Stands in for the core's loader: the extracted image must be a complete, bounded file.
+bool checkedLoad(const char* path)
 {
-  // The core reads the extracted image: it must be a complete, bounded file.
   struct stat st;
   if(stat(path, &st) != 0 || st.st_size > ZIP_ROM_LIMIT)
     std::abort();
   ++gCoreLoads;
   return (st.st_size & 1) == 0;   // succeed for some inputs, fail for others
 }
-void vcs_reset() {}
-void derive_game_name(const char* name)
-{
-  std::snprintf(frontend_settings.game_name, sizeof(frontend_settings.game_name), "%s", name);
-}
-void load_game_files_after_rom() {}
+void noReset() {}
+
+}  // namespace
 
 namespace {
 
@@ -72,6 +67,7 @@ void set_up()
   if(mkdir(gHome.c_str(), 0700) != 0)
     std::abort();
   std::snprintf(frontend_settings.home_dir, sizeof(frontend_settings.home_dir), "%s", gHome.c_str());
+  zipload_calls = { checkedLoad, noReset };
   std::atexit(remove_dir);
 }
 
