@@ -1,5 +1,6 @@
 #include "editor.hpp"
 
+#include "RegularFile.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
@@ -534,7 +535,7 @@ bool load_text(EditorText& t, const char* path)
   t.wrap = columns();
 
   bool whole = true;
-  if(FILE* fp = std::fopen(path, "rb"))
+  if(FILE* fp = RegularFile::openStream(path))
   {
     std::string line;
     bool cut = false;
@@ -922,7 +923,7 @@ void read_help()
   gHelp.clear();
   gHelpTop = 0;
   gHelpRead = true;
-  FILE* fp = std::fopen("./help.txt", "rb");
+  FILE* fp = RegularFile::openStream("./help.txt");
   if(!fp)
   {
     gHelp.push_back("no help file found !");
