@@ -28,7 +28,13 @@
 
 // The bus accesses are forced inline into the interpreter loop. Sanitizer builds call
 // them instead: the same code, in a loop small enough to instrument in reasonable time.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// (GCC names a sanitizer build by a macro, clang through __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define M6502_CLANG_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(M6502_CLANG_SANITIZER)
 #define M6502_SANITIZER_BUILD 1
 #define M6502_INLINE inline __attribute__((noinline))
 #else
