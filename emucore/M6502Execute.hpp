@@ -16,6 +16,10 @@
 //   void  fetched(uInt32 cycles)          right after the opcode fetch, with the
 //                                         opcode's base system cycles
 //   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
+//   void  flush(cpu), resume(cpu)         at an instruction boundary the loop may
+//                                         leave or serve an interrupt at: write back
+//                                         what the policy keeps in registers, and take
+//                                         the bus byte back afterwards (M6502KeptBus)
 //
 // The CPU is passed to every access (rather than kept in the policy) so that one
 // register holds it. A, X, Y, SP, PC, N, Z and C live in locals for the whole call: a
@@ -24,7 +28,9 @@
 // returning; V, B, D and I, used rarely, stay in their members.
 
 #include "M6502.hpp"
+#include "PageAccess.hpp"
 #include "System.hpp"
+#include "Device.hpp"
 
 // The bus accesses are forced inline into the interpreter loop. Sanitizer builds call
 // them instead: the same code, in a loop small enough to instrument in reasonable time.
@@ -87,6 +93,79 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 }
 
 }  // namespace m6502detail
+
+// What both bus policies share: the bus shape, and the bookkeeping of an access kept
+// in the loop's registers. As members of System, the clock and the data-bus byte would
+// be stored on every access and reloaded after every store through a page pointer
+// (which may alias them); here they are written back (flush) before any device is
+// called and at every instruction boundary the loop may leave at, so devices and
+// callers see them exactly as if they were kept up to date.
+// kConsole: the console's bus shape, 64-byte pages and one system cycle per processor
+// cycle, both as constants (run in the threaded form); otherwise both come from the
+// bus and the CPU (run in the compact form). Policy (CRTP) adds its own flush.
+template<class Policy, bool kConsole>
+struct M6502KeptBus
+{
+  System& system;
+  const uInt32 busCyclesPerAccess;
+  const System::Geometry busGeometry;
+  uInt32 pendingCycles;   // processed but not yet added to the system clock
+  uInt8 dataBus;
+  static constexpr bool kThreaded = kConsole;
+
+  M6502KeptBus(System& s, uInt32 cyclesPerAccess, const System::Geometry& g)
+    : system(s), busCyclesPerAccess(cyclesPerAccess), busGeometry(g), pendingCycles(0),
+      dataBus(s.getDataBusState())
+  {
+  }
+
+  // As constants, each lookup is a fixed shift and mask and each clock step an
+  // immediate, leaving registers for the rest.
+  M6502_INLINE System::Geometry geometry() const
+  {
+    if constexpr(kConsole)
+      return System::Geometry{busGeometry.table, busGeometry.addressMask, 6, 63};
+    else
+      return busGeometry;
+  }
+  M6502_INLINE uInt32 cyclesPerAccess() const { return kConsole ? 1 : busCyclesPerAccess; }
+
+  M6502_INLINE void flushSystem()
+  {
+    system.incrementCycles(pendingCycles);
+    pendingCycles = 0;
+    system.setDataBusState(dataBus);
+  }
+  // Takes the bus byte back after code that used the System directly.
+  M6502_INLINE void resume(M6502&) { dataBus = system.getDataBusState(); }
+
+  M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address)
+  {
+    const System::Geometry g = geometry();
+    const PageAccess& page = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
+    if(page.directPeekBase)
+      dataBus = page.directPeekBase[uInt32(address) & g.pageMask];
+    else
+    {
+      static_cast<Policy&>(*this).flush(cpu);
+      dataBus = page.device->peek(address);
+    }
+    return dataBus;
+  }
+  M6502_INLINE void poke(M6502& cpu, uInt16 address, uInt8 value)
+  {
+    const System::Geometry g = geometry();
+    const PageAccess& page = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
+    if(page.directPokeBase)
+      page.directPokeBase[uInt32(address) & g.pageMask] = value;
+    else
+    {
+      static_cast<Policy&>(*this).flush(cpu);
+      page.device->poke(address, value);
+    }
+    dataBus = value;
+  }
+};
 
 // ---- addressing modes ------------------------------------------------------------
 // A_xxx computes `address` for a write or read-modify-write; R_xxx reads `operand`.
@@ -272,6 +351,7 @@ bool M6502::run(uInt32 number, Bus& busArgument)
 boundary:
   if(myExecutionStatus != 0 || number == 0)
   {
+    bus.flush(*this);
     // Interrupt service at the instruction boundary, through the bus directly.
     // A non-maskable request goes first; a maskable one waits for the next boundary
     // then, and is dropped when I is set.
@@ -303,6 +383,7 @@ boundary:
     if(myExecutionStatus & StopExecutionBit) { result = true; goto done; }
     if(myExecutionStatus & FatalErrorBit)    { result = false; goto done; }
     if(number == 0)                          { result = true; goto done; }
+    bus.resume(*this);
   }
   FETCH_AND_DISPATCH;
 

@@ -3,46 +3,46 @@
 #include "M6502Execute.hpp"
 
 // Bus policy of the cycle-exact interpreter: every access, dummy ones included, is
-// counted, timed (clock first) and performed.
-// kConsole: the console's bus shape, 64-byte pages and one system cycle per processor
-// cycle, both as constants (run in the threaded form); otherwise both come from the
-// bus and the CPU (run in the compact form).
+// counted, timed (clock first) and performed. The distinct-access count and last
+// address are kept in registers with the clock and bus byte (M6502KeptBus) and written
+// back with them, so a cartridge reading the count during an access sees it current.
 template<bool kConsole>
-struct M6502HighBus
+struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
 {
-  System& system;
-  const uInt32 busCyclesPerAccess;
-  const System::Geometry busGeometry;
-  static constexpr bool kThreaded = kConsole;
+  using Base = M6502KeptBus<M6502HighBus<kConsole>, kConsole>;
+  uInt32 distinctAccesses;
+  uInt16 lastAddress;
 
-  // As constants, each lookup is a fixed shift and mask and each clock step an
-  // immediate, leaving registers for the rest.
-  M6502_INLINE System::Geometry geometry() const
+  M6502HighBus(System& s, uInt32 cyclesPerAccess, const System::Geometry& g, const M6502High& cpu)
+    : Base(s, cyclesPerAccess, g), distinctAccesses(cpu.myDistinctAccesses),
+      lastAddress(cpu.myLastAccessAddress)
   {
-    if constexpr(kConsole)
-      return System::Geometry{busGeometry.table, busGeometry.addressMask, 6, 63};
-    else
-      return busGeometry;
   }
-  M6502_INLINE uInt32 cyclesPerAccess() const { return kConsole ? 1 : busCyclesPerAccess; }
 
-  // Counted (without a branch) and timed before the access.
-  M6502_INLINE void access(M6502& cpu, uInt16 address)
+  M6502_INLINE void flush(M6502& cpu)
   {
     M6502High& high = static_cast<M6502High&>(cpu);
-    high.myDistinctAccesses += (address != high.myLastAccessAddress);
-    high.myLastAccessAddress = address;
-    system.incrementCycles(cyclesPerAccess());
+    this->flushSystem();
+    high.myDistinctAccesses = distinctAccesses;
+    high.myLastAccessAddress = lastAddress;
+  }
+
+  // Counted (without a branch) and timed before the access.
+  M6502_INLINE void access(uInt16 address)
+  {
+    distinctAccesses += (address != lastAddress);
+    lastAddress = address;
+    this->pendingCycles += this->cyclesPerAccess();
   }
   M6502_INLINE uInt8 read(M6502& cpu, uInt16 address)
   {
-    access(cpu, address);
-    return system.peek(geometry(), address);
+    access(address);
+    return this->peek(cpu, address);
   }
   M6502_INLINE void write(M6502& cpu, uInt16 address, uInt8 value)
   {
-    access(cpu, address);
-    system.poke(geometry(), address, value);
+    access(address);
+    this->poke(cpu, address, value);
   }
   M6502_INLINE void dummyRead(M6502& cpu, uInt16 address) { read(cpu, address); }
   M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { write(cpu, address, value); }
@@ -82,10 +82,10 @@ bool M6502High::execute(uInt32 number)
   // The console's bus shape gets its own, fastest instantiation.
   if(geometry.pageShift == 6 && mySystemCyclesPerProcessorCycle == 1)
   {
-    M6502HighBus<true> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+    M6502HighBus<true> bus(*mySystem, mySystemCyclesPerProcessorCycle, geometry, *this);
     return run(number, bus);
   }
-  M6502HighBus<false> bus{*mySystem, mySystemCyclesPerProcessorCycle, geometry};
+  M6502HighBus<false> bus(*mySystem, mySystemCyclesPerProcessorCycle, geometry, *this);
   return run(number, bus);
 }
 

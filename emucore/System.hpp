@@ -34,9 +34,9 @@ class System
     inline uInt8 peek(uInt16 address);
     inline void poke(uInt16 address, uInt8 value);
 
-    // The same accesses for the CPU's inner loop (always inlined there): the bus
-    // geometry (fixed at construction) is passed in so the loop can keep it in
-    // registers, and the lookup cache is not used (a direct table index is cheaper).
+    // The bus geometry (fixed at construction) for the CPU's inner loop, which looks
+    // pages up itself with it kept in registers (a direct table index is cheaper than
+    // the lookup cache).
     struct Geometry
     {
       PageAccess* table;
@@ -45,8 +45,6 @@ class System
       uInt32 pageMask;
     };
     Geometry geometry() const { return Geometry{myPageAccessTable, myAddressMask, myPageShift, myPageMask}; }
-    inline __attribute__((always_inline)) uInt8 peek(const Geometry& g, uInt16 address);
-    inline __attribute__((always_inline)) void poke(const Geometry& g, uInt16 address, uInt8 value);
 
     // Side-effect-free access through the page's direct-read pointer (cheats, RAM search).
     bool rawPeek(uInt16 address, uInt8& value) const;
@@ -56,6 +54,8 @@ class System
     void setPageAccess(uInt16 page, const PageAccess& access);
 
     uInt8 getDataBusState() const { return myDataBusState; }
+    // For a CPU that keeps the bus byte in a register between device accesses.
+    void setDataBusState(uInt8 value) { myDataBusState = value; }
 
     M6502& m6502() { return *myM6502; }
     TIA& tia() { return *myTIA; }
@@ -126,28 +126,6 @@ inline void System::poke(uInt16 address, uInt8 value)
   const PageAccess& access = *myCacheEntry;
   if(access.directPokeBase)
     access.directPokeBase[address & myPageMask] = value;
-  else
-    access.device->poke(address, value);
-  myDataBusState = value;
-}
-
-inline uInt8 System::peek(const Geometry& g, uInt16 address)
-{
-  const PageAccess& access = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
-  uInt8 value;
-  if(access.directPeekBase)
-    value = access.directPeekBase[uInt32(address) & g.pageMask];
-  else
-    value = access.device->peek(address);
-  myDataBusState = value;
-  return value;
-}
-
-inline void System::poke(const Geometry& g, uInt16 address, uInt8 value)
-{
-  const PageAccess& access = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
-  if(access.directPokeBase)
-    access.directPokeBase[uInt32(address) & g.pageMask] = value;
   else
     access.device->poke(address, value);
   myDataBusState = value;
