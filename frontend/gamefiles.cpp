@@ -315,6 +315,11 @@ void derive_game_name(const char* file_name)
   std::string name = game_name_for(file_name);
   copy_field(frontend_settings.game_name, name.c_str());
   scan_slots();
+  rescan_comment_flag();
+}
+
+void rescan_comment_flag()
+{
   char path[GAME_PATH_MAX];
   struct stat st;
   frontend_settings.comment_present =

@@ -64,6 +64,8 @@ std::string game_name_for(const char* file_name);
 void derive_game_name(const char* file_name);
 // Rescans the five slots of the current game (used, saved time, thumbnail).
 void scan_slots();
+// comment_present from whether the current game's comment file exists.
+void rescan_comment_flag();
 // Slot deletion: removes the state file (failure: 1, nothing else changes), clears the
 // slot and removes its picture. 0 on success.
 int slot_delete_files(int slot);

@@ -142,7 +142,7 @@ void menu_draw(const MenuScreen& s, bool background)
         pad_spaces(text, item.width);
       draw_text(layout.column[i], y, text, colour);
     }
-    y += item.gap_after ? 2 * cell_height : cell_height;
+    y += (1 + item.gap_after) * cell_height;
   }
   if(s.extra)
     s.extra(layout);

@@ -52,7 +52,7 @@ struct MenuItem
   void (*value)(char* text, int size);    // the value drawn after the label; null: none
   int width;                              // value made this wide with pad_spaces; 0: as it is
   MenuResult (*act)(int step);            // RIGHT +1, LEFT -1, X or B 0; null: nothing
-  bool gap_after;                         // a blank line follows
+  int gap_after;                          // blank lines that follow (true: one)
 };
 
 // Where the last draw put each item: its line's top and the column of its value.

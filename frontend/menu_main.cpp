@@ -7,6 +7,7 @@
 #include "gamefiles.hpp"
 #include "input.hpp"
 #include "menu.hpp"
+#include "menu_cheat.hpp"
 #include "menu_joystick.hpp"
 #include "menu_keyboard.hpp"
 #include "menu_settings.hpp"
@@ -54,7 +55,7 @@ struct SubScreen
 const SubScreen kScreens[] = {
   { MM_HELP, help_viewer },
   { MM_COMMENT, comment_editor },
-  { MM_CHEATS, nullptr },               // cheat menu
+  { MM_CHEATS, cheat_menu },
   { MM_KEYBOARD, keyboard_menu },
   { MM_JOYSTICK, joystick_menu },
   { MM_SETTINGS, settings_menu },

@@ -481,19 +481,3 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
 
 }  // namespace
 
-TEST_F(MenuMain, ScreensNotInTheProgramYetSaySo)
-{
-  // The cheat menu is an entry of the menu's screen table without a screen yet: choosing
-  // it shows a red message and the menu stays open.
-  for(int item : { MM_CHEATS })
-  {
-    main_menu_set_item(item);
-    Picture message;
-    tap(BTN_X);
-    snapshot(300, message);
-    menutest::wait_ms(1200);
-    tap(BTN_A);
-    run_menu();
-    EXPECT_GT(count_colour(message, 240, 200, 12 * cell_width, cell_height, rgb(255, 0, 0)), 10) << item;
-  }
-}
