@@ -2,6 +2,7 @@
 
 #include "browser.hpp"
 #include "cheats.hpp"
+#include "editor.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
@@ -30,11 +31,9 @@ int gListTop = 0;
 struct OtherScreens
 {
   int (*keyboard_menu)();
-  void (*edit_text_file)(const char* path);
 };
 const OtherScreens kOther = {
   nullptr,   // keyboard menu
-  nullptr,   // text editor
 };
 
 MenuScreen cheat_screen();
@@ -153,11 +152,9 @@ MenuResult import_act(int step)
 MenuResult edit_act(int)
 {
   char path[GAME_PATH_MAX];
-  if(!kOther.edit_text_file)
-    message("Not available yet !", menu_red());
-  else if(list_path(path, sizeof(path)))
+  if(list_path(path, sizeof(path)))
   {
-    kOther.edit_text_file(path);
+    edit_text_file(path);
     // The list is the file as it is now, and the editor's idea of the game's comment
     // does not replace what the comment file says.
     read_list();

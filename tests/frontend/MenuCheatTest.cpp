@@ -78,6 +78,13 @@ int message_pixels(const Picture& p, uint16_t colour)
   return count_colour(p, 300, 360, 20 * cell_width, cell_height, colour);
 }
 
+// Typed characters (letters, digits, blank, "-", "\n" for return).
+void type_text(const std::string& text)
+{
+  for(char c : text)
+    menutest::type_key(c == '\n' ? SDLK_RETURN : SDLKey(c), 20);
+}
+
 // Presses button n times.
 void taps(int button, int n)
 {
@@ -501,6 +508,113 @@ TEST_F(MenuCheat, ImportListWithoutAFileHasOneLineThatCannotBeImported)
     EXPECT_EQ(e.state, CHEAT_EMPTY);
   // "no cheat file found !" selected at the top, over the help image.
   EXPECT_GT(count_colour(list, 15, 5, 21 * cell_width, cell_height, pink()), 20);
+}
+
+TEST_F(MenuCheat, EditReadsTheListAgainAndTheCommentFlagFromTheFile)
+{
+  // The list is read once for the run (here: no file yet); only Edit reads it again.
+  std::remove((ourHome + "/cheat.txt").c_str());
+  cheat_list_size();
+  write_bytes(ourHome + "/cheat.txt", "Title\r\n80-05 five lives\r\n");
+  EXPECT_EQ(cheat_list_size(), 1);
+  // The game has no comment file, whatever the flag said before.
+  frontend_settings.comment_present = 1;
+
+  // Edit: type a line in front of the first one, leave with SELECT (the file is saved).
+  cheat_menu_set_item(CM_EDIT);
+  tap(BTN_X);
+  type_text("90-2a typed");
+  tap(BTN_X);                   // new line: the typed text is a line of its own
+  tap(BTN_SELECT);
+  tap(BTN_UP);                  // Import: the typed line, into entry 0
+  tap(BTN_X);
+  tap(BTN_X);
+  tap(BTN_X);                   // Import again: two lines down, into entry 1
+  taps(BTN_DOWN, 2);
+  tap(BTN_B);
+  tap(BTN_A);
+  run_menu();
+
+  EXPECT_EQ(read_bytes(ourHome + "/cheat.txt"), "90-2a typed\r\nTitle\r\n80-05 five lives\r\n");
+  EXPECT_EQ(cheat_list_size(), 3);
+  EXPECT_EQ(frontend_settings.comment_present, 0);
+  const CheatEntry* c = frontend_settings.cheats;
+  EXPECT_EQ(c[0].state, CHEAT_ENABLED);
+  EXPECT_EQ(c[0].address, 0x90);
+  EXPECT_EQ(c[0].value, 0x2A);
+  EXPECT_STREQ(c[0].comment, "typed");
+  EXPECT_EQ(c[1].state, CHEAT_ENABLED);
+  EXPECT_EQ(c[1].address, 0x80);
+  EXPECT_EQ(c[1].value, 0x05);
+  EXPECT_STREQ(c[1].comment, "five lives");
+
+  // With a comment file the flag comes back on after editing the list.
+  write_bytes(ourHome + "/txt/Counter.txt", "notes\r\n");
+  frontend_settings.comment_present = 0;
+  menutest::reset_script();
+  cheat_menu_set_item(CM_EDIT);
+  tap(BTN_X);
+  tap(BTN_SELECT);
+  tap(BTN_A);
+  run_menu();
+  EXPECT_EQ(frontend_settings.comment_present, 1);
+  std::remove((ourHome + "/txt/Counter.txt").c_str());
+}
+
+TEST_F(MenuCheat, ImportListPagesAndKeepsTheSelectionOnThePage)
+{
+  std::string lines;
+  for(int i = 0; i < 100; ++i)
+  {
+    char line[32];
+    std::snprintf(line, sizeof(line), "%x-1 line %d\n", 0x100 + i, i);
+    lines += line;
+  }
+  write_bytes(ourHome + "/cheat.txt", lines);
+  const int page = 440 / cell_height;
+  ASSERT_LT(page, 50);
+  const int last = 99;
+
+  cheat_menu_set_item(CM_EDIT);
+  tap(BTN_X);                   // Edit and leave: the list is read again
+  tap(BTN_SELECT);
+  tap(BTN_UP);
+  tap(BTN_X);                   // to the top, then one page down: line `page`
+  tap(BTN_LEFT);
+  tap(BTN_LEFT);
+  tap(BTN_UP);
+  tap(BTN_RIGHT);
+  tap(BTN_X);
+  tap(BTN_X);                   // pages down past the end: the last line, at the bottom
+  taps(BTN_RIGHT, 4);
+  Picture bottom;
+  snapshot(50, bottom);
+  tap(BTN_X);
+  tap(BTN_X);                   // up one line, one page up; then up to 0 and stop there
+  tap(BTN_UP);
+  tap(BTN_LEFT);
+  Picture middle;
+  snapshot(50, middle);
+  tap(BTN_X);
+  tap(BTN_X);
+  taps(BTN_LEFT, 100 / page + 1);
+  tap(BTN_UP);
+  tap(BTN_X);
+  tap(BTN_A);
+  run_menu();
+
+  const unsigned expected[4] = { 0x100u + unsigned(page), 0x100u + last, 0x100u + unsigned(last - 1 - page), 0x100 };
+  for(int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(frontend_settings.cheats[k].state, CHEAT_ENABLED) << k;
+    EXPECT_EQ(frontend_settings.cheats[k].address, expected[k]) << k;
+    EXPECT_EQ(frontend_settings.cheats[k].value, 1) << k;
+  }
+  const int W = cell_width, H = cell_height;
+  EXPECT_GT(count_colour(bottom, 15, 5 + (page - 1) * H, 12 * W, H, pink()), 10);
+  EXPECT_EQ(count_colour(bottom, 15, 5, 12 * W, (page - 1) * H, pink()), 0);
+  // One page above the line second from the end: the top line of the page.
+  EXPECT_GT(count_colour(middle, 15, 5, 12 * W, H, pink()), 10);
 }
 
 }  // namespace
