@@ -7,6 +7,7 @@
 #include "gamefiles.hpp"
 #include "input.hpp"
 #include "menu.hpp"
+#include "menu_keyboard.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -25,16 +26,6 @@ std::vector<std::string> gList;
 bool gListRead = false;
 int gListLine = 0;
 int gListTop = 0;
-
-// Screens of other units the menu opens. Null: not in the program yet, and choosing it
-// shows "Not available yet !" in red; the screen goes here when it is built.
-struct OtherScreens
-{
-  int (*keyboard_menu)();
-};
-const OtherScreens kOther = {
-  nullptr,   // keyboard menu
-};
 
 MenuScreen cheat_screen();
 
@@ -174,24 +165,8 @@ MenuResult delete_act(int step)
   return MENU_STAY;
 }
 
-MenuResult load_act(int)
-{
-  const int r = file_browser(FILE_TYPE_CHT);
-  if(r == 1)
-    message("File loaded !", menu_yellow());
-  else if(r == -1)
-    message("Can't load file !", menu_red());
-  return MENU_NO_REPEAT;
-}
-
-MenuResult save_act(int)
-{
-  if(save_cheat_file() == 0)
-    message("File saved !", menu_yellow());
-  else
-    message("Can't save file !", menu_red());
-  return MENU_STAY;
-}
+MenuResult load_act(int) { return menu_load_file(cheat_screen(), FILE_TYPE_CHT, nullptr); }
+MenuResult save_act(int) { return menu_save_file(cheat_screen(), save_cheat_file); }
 
 MenuResult reset_act(int)
 {
@@ -291,10 +266,7 @@ bool cheat_buttons(const PadState& pad, MenuResult* result)
   const uint32_t b = pad.buttons;
   if(b & PAD_LTRIGGER)
   {
-    if(kOther.keyboard_menu)
-      kOther.keyboard_menu();
-    else
-      message("Not available yet !", menu_red());
+    keyboard_menu();
     *result = MENU_LEAVE;
   }
   else if(b & PAD_RTRIGGER)

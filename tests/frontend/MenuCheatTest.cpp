@@ -3,21 +3,20 @@
 // frame began; $83 a constant $C7 found at 12 places): the layout and its colours, the
 // search from the pad, adding, enabling, toggling, values, deleting, the import list, and
 // loading and saving the game's cheat file.
-#include "MenuDriver.hpp"
+#include "MenuCore.hpp"
 
 #include "Console.hpp"
-#include "CoreSetup.hpp"
 #include "MediaSource.hpp"
 #include "browser.hpp"
 #include "cheats.hpp"
 #include "gamefiles.hpp"
 #include "menu_cheat.hpp"
+#include "menu_keyboard.hpp"
 #include "menu_main.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,24 +24,14 @@ namespace {
 
 using menutest::Picture;
 using menutest::count_colour;
+using menutest::read_bytes;
 using menutest::run_at;
 using menutest::snapshot;
 using menutest::tap;
 using menutest::wait_ms;
+using menutest::write_bytes;
 
 const uint16_t LIVES = 0x80, SHOWN = 0x81;
-
-std::string read_bytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 uint8_t peek(uint16_t address)
 {
@@ -105,18 +94,10 @@ class MenuCheat : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-      ourHome = testpaths::makeTempDir("menucheat");
-      ASSERT_TRUE(menutest::open_screen(ourHome));
-      ASSERT_TRUE(ourCore.start());
-      ASSERT_TRUE(vcs_load_rom(testpaths::rom("cheat_counter").c_str()));
+      ourCore.start("menucheat", testpaths::rom("cheat_counter"));
+      ourHome = ourCore.home;
     }
-    static void TearDownTestSuite()
-    {
-      ourCore.stop();
-      frontend_set_clock(nullptr, nullptr);
-      EXPECT_EQ(chdir("/"), 0);
-      testpaths::removeTree(ourHome);
-    }
+    static void TearDownTestSuite() { ourCore.stop(); }
 
     void SetUp() override
     {
@@ -150,11 +131,11 @@ class MenuCheat : public ::testing::Test
     }
 
     static std::string ourHome;
-    static coretest::Core ourCore;
+    static menutest::Core ourCore;
 };
 
 std::string MenuCheat::ourHome;
-coretest::Core MenuCheat::ourCore;
+menutest::Core MenuCheat::ourCore;
 
 // Must stay the first test: the snapshot and the current item are kept for the run.
 TEST_F(MenuCheat, FirstVisitTakesTheSnapshotWithLoadCheatCurrent)
@@ -203,14 +184,18 @@ TEST_F(MenuCheat, OpenedFromTheMainMenuAndLeftWithTheTriggerOrSelect)
   EXPECT_EQ(main_menu(), 1);
   EXPECT_GT(count_colour(inside, 2 * cell_width, item_y(CM_LOAD), 10 * cell_width, cell_height, cyan()), 20);
 
-  // LTRIGGER goes to the keyboard menu and then leaves the cheat menu: no A needed.
+  // LTRIGGER opens the keyboard menu; leaving that (A) leaves the cheat menu as well.
   menutest::reset_script();
+  keyboard_menu_set_item(KM_BACK);
   Picture keyboard;
   tap(BTN_LTRIGGER);
-  snapshot(300, keyboard);
-  wait_ms(1200);
+  snapshot(50, keyboard);
+  tap(BTN_A);
   run_menu();
-  EXPECT_GT(message_pixels(keyboard, red()), 10);
+  EXPECT_EQ(keyboard_menu_item(), KM_BACK);
+  // Not the cheat menu: its current item would be drawn in cyan on the Load cheat line.
+  EXPECT_EQ(count_colour(keyboard, 2 * cell_width, item_y(CM_LOAD), 10 * cell_width, cell_height, cyan()), 0);
+  EXPECT_GT(count_colour(keyboard, 0, 0, 800, 480, cyan()), 20);
 }
 
 TEST_F(MenuCheat, SearchFromThePadFindsTheLivesAndTheCheatHoldsThem)
