@@ -310,6 +310,8 @@ int frontend_init()
   // A missing per-game directory is made now; writers make them again if removed later.
   if(!ensure_home_dirs())
     std::fprintf(stderr, "WARNING: Couldn't create the directories under %s\n", frontend_settings.home_dir);
+  // Screenshots of earlier runs stay: the next one takes the first free number.
+  frontend_settings.screenshot_number = next_screenshot_number(0);
   derive_game_name("");
   load_game_files();
   return 1;

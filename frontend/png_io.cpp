@@ -7,9 +7,11 @@
 
 #include <png.h>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -248,15 +250,29 @@ int capture_thumbnail(SDL_Surface* surface, const char* path)
   return png_write_surface(surface, path);
 }
 
+int next_screenshot_number(int from)
+{
+  // Counting goes on past 9 when the first ten names are taken: a screenshot never
+  // replaces an older one.
+  int n = from < 0 ? 0 : from;
+  char path[GAME_PATH_MAX];
+  struct stat st;
+  while(n < INT32_MAX &&
+        build_path(path, sizeof(path), "%s/scr/screenshot_%d.png", frontend_settings.home_dir, n) &&
+        ::stat(path, &st) == 0)
+    ++n;
+  return n;
+}
+
 int take_screenshot()
 {
-  int n = frontend_settings.screenshot_number;
-  if(n < 0 || n > 9)
-    n = 0;
-  frontend_settings.screenshot_number = n + 1 > 9 ? 0 : n + 1;
-  char path[GAME_PATH_MAX];
   ensure_home_dirs();
+  // A file may have appeared since the number was chosen (another run, the user).
+  int n = next_screenshot_number(frontend_settings.screenshot_number);
+  char path[GAME_PATH_MAX];
   if(!build_path(path, sizeof(path), "%s/scr/screenshot_%d.png", frontend_settings.home_dir, n))
     return 0;
-  return png_write_surface(screen_surface(), path);
+  int ok = png_write_surface(screen_surface(), path);
+  frontend_settings.screenshot_number = next_screenshot_number(ok ? n + 1 : n);
+  return ok;
 }

@@ -15,8 +15,11 @@ int png_read_into_surface(SDL_Surface* surface, const char* path);
 // Draws the current emulated frame into the back buffer, copies its top-left 280 x 200
 // pixels into `surface` and writes that: the result of png_write_surface.
 int capture_thumbnail(SDL_Surface* surface, const char* path);
-// Writes the whole screen to "<home>/scr/screenshot_<n>.png" with n = screenshot_number,
-// then advances the number (9 -> 0). 1 on success, 0 on failure.
+// Writes the whole screen to "<home>/scr/screenshot_<n>.png", n the first number from
+// screenshot_number on whose file does not exist, and leaves screenshot_number at the
+// next free one (the number the menu shows). 1 on success, 0 on failure.
 int take_screenshot();
+// The first number from `from` on with no "<home>/scr/screenshot_<n>.png".
+int next_screenshot_number(int from);
 
 #endif

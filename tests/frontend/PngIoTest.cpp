@@ -286,7 +286,10 @@ TEST_F(PngIo, FailedWriteKeepsTheOldFile)
   EXPECT_EQ(read_bytes(path("keep.png")), before);
 }
 
-TEST_F(PngIo, ScreenshotsAreNumberedInACycleOfTen)
+// Screenshots of earlier runs are never replaced: the next shot takes the first number
+// whose file does not exist, past 9 when 0..9 are all taken, and the number left in the
+// record (shown by the menu) is the next free one.
+TEST_F(PngIo, ScreenshotsNeverReplaceEarlierOnes)
 {
   char cwd[4096];
   ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
@@ -294,20 +297,48 @@ TEST_F(PngIo, ScreenshotsAreNumberedInACycleOfTen)
   EXPECT_EQ(chdir(cwd), 0);
   frontend_set_clock(nullptr, nullptr);
   copy_field(frontend_settings.home_dir, myDir.c_str());
-  frontend_settings.screenshot_number = 9;
-  SDL_FillRect(screen_surface(), nullptr, rgb565(0, 0, 31));
+  ensure_home_dirs();
+  auto shot = [&](int n) { return path("scr/screenshot_" + std::to_string(n) + ".png"); };
+
+  struct Case { std::vector<int> existing; int first; int after; };
+  const Case cases[] = {
+    { {}, 0, 1 },
+    { { 0, 1, 2, 3 }, 4, 5 },
+    { { 0, 1, 2, 3, 5 }, 4, 6 },                  // the shot after 4 skips the taken 5
+    { { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 10, 11 },
+  };
+  for(const Case& c : cases)
+  {
+    testpaths::removeTree(path("scr"));
+    ensure_home_dirs();
+    for(int n : c.existing)
+      write_bytes(shot(n), "earlier " + std::to_string(n));
+    frontend_settings.screenshot_number = next_screenshot_number(0);
+    EXPECT_EQ(frontend_settings.screenshot_number, c.first);
+
+    SDL_FillRect(screen_surface(), nullptr, rgb565(0, 0, 31));
+    EXPECT_EQ(take_screenshot(), 1);
+    EXPECT_EQ(frontend_settings.screenshot_number, c.after) << "after shot " << c.first;
+    for(int n : c.existing)
+      EXPECT_EQ(read_bytes(shot(n)), "earlier " + std::to_string(n)) << "file " << n << " replaced";
+    RawPng raw;
+    ASSERT_TRUE(read_raw(shot(c.first), raw));
+    EXPECT_EQ(raw.w, 800u);
+    EXPECT_EQ(raw.h, 480u);
+    EXPECT_EQ(raw.rgb[2], 248);
+  }
+
+  // A file that appears after the number was chosen is not replaced either.
+  testpaths::removeTree(path("scr"));
+  ensure_home_dirs();
+  frontend_settings.screenshot_number = next_screenshot_number(0);
+  ASSERT_EQ(frontend_settings.screenshot_number, 0);
+  write_bytes(shot(0), "late");
   EXPECT_EQ(take_screenshot(), 1);
-  EXPECT_EQ(frontend_settings.screenshot_number, 0);
-  EXPECT_EQ(take_screenshot(), 1);
-  EXPECT_EQ(frontend_settings.screenshot_number, 1);
-  RawPng raw;
-  ASSERT_TRUE(read_raw(path("scr/screenshot_9.png"), raw));
-  EXPECT_EQ(raw.w, 800u);
-  EXPECT_EQ(raw.h, 480u);
-  EXPECT_EQ(raw.rgb[2], 248);
+  EXPECT_EQ(read_bytes(shot(0)), "late");
   struct stat st;
-  EXPECT_EQ(stat(path("scr/screenshot_0.png").c_str(), &st), 0);
-  EXPECT_NE(stat(path("scr/screenshot_1.png").c_str(), &st), 0);
+  EXPECT_EQ(stat(shot(1).c_str(), &st), 0);
+  EXPECT_EQ(frontend_settings.screenshot_number, 2);
 }
 
 }  // namespace
