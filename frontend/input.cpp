@@ -73,6 +73,9 @@ const uint32_t kKeyboardRepeat = 150000;
 
 // ---- pad reader ----
 uint32_t held = 0;
+// Buttons pressed since the last pad_take_presses, kept even when released again, so a
+// tap between two reads of a screen that reads slowly still acts once.
+uint32_t pressed_latch = 0;
 int16_t latch_x = 0, latch_y = 0;
 bool pointer_stick = false;
 
@@ -273,6 +276,9 @@ void pad_read_edges()
   analog_axis(pad.analog_x, previous_pad.analog_x, BTN_JOY_RIGHT, BTN_JOY_LEFT);
   analog_axis(pad.analog_y, previous_pad.analog_y, BTN_JOY_DOWN, BTN_JOY_UP);
 
+  // A button pressed and released again since the last frame counts as pressed now
+  // and released in the next frame.
+  const uint32_t tapped = pad_take_presses();
   for(int i = 0; i <= BTN_JOY_FIRE; ++i)
   {
     uint32_t bit = 1u << i;
@@ -284,6 +290,8 @@ void pad_read_edges()
     }
     else if(previous_pad.buttons & bit)
       release_edge[i] = true;
+    else if(tapped & bit)
+      press_edge[i] = release_edge[i] = true;
   }
   previous_pad = pad;
 }
@@ -322,6 +330,7 @@ void vkbd_step()
     keyboard_shown = true;
     PadState now;
     pad_poll(&now);
+    pad_take_presses();   // the press that opened the keyboard does not act on it
     vkbd_prime(now);
   }
 
@@ -342,6 +351,7 @@ void vkbd_step()
   vk_decode_seen = true;
   vk_last_decode = frontend_ticks();
   pad_poll(&pad);
+  pad.buttons |= pad_take_presses();
   int code = vkbd_decode(pad);
   if(code == VK_START)
   {
@@ -398,6 +408,21 @@ void input_set_pointer_stick(bool on)
   pointer_stick = on;
 }
 
+namespace {
+void press(uint32_t bits)
+{
+  pressed_latch |= bits & ~held;
+  held |= bits;
+}
+}
+
+uint32_t pad_take_presses()
+{
+  uint32_t bits = pressed_latch;
+  pressed_latch = 0;
+  return bits;
+}
+
 bool pad_poll(PadState* pad)
 {
   std::memset(pad, 0, sizeof(*pad));
@@ -426,7 +451,7 @@ bool pad_poll(PadState* pad)
       {
         uint32_t bit = event.button.button == 1 ? PAD_X : PAD_B;
         if(event.type == SDL_MOUSEBUTTONDOWN)
-          held |= bit;
+          press(bit);
         else
           held &= ~bit;
         break;
@@ -438,7 +463,7 @@ bool pad_poll(PadState* pad)
         if(button >= 0)
         {
           if(event.type == SDL_KEYDOWN)
-            held |= 1u << button;
+            press(1u << button);
           else
             held &= ~(1u << button);
         }
@@ -462,11 +487,23 @@ bool pad_poll(PadState* pad)
 void pad_wait_any(PadState* pad)
 {
   while(!pad_poll(pad))
+  {
+    // A tap that came and went within one read still answers.
+    if(uint32_t tapped = pad_take_presses())
+    {
+      pad->buttons |= tapped;
+      return;
+    }
     frontend_sleep(5000);
+  }
+  pad_take_presses();
 }
 
 void pad_wait_release()
 {
+  // Presses up to now belong to the screen being left; those made while waiting are
+  // kept for the next one.
+  pad_take_presses();
   PadState pad;
   while(pad_poll(&pad))
     frontend_sleep(5000);
@@ -524,6 +561,7 @@ void key_state_reset()
     frontend_settings.auto_fire_pressed = 0;
   previous_pad.buttons = held;
   previous_pad.analog_x = previous_pad.analog_y = 0;
+  pressed_latch = 0;
 }
 
 void send_atari_key(int key, int state)
@@ -718,6 +756,7 @@ int input_frame()
 void input_restart()
 {
   held = 0;
+  pressed_latch = 0;
   latch_x = latch_y = 0;
   text_queue_clear();
   previous_pad = PadState{};

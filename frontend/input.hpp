@@ -68,6 +68,12 @@ bool pad_poll(PadState* pad);
 // Pointer motion counts as the analog stick only when on (the grabbed full-screen
 // pointer of the handheld); an idle desktop mouse must not move the joystick.
 void input_set_pointer_stick(bool on);
+// Buttons pressed since the previous call, including ones already released again: a
+// screen that reads the pad only now and then (a repeat delay, a slow frame) adds them
+// to the held buttons so that every press acts once. pad_wait_release drops presses
+// made before it, key_state_reset all of them.
+uint32_t pad_take_presses();
+// Waits for a press: a held button, or a tap that came and went within one read.
 void pad_wait_any(PadState* pad);
 void pad_wait_release();
 

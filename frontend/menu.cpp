@@ -170,15 +170,19 @@ void menu_pad_start(MenuPad& pad)
 
 void menu_pad_read(MenuPad& pad, PadState* out)
 {
+  uint32_t tapped;
   for(;;)
   {
     pad_poll(out);
-    if(out->buttons != pad.buttons || uint32_t(out->time - pad.time) > kRepeatDelay)
+    tapped = pad_take_presses();
+    if(tapped || out->buttons != pad.buttons || uint32_t(out->time - pad.time) > kRepeatDelay)
       break;
     frontend_sleep(kPollPause);
   }
   pad.buttons = out->buttons;
   pad.time = out->time;
+  // A button pressed and released again since the last read acts once, as if held.
+  out->buttons |= tapped;
 }
 
 MenuResult menu_apply_act(int)

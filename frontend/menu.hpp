@@ -125,7 +125,9 @@ MenuResult menu_load_file(const MenuScreen& screen, int type, void (*loaded)());
 MenuResult menu_save_file(const MenuScreen& screen, int (*save)());
 
 // The pad reads of every menu and the browser: wait for a button set other than the one
-// acted on last, or for the same set held more than 150 ms since then.
+// acted on last, for the same set held more than 150 ms since then, or for a press
+// since the last read; a button pressed and already released again is in the result
+// as if held, so every press acts once.
 struct MenuPad
 {
   uint32_t buttons;   // the set acted on last

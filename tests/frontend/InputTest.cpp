@@ -624,6 +624,86 @@ TEST_F(Input, VirtualKeyboardDuringPlay)
   EXPECT_FALSE(vkbd_shown());
 }
 
+// A tap shorter than the keyboard's 150 ms between two decodes: its press is read by
+// one frame and its release by the next, both between two decodes. Whatever the phase
+// against the decode times, START closes the keyboard and a face button types once.
+TEST_F(Input, ShortTapsOnTheVirtualKeyboardActOnce)
+{
+  auto open_keyboard = [&] {
+    push_key(true, SC_START);
+    frame();
+    push_key(false, SC_START);
+    frames(12);
+    ASSERT_TRUE(vkbd_shown());
+  };
+  for(int phase = 0; phase < 10; ++phase)
+  {
+    SCOPED_TRACE(testing::Message() << "phase " << phase << " frames");
+    open_keyboard();
+    frames(phase);
+    // When the keyboard decodes the press while START is still down, it waits for the
+    // release: the tap's release comes then.
+    bool released = false;
+    on_sleep = [&] {
+      if(!released)
+        push_key(false, SC_START);
+      released = true;
+    };
+    push_key(true, SC_START);
+    frame(15000);
+    if(!released)
+      push_key(false, SC_START);
+    released = true;
+    frame(15000);
+    frames(12);
+    on_sleep = nullptr;
+    EXPECT_FALSE(vkbd_shown());
+    frames(12);
+    EXPECT_FALSE(vkbd_shown()) << "the tap acted twice";
+  }
+
+  // Digits layout, bottom-left cell held, Y tapped: RST presses the console's Reset once.
+  open_keyboard();
+  push_key(true, SC_L);
+  frame(200000);
+  push_key(false, SC_L);
+  frame(200000);
+  ASSERT_EQ(vkbd_layout_in_use(), 2);
+  push_key(true, SC_DOWN);
+  frame();
+  push_key(true, SC_LEFT);
+  frames(12);
+  for(int phase = 0; phase < 10; ++phase)
+  {
+    SCOPED_TRACE(testing::Message() << "phase " << phase << " frames");
+    sent.clear();
+    frames(phase);
+    push_key(true, SC_Y);
+    frame(15000);
+    push_key(false, SC_Y);
+    frame(15000);
+    frames(40);   // past the 300 ms hold
+    int presses = 0, releases = 0;
+    for(const Sent& e : events())
+      if(e.event == AK_RESET)
+        ++(e.value ? presses : releases);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(releases, 1);
+  }
+}
+
+// Pointer buttons are read without stopping at each event: a press and release in one
+// read still reach the game, pressed in that frame and released in the next.
+TEST_F(Input, PointerTapWithinOneReadStillPresses)
+{
+  push_button(true, 1);
+  push_button(false, 1);
+  frames(3);
+  std::vector<Sent> want = { { 1, AK_J0_FIRE, 1, false }, { 1, AK_P0_FIRE, 1, false },
+                             { 2, AK_J0_FIRE, 0, false }, { 2, AK_P0_FIRE, 0, false } };
+  EXPECT_EQ(events(), want);
+}
+
 TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
 {
   push_key(true, SC_A);
