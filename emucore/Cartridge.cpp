@@ -185,6 +185,12 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
 {
   if(!image)
     size = 0;
+  // No scheme holds an empty image (the loader refuses one before this point).
+  if(size == 0)
+  {
+    std::cerr << "ERROR: Cartridge image is an empty file ..." << std::endl;
+    return nullptr;
+  }
   string type = properties.get("Cartridge.Type");
   if(type == "AUTO-DETECT")
     type = autodetectType(image, size);
@@ -220,9 +226,14 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
 
   if(const char* marked = markedHomebrewType(image, size))
     return marked;
-  if(size % 8448 == 0)
+  // Whole tape loads of 8448 bytes; an empty image is no tape (it is refused by the
+  // factory).
+  if(size != 0 && size % 8448 == 0)
     return "AR";
-  if(size == 2048 || halvesEqual(image, size, 2048))
+  // Up to 2 KB: an image shorter than 2048 bytes is a smaller ROM chip, repeated
+  // through the 2 KB space as its missing address lines mirror it (a 512-byte image
+  // appears four times), not a 16 KB bank-switched cartridge of zeros.
+  if(size <= 2048 || halvesEqual(image, size, 2048))
     return "2K";
   if(size == 4096 || halvesEqual(image, size, 4096))
     return "4K";
@@ -241,6 +252,17 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
   if(size == 131072)
     return storesOr(image, size, "MC");
   return uniformStart(image, size) ? "F6SC" : storesOr(image, size, "F6");
+}
+
+void Cartridge::repeatImage(uInt8* dest, uInt32 destSize, const uInt8* image, uInt32 size)
+{
+  if(!image || size == 0 || size >= destSize)
+  {
+    copyImage(dest, destSize, image, size);
+    return;
+  }
+  for(uInt32 done = 0; done < destSize; done += size)
+    std::memcpy(dest + done, image, std::min(size, destSize - done));
 }
 
 void Cartridge::copyImage(uInt8* dest, uInt32 destSize, const uInt8* image, uInt32 size)

@@ -54,6 +54,9 @@ class Cartridge : public Device
     // Copies `size` bytes of `image` into `dest` of `destSize` bytes. A longer image is
     // cut; a shorter one (or none) is padded with zeros, never read past its end.
     static void copyImage(uInt8* dest, uInt32 destSize, const uInt8* image, uInt32 size);
+    // Like copyImage, but an image shorter than destSize is repeated to fill it (a
+    // smaller ROM chip, mirrored by the address lines it does not decode).
+    static void repeatImage(uInt8* dest, uInt32 destSize, const uInt8* image, uInt32 size);
 
     // Maps the bus pages from (start & ~m) up to, not including, (end & ~m) to this
     // cartridge (m = the System's page mask). A page at address a gets

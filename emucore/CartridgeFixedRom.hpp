@@ -27,10 +27,10 @@ class CartridgeFixedRom : public Cartridge
   protected:
     static constexpr uInt16 kOffsetMask = Size - 1;
 
-    // Takes the first `Size` bytes of the image (zero-padded when shorter).
+    // Takes the first `Size` bytes of the image; a shorter image is repeated to fill them.
     CartridgeFixedRom(const uInt8* image, uInt32 size)
     {
-      copyImage(myImage, sizeof(myImage), image, size);
+      repeatImage(myImage, sizeof(myImage), image, size);
     }
 
   private:

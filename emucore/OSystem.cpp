@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -37,7 +38,7 @@ voidpf ZCALLBACK openArchive(voidpf, const char* filename, int mode)
 // Reads the member chosen the way the loader documents it: the first ROM-named entry, or the last entry when none has such a name. An empty or oversized member, a
 // short read or a CRC mismatch fails: a half-read image is never returned.
 // Returns -1 when the file is not a ZIP archive, 0 on failure, 1 on success.
-int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size)
+int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
 {
   zlib_filefunc_def io;
   fill_fopen_filefunc(&io);
@@ -47,6 +48,7 @@ int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& s
     return -1;
 
   int result = 0;
+  why = "damaged archive";
   if(unzGoToFirstFile(zip) == UNZ_OK)
   {
     unz_file_info info;
@@ -61,12 +63,17 @@ int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& s
       }
       name[sizeof(name) - 1] = '\0';
       haveInfo = true;
+      why = "damaged archive";
       if(OSystem::isRomFileName(name, std::strlen(name)))
         break;
       if(unzGoToNextFile(zip) != UNZ_OK)
         break;  // no such entry: the last one examined is taken
     }
 
+    if(haveInfo && info.uncompressed_size == 0)
+      why = "empty file";
+    else if(haveInfo && info.uncompressed_size > OSystem::kMaxRomSize)
+      why = "member larger than 512 KB";
     if(haveInfo && info.uncompressed_size > 0 && info.uncompressed_size <= OSystem::kMaxRomSize &&
        unzOpenCurrentFile(zip) == UNZ_OK)
     {
@@ -193,10 +200,16 @@ bool OSystem::createConsole(const string& romfile)
   int size = -1;
   if(!openROM(myRomFile, md5, &image, &size))
   {
-    std::cerr << "ERROR: Couldn't open " << myRomFile << " ..." << std::endl;
+    std::cerr << "ERROR: Couldn't open " << myRomFile << " ... (" << myOpenFailure << ")" << std::endl;
     return false;
   }
   std::unique_ptr<uInt8[]> imageOwner(image);  // the console keeps its own copy
+  // No cartridge holds nothing; an empty image must not reach the type detection.
+  if(size <= 0)
+  {
+    std::cerr << "ERROR: Couldn't open " << myRomFile << " ... (empty file)" << std::endl;
+    return false;
+  }
 
   // The running console is replaced only by one that assembled, so a game that cannot
   // be built never takes the current one down with it.
@@ -219,20 +232,20 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
   uInt32 length = 0;
   // A file that is not a regular one (a FIFO, a device, a directory) is refused
   // before either reader touches it.
-  string error;
-  const int probe = RegularFile::open(file, &error);
+  const int probe = RegularFile::open(file, &myOpenFailure);
   if(probe < 0)
   {
-    if(error == RegularFile::kNotRegular)
-      std::cerr << "ERROR: " << file << " is " << error << std::endl;
+    if(myOpenFailure == RegularFile::kNotRegular)
+      std::cerr << "ERROR: " << file << " is " << myOpenFailure << std::endl;
     return false;
   }
   ::close(probe);
-  int zip = readZipMember(file, buffer, length);
+  int zip = readZipMember(file, buffer, length, myOpenFailure);
   if(zip == 0)
     return false;
-  if(zip < 0 && !readPlainFile(file, buffer, length, error))
+  if(zip < 0 && !readPlainFile(file, buffer, length, myOpenFailure))
     return false;
+  myOpenFailure.clear();
 
   md5 = md5Hex(buffer.get(), length);
 

@@ -114,6 +114,8 @@ class OSystem
     string myPropertiesFile;
     string myRomFile;
     string myFeatures;
+    // Why the last openROM failed ("No such file or directory", "empty file" ...).
+    string myOpenFailure;
 };
 
 #endif

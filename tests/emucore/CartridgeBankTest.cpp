@@ -413,6 +413,8 @@ TEST_P(CartridgeBank, SaveErrorIsReported)
   EXPECT_EQ(err, "Unknown error in save state for '" + std::string(GetParam().name) + "'\n");
 }
 
+// A short image fills a bank-switched scheme's ROM with zeros after it; a fixed ROM of
+// 2 or 4 KB repeats it instead (a smaller chip, mirrored).
 TEST_P(CartridgeBank, ShortImageIsPaddedWithZerosLongImageCut)
 {
   const Scheme& s = GetParam();
@@ -427,8 +429,9 @@ TEST_P(CartridgeBank, ShortImageIsPaddedWithZerosLongImageCut)
   int size = 0;
   const uInt8* data = small->imageData(size);
   ASSERT_EQ(size, int(s.imageSize));
+  const bool mirrored = s.imageSize <= 4096;
   for(int i = 0; i < size; ++i)
-    ASSERT_EQ(data[i], i < 100 ? uInt8(i + 1) : 0) << i;
+    ASSERT_EQ(data[i], i < 100 || mirrored ? uInt8(i % 100 + 1) : 0) << i;
 
   std::vector<uInt8> longImage = taggedImage(s.imageSize + 4096);
   std::unique_ptr<Cartridge> big(Cartridge::build(longImage.data(), uInt32(longImage.size()), props));

@@ -74,7 +74,8 @@ struct DetectCase
 };
 
 const DetectCase ourDetectCases[] = {
-  { "empty image",                    {     0,    0, false, 0, 0 }, "AR" },
+  // An empty image is no tape; it reads as the smallest kind and the factory refuses it.
+  { "empty image",                    {     0,    0, false, 0, 0 }, "2K" },
   { "one tape load",                  {  8448,    0, false, 0, 0 }, "AR" },
   { "two tape loads",                 { 16896,    0, false, 0, 0 }, "AR" },
   { "four tape loads",                { 33792,    0, false, 0, 0 }, "AR" },
@@ -111,10 +112,13 @@ const DetectCase ourDetectCases[] = {
   { "16 KB, three stores",            { 16384,    0, false, 3, 0 }, "3F" },
   { "3000 bytes",                     {  3000,    0, false, 0, 0 }, "F6" },
   { "6 KB, three of each",            {  6144,    0, false, 3, 3 }, "3E" },
-  { "256 bytes, uniform",             {   256,    0, true,  0, 0 }, "F6SC" },
-  { "255 bytes, uniform",             {   255,    0, true,  0, 0 }, "F6" },
-  { "one byte",                       {     1,    0, false, 0, 0 }, "F6" },
-  { "two bytes",                      {     2,    0, false, 0, 0 }, "F6" },
+  // Shorter than 2 KB: a smaller ROM chip, mirrored through the 2 KB space.
+  { "one byte",                       {     1,    0, false, 0, 0 }, "2K" },
+  { "two bytes",                      {     2,    0, false, 0, 0 }, "2K" },
+  { "255 bytes, uniform, tiny",       {   255,    0, true,  0, 0 }, "2K" },
+  { "512 bytes, uniform start",       {   512,    0, true,  0, 0 }, "2K" },
+  { "1 KB, three of each",            {  1024,    0, false, 3, 3 }, "2K" },
+  { "2047 bytes",                     {  2047,    0, false, 0, 0 }, "2K" },
 };
 
 TEST(CartridgeDetect, TypeBySizeHalvesStartAndStores)
@@ -155,6 +159,41 @@ TEST(CartridgeDetect, LargeHomebrewImagesByMarker)
   std::vector<uInt8> stores = makeImage({ 65536, 0, false, 3, 3 });
   std::memcpy(stores.data() + 0xFFF8, "EFSC", 4);
   EXPECT_EQ(Cartridge::autodetectType(stores.data(), 65536), "EFSC");
+}
+
+// Images shorter than 2 KB run as a 2K cartridge with the image repeated to fill the
+// space; an empty image builds nothing and says why.
+TEST(CartridgeFactory, TinyImagesAreMirroredAndEmptyOnesRefused)
+{
+  Properties props;
+  props.set("Cartridge.Type", "AUTO-DETECT");
+  for(uInt32 size : { 1u, 3u, 512u, 1024u, 2047u })
+  {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    std::unique_ptr<uInt8[]> image(new uInt8[size]);
+    for(uInt32 i = 0; i < size; ++i)
+      image[i] = uInt8(i * 7 + 1);
+    std::unique_ptr<Cartridge> cart(Cartridge::build(image.get(), size, props));
+    ASSERT_NE(cart, nullptr);
+    EXPECT_STREQ(cart->name(), "Cartridge2K");
+    int romSize = 0;
+    const uInt8* rom = cart->imageData(romSize);
+    ASSERT_EQ(romSize, 2048);
+    int wrong = 0;
+    for(uInt32 i = 0; i < 2048; ++i)
+      wrong += rom[i] != image[i % size];
+    EXPECT_EQ(wrong, 0);
+    // The 4 KB window shows the 2 KB twice, so the reset vector reads the image too.
+    EXPECT_EQ(cart->peek(0x1FFC), image[0x7FC % size]);
+    EXPECT_EQ(cart->peek(0x1FFD), image[0x7FD % size]);
+  }
+
+  const uInt8 none[1] = { 0 };
+  Cartridge* cart = nullptr;
+  const std::string err = captureCerr([&] { cart = Cartridge::build(none, 0, props); });
+  EXPECT_EQ(cart, nullptr);
+  delete cart;
+  EXPECT_EQ(err, "ERROR: Cartridge image is an empty file ...\n");
 }
 
 TEST(CartridgeDetect, StoreCounts)
@@ -292,17 +331,15 @@ TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingPropertie
   }
 }
 
-TEST(CartridgeFactory, NoImageBuildsAZeroFilledCartridge)
+TEST(CartridgeFactory, NoImageIsRefusedLikeAnEmptyOne)
 {
   Properties props;
   props.set("Cartridge.Type", "4K");
-  std::unique_ptr<Cartridge> cart(Cartridge::build(nullptr, 4096, props));
-  ASSERT_NE(cart, nullptr);
-  int size = 0;
-  const uInt8* data = cart->imageData(size);
-  ASSERT_EQ(size, 4096);
-  for(int i = 0; i < size; ++i)
-    ASSERT_EQ(data[i], 0);
+  Cartridge* cart = nullptr;
+  const std::string err = captureCerr([&] { cart = Cartridge::build(nullptr, 4096, props); });
+  EXPECT_EQ(cart, nullptr);
+  delete cart;
+  EXPECT_EQ(err, "ERROR: Cartridge image is an empty file ...\n");
 }
 
 }  // namespace

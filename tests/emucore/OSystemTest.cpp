@@ -141,7 +141,7 @@ TEST_F(OSystemTest, DamagedZipMemberIsNotHalfRead)
   EXPECT_FALSE(open(host, zip).ok);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(host.os().createConsole(zip));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Couldn't open " + zip + " ...\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Couldn't open " + zip + " ... (damaged archive)\n");
 
   // A deflated member cut short in the middle.
   const string cut = path("cut.zip");
@@ -220,6 +220,8 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
   hostfixture::writeFile(path("good.bin"), hostfixture::bankedImage(4096));
   hostfixture::writeFile(path("other.bin"), hostfixture::bankedImage(8192));
   hostfixture::writeFile(path("big.bin"), hostfixture::bankedImage(131072 + 1024));
+  hostfixture::writeFile(path("empty.bin"), {});
+  writeZip(path("empty.zip"), { { "readme.txt", { 'h', 'i' } }, { "GAME.BIN", {} } }, false);
   Host host;
   OSystem& os = host.os();
 
@@ -238,7 +240,11 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
 
   struct Failure { const char* what; string file; const char* type; string message; };
   const Failure failures[] = {
-    { "missing file", path("missing.bin"), "", "ERROR: Couldn't open " + path("missing.bin") + " ...\n" },
+    { "missing file", path("missing.bin"), "",
+      "ERROR: Couldn't open " + path("missing.bin") + " ... (No such file or directory)\n" },
+    // An empty image is refused as such, never detected as a tape or run as zeros.
+    { "empty file", path("empty.bin"), "", "ERROR: Couldn't open " + path("empty.bin") + " ... (empty file)\n" },
+    { "empty member", path("empty.zip"), "", "ERROR: Couldn't open " + path("empty.zip") + " ... (empty file)\n" },
     { "unknown type", path("other.bin"), "QQ",
       "ERROR: Invalid cartridge type QQ ...\nERROR: Couldn't create console for " + path("other.bin") + " ...\n" },
     // A property naming MC for an image larger than its 128 KB array.

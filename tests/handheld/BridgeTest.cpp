@@ -1,5 +1,6 @@
 #include "../emucore/HostFixture.hpp"
 
+#include "Cartridge.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
 #include "MediaSource.hpp"
@@ -11,9 +12,12 @@
 #include "System.hpp"
 #include "TestPaths.hpp"
 #include "bridge.hpp"
+#include "frontend.hpp"
+#include "zipload.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +145,61 @@ TEST_F(BridgeTest, FailedLoadKeepsTheRunningGame)
   EXPECT_TRUE(vcs_peek(0x80, &v));
   EXPECT_EQ(v, 0x33);
   frame();
+}
+
+// The ROM loader the browser uses, on images of a few bytes up to just under 2 KB, plain
+// and zipped: each runs as a 2K cartridge with the image repeated; an empty one is
+// refused as such (the browser then says "Can't load file !") and the game running
+// before keeps running under its name.
+TEST_F(BridgeTest, TinyImagesRunMirroredAndEmptyOnesAreRefused)
+{
+  const FrontendSettings saved = frontend_settings;
+  copy_field(frontend_settings.home_dir, myDir.c_str());
+  ASSERT_EQ(load_rom(writeRom("game.bin", 4096).c_str(), false), 0);
+  ASSERT_STREQ(frontend_settings.game_name, "game");
+
+  for(uInt32 size : { 0u, 1u, 3u, 512u, 1024u, 2047u })
+  {
+    for(bool zipped : { false, true })
+    {
+      SCOPED_TRACE(testing::Message() << size << " bytes" << (zipped ? ", zipped" : ""));
+      std::vector<uInt8> image(size);
+      for(uInt32 i = 0; i < size; ++i)
+        image[i] = uInt8(0xEA ^ (i * 5));
+      const string name = "tiny" + std::to_string(size);
+      string path = myDir + "/" + name + ".bin";
+      hostfixture::writeFile(path, image);
+      if(zipped)
+      {
+        const string zip = myDir + "/" + name + ".zip";
+        const string cmd = "cd '" + myDir + "' && zip -q '" + zip + "' '" + name + ".bin'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        path = zip;
+      }
+      testing::internal::CaptureStderr();
+      const int rc = load_rom(path.c_str(), zipped);
+      const string err = testing::internal::GetCapturedStderr();
+      if(size == 0)
+      {
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(err.find("empty file"), string::npos) << err;
+        EXPECT_STREQ(frontend_settings.game_name, "game");
+        EXPECT_STREQ(gOSystem->console().cartridge().name(), "Cartridge4K");
+        continue;
+      }
+      ASSERT_EQ(rc, 0) << err;
+      EXPECT_STREQ(frontend_settings.game_name, name.c_str());
+      EXPECT_STREQ(gOSystem->console().cartridge().name(), "Cartridge2K");
+      for(uInt16 a : { 0x1000, 0x1001, 0x1002, 0x1200, 0x1400, 0x17FF, 0x1FFC, 0x1FFD })
+      {
+        uInt8 v = 0;
+        ASSERT_TRUE(vcs_peek(a, &v));
+        EXPECT_EQ(v, image[(a & 0x7FF) % size]) << std::hex << a;
+      }
+      frame();
+    }
+  }
+  frontend_settings = saved;
 }
 
 // A state with the sound record's last-write-cycle field zeroed.
