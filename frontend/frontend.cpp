@@ -421,7 +421,7 @@ void frontend_exit(int status)
   SDL_CloseAudio();
   SDL_Quit();
   screen = video = nullptr;
-  frontend_sleep(1000000);
+  // Everything is written and closed: leave at once (a pause here only froze the window).
   std::exit(status);
 }
 

@@ -76,7 +76,7 @@ int frontend_init();
 // SDL, video mode, font, surfaces, splash, virtual keyboard. 1 on success, 0 when SDL,
 // the video mode or the font cannot be opened (a line on stderr says which).
 int screen_init();
-// Writes "global.cfg", closes font, audio and SDL, waits one second, exits with status.
+// Writes "global.cfg", closes font, audio and SDL and exits with status at once.
 [[noreturn]] void frontend_exit(int status);
 // Sets the defaults of the record (step 1 and 2 of start-up); no SDL involved.
 void frontend_defaults();
