@@ -9,6 +9,7 @@
 
 #include "frontend.hpp"
 #include "input.hpp"
+#include "menu.hpp"
 #include "menu_main.hpp"
 #include "vkeyboard.hpp"
 
@@ -702,6 +703,30 @@ TEST_F(Input, PointerTapWithinOneReadStillPresses)
   std::vector<Sent> want = { { 1, AK_J0_FIRE, 1, false }, { 1, AK_P0_FIRE, 1, false },
                              { 2, AK_J0_FIRE, 0, false }, { 2, AK_P0_FIRE, 0, false } };
   EXPECT_EQ(events(), want);
+}
+
+// The menus' and the browser's read: a tap that came and went within one read is acted
+// on once (the read after it, at the auto-repeat time, holds nothing).
+TEST_F(Input, MenuReadSeesATapWithinOneReadOnce)
+{
+  MenuPad reader;
+  menu_pad_start(reader);
+  push_button(true, 3);
+  push_button(false, 3);
+  PadState pad;
+  menu_pad_read(reader, &pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_B));
+  menu_pad_read(reader, &pad);
+  EXPECT_EQ(pad.buttons, 0u);
+
+  // A press taken by a screen before the menu (a wait for release) does not act in it.
+  push_button(true, 1);
+  push_button(false, 1);
+  pad_poll(&pad);
+  pad_wait_release();
+  menu_pad_start(reader);
+  menu_pad_read(reader, &pad);
+  EXPECT_EQ(pad.buttons, 0u);
 }
 
 TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
