@@ -185,12 +185,6 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
 {
   if(!image)
     size = 0;
-  // No scheme holds an empty image (the loader refuses one before this point).
-  if(size == 0)
-  {
-    std::cerr << "ERROR: Cartridge image is an empty file ..." << std::endl;
-    return nullptr;
-  }
   string type = properties.get("Cartridge.Type");
   if(type == "AUTO-DETECT")
     type = autodetectType(image, size);
@@ -226,8 +220,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
 
   if(const char* marked = markedHomebrewType(image, size))
     return marked;
-  // Whole tape loads of 8448 bytes; an empty image is no tape (it is refused by the
-  // factory).
+  // Whole tape loads of 8448 bytes; an empty image is no tape (the ROM loader refuses
+  // it as an empty file before a cartridge is built).
   if(size != 0 && size % 8448 == 0)
     return "AR";
   // Up to 2 KB: an image shorter than 2048 bytes is a smaller ROM chip, repeated

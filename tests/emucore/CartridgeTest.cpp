@@ -74,7 +74,7 @@ struct DetectCase
 };
 
 const DetectCase ourDetectCases[] = {
-  // An empty image is no tape; it reads as the smallest kind and the factory refuses it.
+  // An empty image is no tape (the loader refuses it before detection).
   { "empty image",                    {     0,    0, false, 0, 0 }, "2K" },
   { "one tape load",                  {  8448,    0, false, 0, 0 }, "AR" },
   { "two tape loads",                 { 16896,    0, false, 0, 0 }, "AR" },
@@ -162,8 +162,8 @@ TEST(CartridgeDetect, LargeHomebrewImagesByMarker)
 }
 
 // Images shorter than 2 KB run as a 2K cartridge with the image repeated to fill the
-// space; an empty image builds nothing and says why.
-TEST(CartridgeFactory, TinyImagesAreMirroredAndEmptyOnesRefused)
+// space (the loader refuses empty images, see the OSystem and bridge tests).
+TEST(CartridgeFactory, TinyImagesAreMirrored)
 {
   Properties props;
   props.set("Cartridge.Type", "AUTO-DETECT");
@@ -188,12 +188,6 @@ TEST(CartridgeFactory, TinyImagesAreMirroredAndEmptyOnesRefused)
     EXPECT_EQ(cart->peek(0x1FFD), image[0x7FD % size]);
   }
 
-  const uInt8 none[1] = { 0 };
-  Cartridge* cart = nullptr;
-  const std::string err = captureCerr([&] { cart = Cartridge::build(none, 0, props); });
-  EXPECT_EQ(cart, nullptr);
-  delete cart;
-  EXPECT_EQ(err, "ERROR: Cartridge image is an empty file ...\n");
 }
 
 TEST(CartridgeDetect, StoreCounts)
@@ -331,15 +325,17 @@ TEST(CartridgeFactory, AutoDetectBuildsTheDetectedSchemeWithoutChangingPropertie
   }
 }
 
-TEST(CartridgeFactory, NoImageIsRefusedLikeAnEmptyOne)
+TEST(CartridgeFactory, NoImageBuildsAZeroFilledCartridge)
 {
   Properties props;
   props.set("Cartridge.Type", "4K");
-  Cartridge* cart = nullptr;
-  const std::string err = captureCerr([&] { cart = Cartridge::build(nullptr, 4096, props); });
-  EXPECT_EQ(cart, nullptr);
-  delete cart;
-  EXPECT_EQ(err, "ERROR: Cartridge image is an empty file ...\n");
+  std::unique_ptr<Cartridge> cart(Cartridge::build(nullptr, 4096, props));
+  ASSERT_NE(cart, nullptr);
+  int size = 0;
+  const uInt8* data = cart->imageData(size);
+  ASSERT_EQ(size, 4096);
+  for(int i = 0; i < size; ++i)
+    ASSERT_EQ(data[i], 0);
 }
 
 }  // namespace
