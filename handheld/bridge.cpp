@@ -61,7 +61,9 @@ int core_main(int argc, char* argv[])
   if(gOSystem->createFrameBuffer())
   {
     gOSystem->createSound();
-    gOSystem->createConsole("./default.bin");
+    // The game named on the command line, else (or when it cannot be loaded) the bundled one.
+    if(!frontend_load_launch_rom())
+      gOSystem->createConsole("./default.bin");
     gOSystem->mainLoop();
   }
   else

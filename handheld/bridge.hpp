@@ -9,7 +9,8 @@ class OSystemPSP;
 extern OSystemPSP* gOSystem;
 
 // The core's start-up: host object, settings, event handler, game database, frame
-// buffer, sound, "./default.bin", then the main loop. Arguments are ignored.
+// buffer, sound, the game named on the command line or "./default.bin", then the main
+// loop. The arguments were read by the program entry (frontend_set_launch).
 int core_main(int argc, char* argv[]);
 
 void vcs_shutdown();

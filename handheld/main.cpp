@@ -3,8 +3,10 @@
 // window's close button).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bridge.hpp"
+#include "cmdline.hpp"
 #include "frontend.hpp"
 
 static void close_standard_streams()
@@ -16,6 +18,24 @@ static void close_standard_streams()
 int main(int argc, char* argv[])
 {
   std::atexit(close_standard_streams);
+  CommandLine line;
+  std::string error;
+  if(parse_command_line(argc, argv, line, error) != 0)
+  {
+    std::fprintf(stderr, "vcsplay: %s\n", error.c_str());
+    return 2;
+  }
+  if(line.help)
+  {
+    print_usage(stdout);
+    return 0;
+  }
+  if(line.version)
+  {
+    std::printf("vcsplay %s\n", FRONTEND_VERSION);
+    return 0;
+  }
+  frontend_set_launch(line.rom.c_str(), line.scale);
   // A screen, video mode or font that cannot be opened has been reported in one line.
   if(!frontend_init())
     return 1;
