@@ -259,6 +259,10 @@ void FrameBufferSoft::drawScaled5x2(uInt32 pitch, uInt16* dest)
 
 void FrameBufferSoft::render(uInt32 scale)
 {
+  // The frontend replaces its drawing surface when the video mode changes (full screen).
+  Host* h = host();
+  if(h && h->screen() != myScreen)
+    attachScreen();
   MediaSource* source = mediaSource();
   if(!source || !myScreen || myScreen->format->BytesPerPixel != 2 || !myPitch)
     return;

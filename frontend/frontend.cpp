@@ -7,14 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "FrameBuffer.hpp"
+#include "cmdline.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
 #include "png_io.hpp"
+#include "scaler.hpp"
 #include "vkeyboard.hpp"
+#include "zipload.hpp"
 
 FrontendSettings frontend_settings;
 int frontend_volume = 50;
@@ -27,13 +33,24 @@ const unsigned char bitmap_font_8x14[256 * 14] = {
 #include "bitmap_font.inc"
 };
 
-// The 16-bit (5-6-5) surface everything draws into. On the handheld it is the video
-// surface itself; on a display of another depth it is a separate surface that flip()
-// converts into the video surface through a lookup table (SDL's own conversion of a
-// 16-bit mode costs about seven times as much per frame).
+// The 16-bit (5-6-5) 800 x 480 surface everything draws into. On the handheld it is the
+// video surface itself; otherwise (a display of another depth, a larger window, full
+// screen) it is a separate surface that flip() scales into the video surface, through
+// a lookup table when the formats differ (SDL's own conversion of a 16-bit mode costs
+// about seven times as much per frame).
 SDL_Surface* screen = nullptr;
 SDL_Surface* video = nullptr;
 uint32_t* video_lut = nullptr;   // 5-6-5 pixel -> video pixel, when the two differ
+
+// The picture's place in the video surface: scale x scale video pixels per screen pixel,
+// top-left corner at (view_x, view_y).
+int view_scale = 1, view_x = 0, view_y = 0;
+int window_scale = 1;            // the window's factor (VCSPLAY_SCALE, --scale)
+int display_w = 0, display_h = 0;   // the desktop's size before any mode was set
+bool full_screen = false;
+bool grab_when_full = false;     // the handheld's full screen: the pointer is the stick
+std::string launch_rom;          // the game named on the command line
+int launch_scale = 0;
 SDL_Surface* backbuffer = nullptr;
 SDL_Surface* browser_thumb = nullptr;
 TTF_Font* font = nullptr;
@@ -83,38 +100,104 @@ bool is_565(const SDL_PixelFormat* f)
   return f->BitsPerPixel == 16 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F;
 }
 
-// Opens the 800 x 480 video mode and the 16-bit drawing surface.
+// The largest factor at which 800 x 480 fits w x h (at least 1).
+int fitting_scale(int w, int h, int wanted)
+{
+  int s = wanted;
+  while(s > 1 && (800 * s > w || 480 * s > h))
+    --s;
+  return s < 1 ? 1 : s;
+}
+
+// Opens the video mode (an 800 x 480 window times the window scale, or the whole display
+// in full screen) and the 16-bit drawing surface. What was drawn survives the change.
 bool open_screen(bool full)
 {
+  std::vector<uint16_t> kept;
+  if(screen)
+  {
+    kept.resize(800 * 480);
+    for(int y = 0; y < 480; ++y)
+      std::memcpy(&kept[std::size_t(y) * 800], screen_pixel(0, y), 800 * sizeof(uint16_t));
+  }
+  int w = 800 * window_scale, h = 480 * window_scale;
+  if(full)
+  {
+    // The display's own size, the picture as large as fits and centred; a display
+    // smaller than 800 x 480 gets the handheld's mode.
+    w = display_w >= 800 && display_h >= 480 ? display_w : 800;
+    h = display_w >= 800 && display_h >= 480 ? display_h : 480;
+  }
   Uint32 flags = SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0);
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   int depth = info && info->vfmt ? info->vfmt->BitsPerPixel : 16;
   if(depth != 32)
     depth = 16;   // 16 on the handheld; SDL converts for any other depth
-  video = SDL_SetVideoMode(800, 480, depth, flags);
-  if(!video)
+  SDL_Surface* opened = SDL_SetVideoMode(w, h, depth, flags);
+  if(!opened)
     return false;
+  // SDL freed the old video surface; a separate drawing surface is kept.
+  SDL_Surface* old_screen = screen != video ? screen : nullptr;
+  video = opened;
+  screen = nullptr;
   delete[] video_lut;
   video_lut = nullptr;
-  if(screen && screen != video)
-    SDL_FreeSurface(screen);
-  screen = nullptr;
-  if(is_565(video->format) || video->format->BytesPerPixel != 4)
-  {
-    screen = video;
-    return true;
-  }
-  screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+
+  view_scale = fitting_scale(video->w, video->h, full ? 4 : window_scale);
+  view_x = (video->w - 800 * view_scale) / 2;
+  view_y = (video->h - 480 * view_scale) / 2;
+  if(view_x < 0) view_x = 0;
+  if(view_y < 0) view_y = 0;
+  const int bpp = video->format->BytesPerPixel;
+  if(is_565(video->format) && view_scale == 1 && video->w == 800 && video->h == 480)
+    screen = video;   // the handheld: draw straight into the display
+  else if(old_screen)
+    screen = old_screen;
+  else
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if(old_screen && screen != old_screen)
+    SDL_FreeSurface(old_screen);
   if(!screen)
     return false;
-  video_lut = new uint32_t[65536];
-  for(uint32_t p = 0; p < 65536; ++p)
+  if(screen != video && (bpp == 4 || (bpp == 2 && !is_565(video->format))))
   {
-    Uint8 r, g, b;
-    SDL_GetRGB(p, screen->format, &r, &g, &b);
-    video_lut[p] = SDL_MapRGB(video->format, r, g, b);
+    video_lut = new uint32_t[65536];
+    for(uint32_t p = 0; p < 65536; ++p)
+    {
+      Uint8 r, g, b;
+      SDL_GetRGB(p, screen->format, &r, &g, &b);
+      video_lut[p] = SDL_MapRGB(video->format, r, g, b);
+    }
   }
+  if(screen != video)
+    SDL_FillRect(video, nullptr, 0);   // the borders around a centred picture
+  if(!kept.empty())
+    for(int y = 0; y < 480; ++y)
+      std::memcpy(screen_pixel(0, y), &kept[std::size_t(y) * 800], 800 * sizeof(uint16_t));
   return true;
+}
+
+// The window's factor: --scale, else VCSPLAY_SCALE, else 1; cut to what the display holds.
+int chosen_window_scale()
+{
+  int scale = launch_scale;
+  const char* env = std::getenv("VCSPLAY_SCALE");
+  if(!scale && env && *env && !parse_scale(env, scale))
+  {
+    std::fprintf(stderr, "WARNING: VCSPLAY_SCALE=%s is not 1 to 4; using 1\n", env);
+    scale = 1;
+  }
+  if(!scale)
+    scale = 1;
+  if(display_w > 0 && display_h > 0)
+  {
+    int fits = fitting_scale(display_w, display_h, scale);
+    if(fits != scale)
+      std::fprintf(stderr, "WARNING: a %dx window does not fit the %dx%d display; using %dx\n", scale,
+                   display_w, display_h, fits);
+    scale = fits;
+  }
+  return scale;
 }
 
 SDL_Color to_color(uint16_t colour)
@@ -200,6 +283,15 @@ class FrontendFrameHost : public FrameBuffer::Host
 };
 
 FrontendFrameHost frame_host;
+
+// Sets the grab to match the mode: only the handheld's full screen (VCSPLAY_FULLSCREEN
+// at start) turns the pointer into the analog stick.
+void apply_pointer_grab()
+{
+  bool grab = full_screen && grab_when_full;
+  SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF);
+  input_set_pointer_stick(grab);
+}
 
 bool fullscreen_wanted()
 {
@@ -314,6 +406,11 @@ int frontend_init()
   frontend_settings.screenshot_number = next_screenshot_number(0);
   derive_game_name("");
   load_game_files();
+  // The game pad's buttons, when the home directory says otherwise than the defaults.
+  PadConfig pad = pad_config_defaults();
+  std::string pad_file = std::string(frontend_settings.home_dir) + "/pad.cfg";
+  read_pad_config(pad_file.c_str(), pad);
+  set_pad_config(pad);
   return 1;
 }
 
@@ -337,17 +434,25 @@ int screen_init()
   }
 
   // The handheld runs full screen (VCSPLAY_FULLSCREEN=1, the pointer grabbed so that
-  // its relative motion is the analog stick); a desktop gets an 800 x 480 window.
-  bool full = fullscreen_wanted();
-  SDL_WM_SetCaption("vcsplay", "vcsplay");
-  if(!open_screen(full))
+  // its relative motion is the analog stick); a desktop gets an 800 x 480 window, or a
+  // larger one at VCSPLAY_SCALE / --scale.
+  if(!video)
   {
-    std::fprintf(stderr, "ERROR: Couldn't set the 800x480 video mode: %s\n", SDL_GetError());
+    // The desktop's size, known only before the first mode is set.
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    display_w = desktop ? desktop->current_w : 0;
+    display_h = desktop ? desktop->current_h : 0;
+  }
+  full_screen = grab_when_full = fullscreen_wanted();
+  window_scale = chosen_window_scale();
+  SDL_WM_SetCaption("vcsplay", "vcsplay");
+  if(!open_screen(full_screen))
+  {
+    std::fprintf(stderr, "ERROR: Couldn't set the %dx%d video mode: %s\n", 800 * window_scale,
+                 480 * window_scale, SDL_GetError());
     return 0;
   }
-  if(full)
-    SDL_WM_GrabInput(SDL_GRAB_ON);
-  input_set_pointer_stick(full);
+  apply_pointer_grab();
 
   if(!TTF_WasInit() && TTF_Init() < 0)
   {
@@ -387,7 +492,8 @@ int screen_init()
   draw_text(790 - cell_width * int(std::strlen(version)), 470 - cell_height, version,
             map_color(160, 160, 160));
   flip();
-  for(int i = 0; i < 10; ++i)
+  // A game named on the command line starts at once.
+  for(int i = 0; i < 10 && launch_rom.empty(); ++i)
   {
     PadState pad;
     pad_poll(&pad);
@@ -479,23 +585,99 @@ void flip()
 {
   if(!screen)
     return;
-  if(screen != video && video && video_lut)
+  if(screen != video && video)
   {
     bool locked = !SDL_MUSTLOCK(video) || SDL_LockSurface(video) == 0;
     if(locked)
     {
-      for(int y = 0; y < screen->h && y < video->h; ++y)
-      {
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
-        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(video->pixels) + y * video->pitch);
-        for(int x = 0; x < screen->w && x < video->w; ++x)
-          dst[x] = video_lut[src[x]];
-      }
+      const int bpp = video->format->BytesPerPixel;
+      uint8_t* dst = static_cast<uint8_t*>(video->pixels) + view_y * video->pitch + view_x * bpp;
+      scale_picture(static_cast<const uint16_t*>(screen->pixels), screen->pitch / 2, screen->w, screen->h,
+                    dst, video->pitch, bpp, view_scale, video_lut);
       if(SDL_MUSTLOCK(video))
         SDL_UnlockSurface(video);
     }
   }
   SDL_Flip(video ? video : screen);
+}
+
+int toggle_full_screen()
+{
+  if(!video)
+    return 1;
+  const bool was = full_screen;
+  if(!open_screen(!was))
+  {
+    std::fprintf(stderr, "WARNING: Couldn't switch %s full screen: %s\n", was ? "off" : "to",
+                 SDL_GetError());
+    if(!open_screen(was))
+    {
+      std::fprintf(stderr, "ERROR: Couldn't set the video mode again: %s\n", SDL_GetError());
+      frontend_exit(1);
+    }
+    return 1;
+  }
+  full_screen = !was;
+  apply_pointer_grab();
+  flip();
+  return 0;
+}
+
+bool screen_is_full()
+{
+  return full_screen;
+}
+
+int screen_scale()
+{
+  return view_scale;
+}
+
+SDL_Surface* video_surface()
+{
+  return video;
+}
+
+void frontend_set_launch(const char* rom, int scale)
+{
+  launch_rom = rom ? rom : "";
+  launch_scale = scale;
+  input_set_first_menu(launch_rom.empty());
+}
+
+bool frontend_load_launch_rom()
+{
+  if(launch_rom.empty())
+    return false;
+  // The core's own messages are gathered and told in one line with the way out.
+  std::ostringstream told;
+  std::streambuf* old = std::cerr.rdbuf(told.rdbuf());
+  const int rc = load_rom_file(launch_rom.c_str());
+  std::cerr.rdbuf(old);
+  std::string text = told.str();
+  if(rc == 0)
+  {
+    std::cerr << text;   // what the start of the game had to say (a missing sound card)
+    return true;
+  }
+  std::string first = text.substr(0, text.find('\n'));
+  std::string reason;
+  const std::size_t open = first.rfind(" ("), close = first.rfind(')');
+  if(open != std::string::npos && close != std::string::npos && close > open)
+    reason = first.substr(open + 2, close - open - 2);
+  else if(first.compare(0, 7, "ERROR: ") == 0)
+  {
+    reason = first.substr(7);
+    if(reason.size() > 4 && reason.compare(reason.size() - 4, 4, " ...") == 0)
+      reason.erase(reason.size() - 4);
+  }
+  else
+    reason = "not a game image";
+  std::fprintf(stderr, "ERROR: Couldn't load %s (%s); playing the bundled game instead\n",
+               launch_rom.c_str(), reason.c_str());
+  // As without a game named: the bundled one behind the main menu.
+  input_set_first_menu(true);
+  return false;
 }
 
 void screen_fill(uint16_t colour)

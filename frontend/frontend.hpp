@@ -78,6 +78,21 @@ int frontend_init();
 int screen_init();
 // Writes "global.cfg", closes font, audio and SDL and exits with status at once.
 [[noreturn]] void frontend_exit(int status);
+// The desktop command line: a game to start instead of "./default.bin" (straight into
+// play, no splash wait, no menu) and a window factor 1..4 (0: VCSPLAY_SCALE or 1). Set
+// before frontend_init.
+void frontend_set_launch(const char* rom, int scale);
+// Loads the game named on the command line like the browser does (name, per-game files,
+// ROM directory). False when none was named or it failed; a failure is told in one line
+// on stderr and the start goes on as without one (bundled game, main menu).
+bool frontend_load_launch_rom();
+// Full screen on or off at run time (F11, Alt+Return): the picture as large as fits the
+// display, centred. 0 done, 1 the mode could not be changed (the old one is kept).
+int toggle_full_screen();
+bool screen_is_full();
+// Video pixels per screen pixel in each direction, and the video surface itself.
+int screen_scale();
+SDL_Surface* video_surface();
 // Sets the defaults of the record (step 1 and 2 of start-up); no SDL involved.
 void frontend_defaults();
 // Joystick options back to their defaults (also the joystick menu's reset).
