@@ -972,7 +972,10 @@ void edit_text_file(const char* path)
   }
   else
     rewrap(t);
+  // Return and Space type here instead of being the X button.
+  pad_set_text_entry(true);
   session.run();
+  pad_set_text_entry(false);
 }
 
 int help_viewer()

@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 #include <cctype>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bridge.hpp"
 #include "cheats.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
+#include "png_io.hpp"
 #include "vkeyboard.hpp"
 
 const char* const atari_key_names[AK_COUNT] = {
@@ -72,7 +77,14 @@ const uint32_t kHotkeyGap = 1000000;     // hotkeys at most once a second
 const uint32_t kKeyboardRepeat = 150000;
 
 // ---- pad reader ----
-uint32_t held = 0;
+uint32_t held = 0;          // pad keys and pointer buttons
+uint32_t held_desktop = 0;  // Escape, Return, Space as SELECT and X
+bool text_entry = false;    // a screen reads text: the desktop keys type instead
+// The first game pad: its buttons, hat and first stick as pad buttons, its second stick
+// as the analog stick (-1, 0, 1 per axis).
+uint32_t joy_buttons = 0, joy_hat = 0, joy_axes = 0;
+int16_t joy_stick_x = 0, joy_stick_y = 0;
+PadConfig pad_config = pad_config_defaults();
 // Buttons pressed since the last pad_take_presses, kept even when released again, so a
 // tap between two reads of a screen that reads slowly still acts once.
 uint32_t pressed_latch = 0;
@@ -94,6 +106,7 @@ int32_t paddle[2] = { kPaddleRest, kPaddleRest };
 bool autofire_seen = false;
 uint32_t last_autofire = 0;
 bool first_frame = true;
+bool first_menu = true;    // the first frame opens the main menu
 bool keyboard_shown = false;
 bool typed_pending = false;
 int typed_key = 0;
@@ -409,10 +422,89 @@ void input_set_pointer_stick(bool on)
 }
 
 namespace {
+uint32_t all_held()
+{
+  return held | held_desktop | joy_buttons | joy_hat | joy_axes;
+}
+
+// Sets the bits of one source to `now`, latching those that were not held before.
+void set_source(uint32_t& source, uint32_t now)
+{
+  pressed_latch |= now & ~all_held();
+  source = now;
+}
+
 void press(uint32_t bits)
 {
-  pressed_latch |= bits & ~held;
-  held |= bits;
+  set_source(held, held | bits);
+}
+
+// Escape is SELECT (the menu in play, back elsewhere), Return and Space are X.
+int desktop_button_for_key(const SDL_keysym& key)
+{
+  switch(key.sym)
+  {
+    case SDLK_ESCAPE: return BTN_SELECT;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE: return BTN_X;
+    default: return -1;
+  }
+}
+
+// A hat position as d-pad bits.
+uint32_t hat_bits(Uint8 hat)
+{
+  return ((hat & SDL_HAT_UP) ? PAD_UP : 0) | ((hat & SDL_HAT_RIGHT) ? PAD_RIGHT : 0) |
+         ((hat & SDL_HAT_DOWN) ? PAD_DOWN : 0) | ((hat & SDL_HAT_LEFT) ? PAD_LEFT : 0);
+}
+
+int16_t axis_sign(Sint16 value)
+{
+  return value > pad_config.dead_zone ? 1 : value < -pad_config.dead_zone ? -1 : 0;
+}
+
+void joystick_event(const SDL_Event& event)
+{
+  switch(event.type)
+  {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    {
+      const int b = event.jbutton.button;
+      if(event.jbutton.which != 0 || b >= PAD_CONFIG_BUTTONS || pad_config.button[b] < 0)
+        break;
+      const uint32_t bit = 1u << pad_config.button[b];
+      set_source(joy_buttons, event.type == SDL_JOYBUTTONDOWN ? joy_buttons | bit : joy_buttons & ~bit);
+      break;
+    }
+    case SDL_JOYHATMOTION:
+      if(event.jhat.which == 0 && event.jhat.hat == 0)
+        set_source(joy_hat, hat_bits(event.jhat.value));
+      break;
+    case SDL_JOYAXISMOTION:
+    {
+      if(event.jaxis.which != 0)
+        break;
+      const int axis = event.jaxis.axis;
+      const int16_t sign = axis_sign(event.jaxis.value);
+      if(axis == 0 || axis == 1)
+      {
+        const uint32_t plus = axis == 0 ? PAD_RIGHT : PAD_DOWN;
+        const uint32_t minus = axis == 0 ? PAD_LEFT : PAD_UP;
+        uint32_t now = joy_axes & ~(plus | minus);
+        now |= sign > 0 ? plus : sign < 0 ? minus : 0;
+        set_source(joy_axes, now);
+      }
+      if(axis == pad_config.stick_x)
+        joy_stick_x = sign;
+      if(axis == pad_config.stick_y)
+        joy_stick_y = sign;
+      break;
+    }
+    default:
+      break;
+  }
 }
 }
 
@@ -459,19 +551,49 @@ bool pad_poll(PadState* pad)
       case SDL_KEYDOWN:
       case SDL_KEYUP:
       {
-        int button = pad_button_for_key(event.key.keysym);
+        const SDL_keysym& key = event.key.keysym;
+        const bool down = event.type == SDL_KEYDOWN;
+        done = true;
+        // Desktop commands, wherever the program is.
+        if(key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT)))
+        {
+          if(down)
+            toggle_full_screen();
+          break;
+        }
+        if(key.sym == SDLK_F12)
+        {
+          if(down)
+            take_screenshot();
+          break;
+        }
+        int button = pad_button_for_key(key);
         if(button >= 0)
         {
-          if(event.type == SDL_KEYDOWN)
+          if(down)
             press(1u << button);
           else
             held &= ~(1u << button);
+          break;
         }
-        else if(event.type == SDL_KEYDOWN)
-          typed_character(event.key.keysym);
-        done = true;
+        button = desktop_button_for_key(key);
+        if(text_entry && button == BTN_X)
+          button = -1;   // Return and Space are typed where text is read
+        if(button >= 0)
+        {
+          const uint32_t bit = 1u << button;
+          set_source(held_desktop, down ? held_desktop | bit : held_desktop & ~bit);
+        }
+        else if(down)
+          typed_character(key);
         break;
       }
+      case SDL_JOYBUTTONDOWN:
+      case SDL_JOYBUTTONUP:
+      case SDL_JOYHATMOTION:
+      case SDL_JOYAXISMOTION:
+        joystick_event(event);
+        break;
       case SDL_QUIT:
         // The window's close button: an orderly exit with the configuration written.
         frontend_exit(0);
@@ -479,9 +601,20 @@ bool pad_poll(PadState* pad)
         break;
     }
   }
-  pad->buttons = held;
+  // A deflected second stick holds the analog stick over (the pointer's motion).
+  if(joy_stick_x)
+    pad->analog_x = joy_stick_x;
+  if(joy_stick_y)
+    pad->analog_y = joy_stick_y;
+  pad->buttons = all_held();
   pad->time = now;
-  return held != 0;
+  return pad->buttons != 0;
+}
+
+void pad_set_text_entry(bool on)
+{
+  text_entry = on;
+  held_desktop = 0;   // a key held across the change must not stay down
 }
 
 void pad_wait_any(PadState* pad)
@@ -537,6 +670,11 @@ void text_queue_clear()
 
 // ---- play-time input ----
 
+void input_set_first_menu(bool on)
+{
+  first_menu = on;
+}
+
 bool vkbd_shown()
 {
   return keyboard_shown;
@@ -559,7 +697,7 @@ void key_state_reset()
   vk_pending = false;
   if(frontend_settings.auto_fire_pressed)
     frontend_settings.auto_fire_pressed = 0;
-  previous_pad.buttons = held;
+  previous_pad.buttons = all_held();
   previous_pad.analog_x = previous_pad.analog_y = 0;
   pressed_latch = 0;
 }
@@ -705,7 +843,7 @@ int input_frame()
       press_edge[i] = release_edge[i] = false;
     first_frame = false;
     previous_pad = pad;
-    if(input_calls.main_menu)
+    if(first_menu && input_calls.main_menu)
       input_calls.main_menu();
     key_state_reset();
     return 0;
@@ -755,7 +893,10 @@ int input_frame()
 
 void input_restart()
 {
-  held = 0;
+  held = held_desktop = 0;
+  joy_buttons = joy_hat = joy_axes = 0;
+  joy_stick_x = joy_stick_y = 0;
+  text_entry = false;
   pressed_latch = 0;
   latch_x = latch_y = 0;
   text_queue_clear();
@@ -767,10 +908,134 @@ void input_restart()
   autofire_seen = false;
   paddle[0] = paddle[1] = kPaddleRest;
   first_frame = true;
+  first_menu = true;
   keyboard_shown = false;
   typed_pending = vk_pending = false;
   vk_decode_seen = false;
   std::memset(pressed_key, 0, sizeof(pressed_key));
   std::memset(event_down, 0, sizeof(event_down));
   key_map_l_active = key_map_r_active = 0;
+}
+
+// ---- game pad configuration ----
+
+PadConfig pad_config_defaults()
+{
+  PadConfig c;
+  for(int i = 0; i < PAD_CONFIG_BUTTONS; ++i)
+    c.button[i] = -1;
+  // Buttons 0..7 in the documented order.
+  const int order[8] = { BTN_X, BTN_A, BTN_Y, BTN_B, BTN_SELECT, BTN_START, BTN_LTRIGGER, BTN_RTRIGGER };
+  for(int i = 0; i < 8; ++i)
+    c.button[i] = order[i];
+  c.stick_x = 2;
+  c.stick_y = 3;
+  c.dead_zone = 12000;
+  return c;
+}
+
+namespace {
+// A pad button by the name the keyboard menu shows (UP .. RTRIGGER, also L and R), or
+// NONE; -2 when unknown.
+int pad_button_by_name(const std::string& name)
+{
+  if(name == "NONE")
+    return -1;
+  if(name == "L")
+    return BTN_LTRIGGER;
+  if(name == "R")
+    return BTN_RTRIGGER;
+  for(int i = 0; i <= BTN_RTRIGGER; ++i)
+    if(name == pad_button_names[i])
+      return i;
+  return -2;
+}
+
+bool whole_number(const std::string& text, int low, int high, int& value)
+{
+  if(text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
+}
+
+int read_pad_config(const char* path, PadConfig& config)
+{
+  std::FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if(!f)
+    return 0;
+  int bad = 0, number = 0;
+  char buffer[512];
+  while(std::fgets(buffer, sizeof(buffer), f))
+  {
+    ++number;
+    std::string line(buffer);
+    const bool cut = !line.empty() && line.back() != '\n' && !std::feof(f);
+    while(!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    if(cut)
+    {
+      // Longer than any good line: skip the rest of it.
+      int c;
+      while((c = std::fgetc(f)) != EOF && c != '\n') {}
+    }
+    std::size_t start = line.find_first_not_of(" \t");
+    if(start == std::string::npos || line[start] == '#')
+      continue;
+    line.erase(0, start);
+    const std::size_t eq = line.find('=');
+    std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    for(std::string* t : { &key, &value })
+    {
+      while(!t->empty() && (t->back() == ' ' || t->back() == '\t'))
+        t->pop_back();
+      t->erase(0, std::min(t->size(), t->find_first_not_of(" \t")));
+      for(char& ch : *t)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    int n = 0, v = 0;
+    bool ok = false;
+    if(cut || eq == std::string::npos)
+      ok = false;
+    else if(key.compare(0, 6, "BUTTON") == 0 && whole_number(key.substr(6), 0, PAD_CONFIG_BUTTONS - 1, n))
+    {
+      v = pad_button_by_name(value);
+      ok = v >= -1;
+      if(ok)
+        config.button[n] = v;
+    }
+    else if(key == "STICK_X" || key == "STICK_Y")
+    {
+      ok = whole_number(value, 0, 31, v);
+      if(ok)
+        (key == "STICK_X" ? config.stick_x : config.stick_y) = v;
+    }
+    else if(key == "DEADZONE")
+    {
+      ok = whole_number(value, 0, 32766, v);
+      if(ok)
+        config.dead_zone = v;
+    }
+    if(!ok)
+    {
+      ++bad;
+      std::fprintf(stderr, "WARNING: %s line %d ignored: '%s'\n", path, number, line.c_str());
+    }
+  }
+  std::fclose(f);
+  return bad;
+}
+
+void set_pad_config(const PadConfig& config)
+{
+  pad_config = config;
+  joy_buttons = joy_hat = joy_axes = 0;
+  joy_stick_x = joy_stick_y = 0;
+}
+
+const PadConfig& current_pad_config()
+{
+  return pad_config;
 }

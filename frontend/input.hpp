@@ -59,6 +59,26 @@ extern int key_map_r_active;
 // Scan codes of the handheld's twelve buttons (index 0..11).
 extern const int pad_scan_codes[12];
 
+// The first game pad (SDL joystick 0): which pad button each of its buttons is, which
+// axes are the analog stick (the hat and axes 0 and 1 are the d-pad), and how far an
+// axis must move to count (of 32767).
+enum { PAD_CONFIG_BUTTONS = 32 };
+struct PadConfig
+{
+  int button[PAD_CONFIG_BUTTONS];   // a button index 0..11, or -1 for none
+  int stick_x, stick_y;
+  int dead_zone;
+};
+// Buttons 0..7 are X, A, Y, B, SELECT, START, L, R; the stick is axes 2 and 3.
+PadConfig pad_config_defaults();
+// Reads "key=value" lines into config: buttonN=NAME (N 0..31, NAME as the keyboard
+// menu names pad buttons, or L, R, NONE), stick_x=N, stick_y=N, deadzone=N; "#" starts
+// a comment. A bad line is reported on stderr and ignored. Returns the number of bad
+// lines (0 also when the file does not exist).
+int read_pad_config(const char* path, PadConfig& config);
+void set_pad_config(const PadConfig& config);
+const PadConfig& current_pad_config();
+
 // Copies the built-in default sets into the current sets.
 void key_map_defaults();
 
@@ -75,6 +95,9 @@ void input_set_pointer_stick(bool on);
 uint32_t pad_take_presses();
 // Waits for a press: a held button, or a tap that came and went within one read.
 void pad_wait_any(PadState* pad);
+// On while a screen reads text (the editor): Return and Space are then typed characters
+// instead of the X button (Escape stays SELECT: back).
+void pad_set_text_entry(bool on);
 void pad_wait_release();
 
 // Typed characters; -1 when the queue is empty.
@@ -85,6 +108,9 @@ void text_queue_clear();
 // ---- play-time input ----
 // Per-frame step called by the frame update; may run the menus before returning.
 int input_frame();
+// Whether the first frame opens the main menu (on; a game named on the command line
+// starts in play).
+void input_set_first_menu(bool on);
 bool vkbd_shown();
 // Releases every Atari key still held, clears edge and L/R flags, paddles to 500000.
 void key_state_reset();

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -82,6 +85,36 @@ void push_button(bool down, int button)
   ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 
+void push_joy_button(bool down, int button, int which = 0)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  e.jbutton.which = Uint8(which);
+  e.jbutton.button = Uint8(button);
+  e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+void push_joy_hat(Uint8 value)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = SDL_JOYHATMOTION;
+  e.jhat.value = value;
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+void push_joy_axis(int axis, int value)
+{
+  SDL_Event e;
+  std::memset(&e, 0, sizeof(e));
+  e.type = SDL_JOYAXISMOTION;
+  e.jaxis.axis = Uint8(axis);
+  e.jaxis.value = Sint16(value);
+  ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
 // Scan codes of the handheld's buttons.
 enum { SC_UP = 111, SC_RIGHT = 114, SC_DOWN = 116, SC_LEFT = 113, SC_Y = 112, SC_B = 115,
        SC_X = 117, SC_A = 110, SC_SELECT = 37, SC_START = 64, SC_L = 62, SC_R = 105 };
@@ -109,6 +142,7 @@ class Input : public ::testing::Test
       key_map_defaults();
       input_restart();
       input_set_pointer_stick(false);
+      set_pad_config(pad_config_defaults());
       vkbd_reset_state();
       sent.clear();
       menus = loads = saves = resets = cheats = 0;
@@ -523,9 +557,12 @@ TEST_F(Input, TypedCharactersWithShiftAndCtrl)
   {
     SCOPED_TRACE(testing::Message() << "sym " << c.sym << " mod " << c.mod);
     text_queue_clear();
+    // Return is the X button unless a screen reads text.
+    pad_set_text_entry(c.sym == SDLK_RETURN);
     push_key(true, 0, c.sym, c.mod);
     PadState pad;
     EXPECT_FALSE(pad_poll(&pad));
+    pad_set_text_entry(false);
     EXPECT_EQ(text_queue_pop(), c.code);
     EXPECT_EQ(text_queue_pop(), -1);
   }
@@ -727,6 +764,208 @@ TEST_F(Input, MenuReadSeesATapWithinOneReadOnce)
   menu_pad_start(reader);
   menu_pad_read(reader, &pad);
   EXPECT_EQ(pad.buttons, 0u);
+}
+
+// The first game pad drives the handheld's buttons: its buttons in the documented order,
+// the hat and the first stick as the d-pad, the second stick as the analog stick; the
+// keyboard keeps working beside it.
+TEST_F(Input, GamePadEventsAreThePadButtons)
+{
+  struct Case { const char* what; std::function<void(bool)> push; uint32_t bits; };
+  const Case cases[] = {
+    { "button 0", [](bool d) { push_joy_button(d, 0); }, PAD_X },
+    { "button 1", [](bool d) { push_joy_button(d, 1); }, PAD_A },
+    { "button 2", [](bool d) { push_joy_button(d, 2); }, PAD_Y },
+    { "button 3", [](bool d) { push_joy_button(d, 3); }, PAD_B },
+    { "button 4", [](bool d) { push_joy_button(d, 4); }, PAD_SELECT },
+    { "button 5", [](bool d) { push_joy_button(d, 5); }, PAD_START },
+    { "button 6", [](bool d) { push_joy_button(d, 6); }, PAD_LTRIGGER },
+    { "button 7", [](bool d) { push_joy_button(d, 7); }, PAD_RTRIGGER },
+    { "button 8", [](bool d) { push_joy_button(d, 8); }, 0 },
+    { "second pad", [](bool d) { push_joy_button(d, 0, 1); }, 0 },
+    { "hat up", [](bool d) { push_joy_hat(d ? SDL_HAT_UP : SDL_HAT_CENTERED); }, PAD_UP },
+    { "hat down-left", [](bool d) { push_joy_hat(d ? SDL_HAT_LEFTDOWN : SDL_HAT_CENTERED); }, PAD_DOWN | PAD_LEFT },
+    { "stick right", [](bool d) { push_joy_axis(0, d ? 30000 : 0); }, PAD_RIGHT },
+    { "stick left", [](bool d) { push_joy_axis(0, d ? -20000 : 0); }, PAD_LEFT },
+    { "stick up", [](bool d) { push_joy_axis(1, d ? -32768 : 100); }, PAD_UP },
+    { "stick within the dead zone", [](bool d) { push_joy_axis(1, d ? 9000 : 0); }, 0 },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    PadState pad;
+    c.push(true);
+    pad_poll(&pad);
+    EXPECT_EQ(pad.buttons, c.bits);
+    c.push(false);
+    pad_poll(&pad);
+    EXPECT_EQ(pad.buttons, 0u);
+  }
+
+  // Keyboard and pad together: letting go of one leaves the other's button held.
+  PadState pad;
+  push_joy_button(true, 0);
+  push_key(true, SC_X);
+  pad_poll(&pad);
+  push_joy_button(false, 0);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_X));
+  push_key(false, SC_X);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, 0u);
+
+  // In play: button 0 fires, the hat moves joystick 0, the second stick joystick 1.
+  pad_take_presses();   // the reads above left their presses for a screen to take
+  sent.clear();
+  current_frame = 0;
+  push_joy_button(true, 0);
+  push_joy_hat(SDL_HAT_RIGHT);
+  push_joy_axis(3, -25000);
+  frame();
+  push_joy_button(false, 0);
+  push_joy_hat(SDL_HAT_CENTERED);
+  push_joy_axis(3, 0);
+  frames(3);
+  EXPECT_EQ(last(AK_J0_FIRE), 0);
+  EXPECT_EQ(last(AK_J0_RIGHT), 0);
+  EXPECT_EQ(last(AK_J1_UP), 0);
+  const std::vector<Sent> all = events();
+  auto pressed_in = [&](int event) {
+    for(const Sent& e : all)
+      if(e.event == event && e.value == 1)
+        return e.frame;
+    return -1;
+  };
+  EXPECT_EQ(pressed_in(AK_J0_FIRE), 1);
+  EXPECT_EQ(pressed_in(AK_J0_RIGHT), 1);
+  EXPECT_EQ(pressed_in(AK_J1_UP), 1);
+}
+
+// pad.cfg: good lines change the mapping, bad ones are reported and ignored.
+TEST_F(Input, PadConfigFileWithGoodAndBadLines)
+{
+  char name[] = "/tmp/vcsplay-padcfg-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const std::string text =
+      "# my pad\n"
+      "\n"
+      "button0 = START\n"
+      "button9=x\n"
+      "button1=NONE\n"
+      "button12=l\n"
+      "stick_x=4\n"
+      "deadzone=2000\n"
+      "button32=X\n"         // 3 bad: no such button
+      "button2=JUMP\n"       // 4: no such pad button
+      "deadzone=-5\n"        // 5
+      "hello\n"              // 6: no value
+      "stick_y=abc\n";       // 7
+  ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  PadConfig config = pad_config_defaults();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_pad_config(name, config), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unlink(name);
+  for(const char* line : { "line 9 ignored: 'button32=X'", "line 10 ignored: 'button2=JUMP'",
+                           "line 11 ignored: 'deadzone=-5'", "line 12 ignored: 'hello'",
+                           "line 13 ignored: 'stick_y=abc'" })
+    EXPECT_NE(err.find(line), std::string::npos) << line << " in " << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5);
+  EXPECT_EQ(config.button[0], BTN_START);
+  EXPECT_EQ(config.button[9], BTN_X);
+  EXPECT_EQ(config.button[1], -1);
+  EXPECT_EQ(config.button[12], BTN_LTRIGGER);
+  EXPECT_EQ(config.button[2], BTN_Y);      // the bad line left the default
+  EXPECT_EQ(config.stick_x, 4);
+  EXPECT_EQ(config.stick_y, 3);
+  EXPECT_EQ(config.dead_zone, 2000);
+  EXPECT_EQ(read_pad_config("/nonexistent/pad.cfg", config), 0);
+
+  set_pad_config(config);
+  PadState pad;
+  push_joy_button(true, 9);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_X));
+  push_joy_button(false, 9);
+  push_joy_button(true, 1);   // NONE
+  pad_poll(&pad);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, 0u);
+  push_joy_button(false, 1);
+  push_joy_axis(0, 3000);     // past the smaller dead zone
+  pad_poll(&pad);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_RIGHT));
+}
+
+// A hat tapped within one read moves a menu exactly once.
+TEST_F(Input, GamePadTapActsOnceInAMenuRead)
+{
+  MenuPad reader;
+  menu_pad_start(reader);
+  push_joy_hat(SDL_HAT_DOWN);
+  push_joy_hat(SDL_HAT_CENTERED);
+  PadState pad;
+  menu_pad_read(reader, &pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_DOWN));
+  menu_pad_read(reader, &pad);
+  EXPECT_EQ(pad.buttons, 0u);
+}
+
+// Escape is SELECT (the main menu in play), Return and Space are X; where a screen reads
+// text, Return and Space type their characters instead.
+TEST_F(Input, DesktopKeysBesideTheHandheldOnes)
+{
+  struct Case { SDLKey sym; uint32_t bits; };
+  const Case cases[] = { { SDLK_ESCAPE, PAD_SELECT }, { SDLK_RETURN, PAD_X }, { SDLK_KP_ENTER, PAD_X },
+                         { SDLK_SPACE, PAD_X } };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.sym);
+    PadState pad;
+    push_key(true, 0, c.sym);
+    pad_poll(&pad);
+    EXPECT_EQ(pad.buttons, c.bits);
+    EXPECT_EQ(text_queue_pop(), -1);
+    push_key(false, 0, c.sym);
+    pad_poll(&pad);
+    EXPECT_EQ(pad.buttons, 0u);
+  }
+
+  pad_set_text_entry(true);
+  PadState pad;
+  for(SDLKey sym : { SDLK_RETURN, SDLK_SPACE })
+  {
+    push_key(true, 0, sym);
+    pad_poll(&pad);
+    EXPECT_EQ(pad.buttons, 0u);
+    EXPECT_EQ(text_queue_pop(), int(sym));
+    push_key(false, 0, sym);
+    pad_poll(&pad);
+  }
+  push_key(true, 0, SDLK_ESCAPE);
+  pad_poll(&pad);
+  EXPECT_EQ(pad.buttons, uint32_t(PAD_SELECT));
+  push_key(false, 0, SDLK_ESCAPE);
+  pad_poll(&pad);
+  pad_set_text_entry(false);
+
+  // In play: Space fires, Escape opens the main menu.
+  pad_take_presses();   // the reads above left their presses for a screen to take
+  sent.clear();
+  current_frame = 0;
+  push_key(true, 0, SDLK_SPACE);
+  frame();
+  push_key(false, 0, SDLK_SPACE);
+  frames(2);
+  EXPECT_EQ(events().front(), (Sent{ 1, AK_J0_FIRE, 1, false }));
+  EXPECT_EQ(last(AK_J0_FIRE), 0);
+  on_sleep = [] { push_key(false, 0, SDLK_ESCAPE); };
+  push_key(true, 0, SDLK_ESCAPE);
+  frames(2);
+  EXPECT_EQ(menus, 1);
 }
 
 TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
