@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <iostream>
 
 #include "Deserializer.hpp"
@@ -18,6 +19,7 @@ extern int frontend_volume __attribute__((weak));
 
 uInt32 SoundSDL::ourStartDelay = 1000;
 bool SoundSDL::ourStartPlayback = true;
+bool SoundSDL::ourWarned = false;
 
 namespace {
 
@@ -38,7 +40,28 @@ class AudioLock
     AudioLock& operator=(const AudioLock&) = delete;
 };
 
+// The ALSA library writes its own lines on stderr for every device it fails to find
+// ("ALSA lib confmisc.c: cannot find card '0'" and so on) each time SDL probes it. The
+// reason SDL reports is enough: its handler is replaced by a silent one when the library
+// is in the process (found at run time, so nothing here links against it).
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
+
+void SoundSDL::quietAudioLibraries()
+{
+  typedef int (*SetHandler)(void (*)(const char*, int, const char*, int, const char*, ...));
+  if(void* symbol = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))
+    reinterpret_cast<SetHandler>(symbol)(silentAlsaError);
+}
+
+void SoundSDL::warnOnce(const string& line)
+{
+  if(ourWarned)
+    return;
+  ourWarned = true;
+  std::cerr << line << std::endl;
+}
 
 // ---- register-write queue ----
 
@@ -113,7 +136,10 @@ SoundSDL::SoundSDL(OSystem* osystem)
     myFragmentSizeLogBase2(0.0),
     myIsMuted(false),
     myVolume(100),
-    myRegWriteQueue(512)
+    myRegWriteQueue(512),
+    myOpenChannels(0),
+    myOpenFragsize(0),
+    myOpenFailed(false)
 {
   std::memset(&myFormat, 0, sizeof(myFormat));
 }
@@ -192,13 +218,31 @@ void SoundSDL::open()
     myTIASound.reset();
   }
 
+  // The device is opened again only when what it was opened with changes; a failed
+  // attempt is not repeated with the same parameters (each try costs time and, on a
+  // machine without sound, the audio libraries' complaints).
+  const int fragsizeSetting = settings.getInt("fragsize");
+  const bool sameParameters = myOpenChannels == myNumChannels && myOpenFragsize == fragsizeSetting;
+  if(myIsOpen && sameParameters)
+  {
+    AudioLock lock;
+    myLastWriteCycle = 0;
+    myIsMuted = false;
+    return;
+  }
+  if(!myIsOpen && myOpenFailed && sameParameters)
+    return;
+  close();
+  myOpenChannels = myNumChannels;
+  myOpenFragsize = fragsizeSetting;
+  myOpenFailed = true;   // until the device plays
+
   if(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)
   {
-    if(myIsOpen)
-      return;
     // Left over from somebody else or a failed attempt: start over.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  quietAudioLibraries();
 
   myLastWriteCycle = 0;
   myIsOpen = false;
@@ -206,8 +250,8 @@ void SoundSDL::open()
 
   if(SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
   {
-    std::cerr << "WARNING: Couldn't initialize SDL audio system! " << std::endl
-              << "         " << SDL_GetError() << std::endl;
+    warnOnce(string("WARNING: Couldn't initialize SDL audio system! (") + SDL_GetError() +
+             "); playing without sound");
     return;
   }
 
@@ -227,8 +271,8 @@ void SoundSDL::open()
 
   if(!openDevice(desired))
   {
-    std::cerr << "WARNING: Couldn't open SDL audio system! " << std::endl
-              << "         " << SDL_GetError() << std::endl;
+    warnOnce(string("WARNING: Couldn't open SDL audio system! (") + SDL_GetError() +
+             "); playing without sound");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
@@ -251,6 +295,7 @@ void SoundSDL::open()
   myFragment.assign(fragmentBytes, myFormat.silence);
 
   myIsOpen = true;
+  myOpenFailed = false;
   myIsMuted = false;
   myFragmentSizeLogBase2 = std::log(double(myFormat.samples)) / 0.6931471805599453;
 

@@ -103,6 +103,11 @@ class SoundSDL : public Sound
 
     // The frontend's sound switch and volume 0..100 (read without a lock).
     static void frontendSound(bool& enabled, int& volume);
+    // Silences the audio libraries' own messages (their reasons reach us through SDL).
+    static void quietAudioLibraries();
+    // Writes a warning line, the first one of the run only (a machine without a sound
+    // card would otherwise say so at every game).
+    static void warnOnce(const string& line);
 
     TIASound myTIASound;
     bool myIsEnabled;
@@ -115,6 +120,10 @@ class SoundSDL : public Sound
     uInt32 myVolume;
     SDL_AudioSpec myFormat;
     RegWriteQueue myRegWriteQueue;
+    // What the device was last opened (or tried) with, and whether that failed.
+    uInt32 myOpenChannels;
+    int myOpenFragsize;
+    bool myOpenFailed;
 
     // The synthesised fragment before it is mixed into SDL's stream; sized from the
     // granted fragment at open (audio thread only while the device plays).
@@ -122,6 +131,7 @@ class SoundSDL : public Sound
 
     static uInt32 ourStartDelay;
     static bool ourStartPlayback;
+    static bool ourWarned;
 };
 
 #endif

@@ -125,8 +125,9 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
 
   if(osystem.soundPtr())
   {
+    // The output keeps its device open from game to game; open reopens it only when
+    // the channel count (or another parameter) changed.
     Sound& sound = osystem.sound();
-    sound.close();
     sound.setChannels(myProperties.get(Properties::Cartridge_Sound) == "STEREO" ? 2 : 1);
     sound.setFrameRate(framerate);
     sound.open();
