@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "FrameBuffer.hpp"
+#include "browser.hpp"
 #include "cmdline.hpp"
 #include "gamefiles.hpp"
 #include "input.hpp"
@@ -643,6 +644,26 @@ void frontend_set_launch(const char* rom, int scale)
   launch_rom = rom ? rom : "";
   launch_scale = scale;
   input_set_first_menu(launch_rom.empty());
+}
+
+// A ROM named by a path (the command line): a ".zip" is unpacked, anything else loaded as
+// it is; on success the ROM directory becomes the file's directory. 0 or 1 as load_rom.
+static int load_rom_file(const char* path)
+{
+  if(!path || !*path)
+    return 1;
+  if(load_rom(path, file_type(path) == FILE_TYPE_ZIP) != 0)
+    return 1;
+  // The browser starts where this game lies next time (the field must hold it whole).
+  if(char* full = ::realpath(path, nullptr))
+  {
+    std::string dir(full);
+    std::free(full);
+    dir.erase(dir.rfind('/') + 1);
+    if(dir.size() < FRONTEND_PATH_MAX)
+      copy_field(frontend_settings.rom_directory, dir.c_str());
+  }
+  return 0;
 }
 
 bool frontend_load_launch_rom()

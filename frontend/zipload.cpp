@@ -3,7 +3,6 @@
 #include "OSystem.hpp"
 #include "RegularFile.hpp"
 #include "bridge.hpp"
-#include "browser.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 
@@ -380,23 +379,5 @@ int load_rom(const char* path, bool zip)
   derive_game_name(name.c_str());
   zipload_calls.reset();
   load_game_files_after_rom();
-  return 0;
-}
-
-int load_rom_file(const char* path)
-{
-  if(!path || !*path)
-    return 1;
-  if(load_rom(path, file_type(path) == FILE_TYPE_ZIP) != 0)
-    return 1;
-  // The browser starts where this game lies next time (the field must hold it whole).
-  if(char* full = ::realpath(path, nullptr))
-  {
-    std::string dir(full);
-    std::free(full);
-    dir.erase(dir.rfind('/') + 1);
-    if(dir.size() < FRONTEND_PATH_MAX)
-      copy_field(frontend_settings.rom_directory, dir.c_str());
-  }
   return 0;
 }

@@ -62,8 +62,5 @@ extern ZipLoadCalls zipload_calls;
 // On success the game name is derived, the console reset and the game's files loaded:
 // 0. On failure 1, and the game name is unchanged.
 int load_rom(const char* path, bool zip);
-// A ROM named by a path (the command line): a ".zip" is unpacked, anything else loaded
-// as it is; on success the ROM directory becomes the file's directory. 0 or 1 as load_rom.
-int load_rom_file(const char* path);
 
 #endif
