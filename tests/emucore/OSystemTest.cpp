@@ -414,7 +414,7 @@ TEST_F(OSystemTest, NonRegularFilesAreRefusedWithoutWaiting)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(os.createConsole(file));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ERROR: " + file + " is not a regular file\nERROR: Couldn't open " + file + " ...\n");
+              "ERROR: " + file + " is not a regular file\nERROR: Couldn't open " + file + " ... (not a regular file)\n");
     EXPECT_EQ(os.consolePtr(), running);
     EXPECT_FALSE(os.loadState(file));
   }
