@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -467,6 +469,58 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
   EXPECT_EQ(s.synthesiser().volume(), 70u);
   s.close();
   EXPECT_FALSE(s.isOpen());
+}
+
+// From game to game the device stays open (the console opens the output for each one):
+// it is reopened only when the channel count or fragment size changes, and an open that
+// failed is not tried again with the same parameters, its warning one line once a run.
+TEST_F(SoundSDLTest, DeviceIsReopenedOnlyWhenItsParametersChange)
+{
+  settings.setInt("fragsize", 512);
+  // A device opened anew starts playing; one kept open stays as it was left (paused).
+  SoundSDL::setStartPlayback(true);
+  SoundSDL s(&osystem);
+  s.setChannels(1);
+  s.open();
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+  SDL_PauseAudio(1);
+  s.registerWrite(AUDV0, 5, 100);
+  s.mute(true);
+  s.open();   // the next game, mono too
+  EXPECT_TRUE(s.isOpen());
+  EXPECT_EQ(s.queuedWrites(), 0u);
+  EXPECT_FALSE(s.isMuted());
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED) << "closed and opened again";
+  s.setChannels(2);
+  s.open();   // a stereo game
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_EQ(s.grantedFormat().channels, 2);
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+  s.close();
+  SoundSDL::setStartPlayback(false);
+
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  {
+    SoundSDL failing(&osystem);
+    failing.open();
+    EXPECT_FALSE(failing.isOpen());
+    failing.open();
+    failing.open();
+    EXPECT_FALSE(failing.isOpen());
+  }
+  {
+    SoundSDL another(&osystem);
+    another.open();
+    another.setChannels(2);
+    another.open();   // tried again (other parameters), but not said again
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.compare(0, 9, "WARNING: "), 0) << err;
+  EXPECT_NE(err.find("playing without sound"), std::string::npos) << err;
 }
 
 TEST_F(SoundSDLTest, VolumeOnlyWhileOpenAndUpToHundred)
