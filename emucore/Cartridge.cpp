@@ -120,11 +120,14 @@ bool uniformStart(const uInt8* image, uInt32 size)
 }
 
 // "3F" when the image stores to $3F more than twice (then "3E" if it also stores to
-// $3E more than twice), else `otherwise`.
+// $3E more than twice), else `otherwise`. Large images of the 3E scheme need not store
+// to $3F at all (their ROM banks may all be selected from one place), so from 64 KB on
+// stores to $3E alone are enough.
 const char* storesOr(const uInt8* image, uInt32 size, const char* otherwise)
 {
-  if(Cartridge::countStores(image, size, 0x3F) > 2)
-    return Cartridge::countStores(image, size, 0x3E) > 2 ? "3E" : "3F";
+  const bool stores3E = Cartridge::countStores(image, size, 0x3E) > 2;
+  if(Cartridge::countStores(image, size, 0x3F) > 2 || (size >= 65536 && stores3E))
+    return stores3E ? "3E" : "3F";
   return otherwise;
 }
 
@@ -179,6 +182,40 @@ bool switchesBySuperbankReads(const uInt8* image, uInt32 size)
   return count >= 8;
 }
 
+uInt32 occurrences(const uInt8* image, uInt32 size, const char* text)
+{
+  const uInt32 n = uInt32(std::strlen(text));
+  uInt32 count = 0;
+  for(uInt32 i = 0; i + n <= size; ++i)
+    if(std::memcmp(image + i, text, n) == 0)
+      ++count;
+  return count;
+}
+
+// Schemes of cartridge boards that no class here implements, recognised by the marks
+// their tool chains leave in the image: the name of the ARM driver (DPC+, CDFJ, and CDF
+// with its version, three times over). nullptr when none fits.
+const char* unsupportedType(const uInt8* image, uInt32 size)
+{
+  if(occurrences(image, size, "DPC+") > 0)
+    return "DPC+";
+  if(occurrences(image, size, "CDFJ") > 0)
+    return "CDFJ";
+  if(occurrences(image, size, "CDF") >= 3)
+    return "CDF";
+  return nullptr;
+}
+
+// Type names the factory knows and refuses: no class implements them yet.
+bool unsupportedScheme(const string& type)
+{
+  static const char* const names[] = { "DPC+", "CDF", "CDFJ" };
+  for(const char* n : names)
+    if(type == n)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& properties)
@@ -197,6 +234,12 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
         return t.create(image, size);
       break;
     }
+  }
+  // Never run such an image as something else: it would only show garbage.
+  if(unsupportedScheme(type))
+  {
+    std::cerr << "ERROR: Unsupported cartridge type " << type << std::endl;
+    return nullptr;
   }
   std::cerr << "ERROR: Invalid cartridge type " << type << " ..." << std::endl;
   return nullptr;
@@ -220,6 +263,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
 
   if(const char* marked = markedHomebrewType(image, size))
     return marked;
+  if(const char* unsupported = unsupportedType(image, size))
+    return unsupported;
   // Whole tape loads of 8448 bytes; an empty image is no tape (the ROM loader refuses
   // it as an empty file before a cartridge is built).
   if(size != 0 && size % 8448 == 0)

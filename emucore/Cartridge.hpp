@@ -25,10 +25,13 @@ class Cartridge : public Device
   public:
     // Builds the scheme named by the "Cartridge.Type" property ("AUTO-DETECT" asks
     // autodetectType). An unknown type prints "ERROR: Invalid cartridge type <type> ..."
-    // and yields null. The properties are not modified.
+    // and yields null; so does a scheme recognised but not implemented here (DPC+, CDF,
+    // CDFJ), with the line
+    // "ERROR: Unsupported cartridge type <type>". The properties are not modified.
     static Cartridge* build(const uInt8* image, uInt32 size, const Properties& properties);
 
-    // The type name the image most likely needs, judged by its size and contents.
+    // The type name the image most likely needs, judged by its size and contents; the
+    // name of an unsupported scheme when the image carries that scheme's marks.
     static string autodetectType(const uInt8* image, uInt32 size);
 
     // Number of positions i (0 <= i <= size-2) holding $85 followed by `second`: zero-page

@@ -104,6 +104,11 @@ const DetectCase ourDetectCases[] = {
   { "32 KB, first 2 KB repeated",     { 32768, 2048, false, 0, 0 }, "2K" },
   { "64 KB",                          { 65536,    0, false, 0, 0 }, "MB" },
   { "64 KB, three stores",            { 65536,    0, false, 3, 0 }, "3F" },
+  // From 64 KB on, stores to $3E alone make a 3E image.
+  { "64 KB, three stores to $3E",     { 65536,    0, false, 0, 3 }, "3E" },
+  { "64 KB, two stores to $3E",       { 65536,    0, false, 0, 2 }, "MB" },
+  { "128 KB, three stores to $3E",    {131072,    0, false, 0, 3 }, "3E" },
+  { "256 KB, three stores to $3E",    {262144,    0, false, 0, 3 }, "3E" },
   { "128 KB",                         {131072,    0, false, 0, 0 }, "MC" },
   { "128 KB, three of each",          {131072,    0, false, 3, 3 }, "3E" },
   { "16 KB",                          { 16384,    0, false, 0, 0 }, "F6" },
@@ -187,7 +192,52 @@ TEST(CartridgeFactory, TinyImagesAreMirrored)
     EXPECT_EQ(cart->peek(0x1FFC), image[0x7FC % size]);
     EXPECT_EQ(cart->peek(0x1FFD), image[0x7FD % size]);
   }
+}
 
+// Images of schemes no class here runs, with the marks their tool chains leave.
+TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
+{
+  struct Mark { uInt32 at; std::vector<uInt8> bytes; };
+  struct Case { const char* what; uInt32 size; std::vector<Mark> marks; const char* expected; };
+  auto text = [](const char* t) { return std::vector<uInt8>(t, t + std::strlen(t)); };
+  const Case cases[] = {
+    { "DPC+ driver, 32 KB",       32768, { { 0x20, text("DPC+") } }, "DPC+" },
+    { "DPC+ driver, odd size",     7434, { { 0x20, text("DPC+") } }, "DPC+" },
+    { "CDFJ driver",              32768, { { 0x40, text("CDFJ") } }, "CDFJ" },
+    { "CDF driver",               32768, { { 0x40, text("CDF") }, { 0x50, text("CDF") },
+                                           { 0x60, text("CDF") } }, "CDF" },
+    { "one CDF is no driver",     32768, { { 0x40, text("CDF") } }, "F4" },
+  };
+  for(const Case& c : cases)
+  {
+    std::vector<uInt8> image = makeImage({ c.size, 0, false, 0, 0 });
+    for(const Mark& m : c.marks)
+      std::copy(m.bytes.begin(), m.bytes.end(), image.begin() + m.at);
+    EXPECT_EQ(Cartridge::autodetectType(image.data(), uInt32(image.size())), c.expected) << c.what;
+  }
+}
+
+TEST(CartridgeFactory, UnsupportedSchemesAreRefusedNotRunAsAnotherScheme)
+{
+  std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
+  std::copy_n("DPC+", 4, image.begin() + 0x20);
+  struct Case { const char* type; const char* line; };
+  const Case cases[] = {
+    { "AUTO-DETECT", "ERROR: Unsupported cartridge type DPC+\n" },
+    { "cdfj",        "ERROR: Unsupported cartridge type CDFJ\n" },   // as a game record gives it
+    { "CDF",         "ERROR: Unsupported cartridge type CDF\n" },
+  };
+  for(const Case& c : cases)
+  {
+    Properties props;
+    props.set("Cartridge.Type", c.type);
+    Cartridge* cart = reinterpret_cast<Cartridge*>(1);
+    const std::string err = captureCerr([&] {
+      cart = Cartridge::build(image.data(), uInt32(image.size()), props);
+    });
+    EXPECT_EQ(cart, nullptr) << c.type;
+    EXPECT_EQ(err, c.line);
+  }
 }
 
 TEST(CartridgeDetect, StoreCounts)
