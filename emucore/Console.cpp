@@ -61,6 +61,14 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     myProperties.set(Properties::Cartridge_MD5, md5);
 
   applyOverrides();
+  const bool formatGiven = formatIsGiven(md5);
+
+  // Built before the rest of the machine: finding the TV format runs the program.
+  std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
+  if(!cart)
+    return;  // the factory reported the type
+  if(!formatGiven && runsPalFrames(image, size))
+    myProperties.set(Properties::Display_Format, "PAL");
 
   if(myProperties.get(Properties::Display_Format) == "PAL" &&
      myProperties.get(Properties::Display_Height) == "210")
@@ -93,13 +101,9 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   if(osystem.soundPtr())
     tia->setSound(osystem.sound());
 
-  Cartridge* cart = Cartridge::build(image, size, myProperties);
-  if(!cart)
-    return;  // the factory reported the type
-
   // The Supercharger times its RAM writes by the CPU's distinct bus accesses, which
   // only the cycle-exact interpreter performs (dummy reads included) and counts.
-  if(dynamic_cast<CartridgeAR*>(cart) && !dynamic_cast<M6502High*>(cpu.get()))
+  if(dynamic_cast<CartridgeAR*>(cart.get()) && !dynamic_cast<M6502High*>(cpu.get()))
   {
     cpu.reset(new M6502High(1));
     std::cout << "Supercharger cartridge: running the M6502High CPU (its RAM writes are "
@@ -108,11 +112,11 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
 
   myRiot = riot.get();
   myMediaSource = tia.get();
-  myCart = cart;
+  myCart = cart.get();
   mySystem->attach(cpu.release());
   mySystem->attach(riot.release());
   mySystem->attach(tia.release());
-  mySystem->attach(cart);
+  mySystem->attach(cart.release());
 
   mySystem->reset();
 
@@ -145,6 +149,81 @@ void Console::applyOverrides()
     if(!value.empty())
       myProperties.set(o.key, value);
   }
+  // Then settings named like a property ("Display.Format"), which tools set for any key.
+  for(int key = 0; key < Properties::kNumKeys; ++key)
+  {
+    const string& value = settings.getString(Properties::keyName(key));
+    if(!value.empty())
+      myProperties.set(Properties::PropertyType(key), value);
+  }
+}
+
+bool Console::overridesProperty(const string& setting)
+{
+  for(const auto& o : ourOverrides)
+    if(setting == o.setting)
+      return true;
+  return Properties::findKey(setting) != Properties::LastPropType;
+}
+
+bool Console::formatIsGiven(const string& md5) const
+{
+  Settings& settings = myOSystem->settings();
+  if(!settings.getString("format").empty() ||
+     !settings.getString(Properties::keyName(Properties::Display_Format)).empty())
+    return true;
+
+  Properties row;
+  row.set(Properties::Display_Format, "");
+  if(PropertiesSet::findBuiltIn(md5, row) && !row.get(Properties::Display_Format).empty())
+    return true;
+
+  // The loader files every unknown game as a user record of default values; only a
+  // record whose format differs from the default can have been written by a person.
+  Properties user;
+  return myOSystem->propSetPtr() && myOSystem->propSet().findUserRecord(md5, &user) &&
+         user.get(Properties::Display_Format) !=
+           Properties::defaultValue(Properties::Display_Format);
+}
+
+bool Console::runsPalFrames(const uInt8* image, uInt32 size)
+{
+  // A machine of its own, built like this one but drawing nothing, with a line limit
+  // far above any TV's, so that a frame ends only at the program's VSYNC.
+  constexpr int kFrames = 60;        // about a second of the program
+  constexpr int kSettled = 20;       // the last frames, past any start-up
+  constexpr Int32 kLongestFrame = 600;
+  constexpr Int32 kNtscMaxLines = 285;
+
+  Properties properties = myProperties;
+  properties.set(Properties::Display_Height, "0");
+  Console parts(nullptr, myEvent, properties);
+  System system(13, 6);
+  Cartridge* cart = Cartridge::build(image, size, properties);
+  if(!cart)
+    return false;
+  M6502* cpu = new M6502High(1);
+  TIA* tia = new TIA(parts, myOSystem->settings());
+  system.attach(cpu);
+  system.attach(new M6532(parts));
+  system.attach(tia);
+  system.attach(cart);
+  system.reset();
+  tia->setLineLimit(kLongestFrame);
+
+  int palFrames = 0;
+  // Each call runs one frame, or a budget of instructions when the program is slow.
+  for(int call = 0; call < 4 * kFrames && tia->frameCount() < kFrames; ++call)
+  {
+    tia->emulateFrame();
+    if(tia->frameInProgress() || tia->frameCount() <= kFrames - kSettled)
+      continue;
+    const Int32 lines = tia->lastFrameLines();
+    if(lines > kNtscMaxLines && lines <= kLongestFrame)
+      ++palFrames;
+  }
+  // Most of the settled frames, each ended by VSYNC (a frame cut by the limit is longer).
+  return palFrames * 4 >= kSettled * 3;
 }
 
 void Console::setUpVideo()

@@ -66,6 +66,10 @@ class Console
     bool isAssembled() const { return myIsAssembled; }
     OSystem* osystem() const { return myOSystem; }
 
+    // The setting is one that overrides a property when the console is built ("format",
+    // "lc", ...), or is named like a property ("Display.Format").
+    static bool overridesProperty(const string& setting);
+
     // Frame buffer set-up for this game: window size from the media source, phosphor
     // choice, palette.
     void setUpVideo();
@@ -94,6 +98,13 @@ class Console
     }
 
     void applyOverrides();
+    // "Display.Format" comes from a setting, the game's built-in row or a user record
+    // that changed it; otherwise the console finds the format by running the program.
+    bool formatIsGiven(const string& md5) const;
+    // The program, run for about a second on a machine of its own, settles on frames
+    // of more than 285 lines between VSYNCs (a PAL program). A program that never
+    // writes VSYNC is not one.
+    bool runsPalFrames(const uInt8* image, uInt32 size);
 
     OSystem* myOSystem;
     Controller* myControllers[2] = { nullptr, nullptr };  // [0] left port, [1] right port

@@ -65,6 +65,10 @@ class TIA : public Device, public MediaSource
     uInt32 scanlines() const override;
     void setSound(Sound& sound) override { mySound = &sound; }
 
+    // A frame that runs past this many lines is ended without VSYNC. reset() sets the
+    // TV's limit (290 NTSC, 342 PAL); tools that measure a program's frames raise it.
+    void setLineLimit(Int32 lines) { myLineLimit = lines; }
+
     // Inspection (tests, debugging tools). None of these change anything.
     Int32 frameCount() const { return myFrameCount; }
     bool frameInProgress() const { return myFrameInProgress; }

@@ -9,6 +9,7 @@
 #include "MediaSource.hpp"
 #include "System.hpp"
 #include "TIA.hpp"
+#include "TestPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,62 @@ TEST(ConsoleTest, PalHeightRuleFromADatabaseRow)
   ASSERT_TRUE(console->isAssembled());
   EXPECT_EQ(console->properties().get("Display.Height"), "250");
   EXPECT_EQ(host.os().frameRate(), 50u);
+}
+
+// The kernels tv_pal (312-line frames), tv_ntsc (280) and tia_novsync (no VSYNC at all),
+// which no game table knows.
+TEST(ConsoleTest, TvFormatFoundFromTheProgramsFrames)
+{
+  struct Case
+  {
+    const char* kernel;
+    const char* setting;      // value of the setting named in `key`, "" for none
+    const char* key;
+    const char* userFormat;   // "Display.Format" of a user record, "" for none
+    const char* format;
+    uInt32 framerate;
+    const char* height;
+  };
+  const Case cases[] = {
+    { "tv_pal", "", "", "", "PAL", 50, "250" },
+    { "tv_ntsc", "", "", "", "NTSC", 60, "210" },
+    { "tia_novsync", "", "", "", "NTSC", 60, "210" },    // its limit-length frames do not count
+    { "tv_pal", "ntsc", "format", "", "NTSC", 60, "210" },
+    { "tv_pal", "NTSC", "Display.Format", "", "NTSC", 60, "210" },
+    { "tv_ntsc", "", "", "PAL", "PAL", 50, "250" },       // the game's record wins
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.kernel) + " " + c.key + "=" + c.setting + " user " + c.userFormat);
+    Host host;
+    const std::vector<uInt8> image = testpaths::readFile(testpaths::rom(c.kernel));
+    if(*c.key)
+      host.settings->setString(c.key, c.setting);
+    if(*c.userFormat)
+    {
+      Properties row;
+      row.set("Cartridge.MD5", md5Hex(image.data(), image.size()));
+      row.set("Display.Format", c.userFormat);
+      host.propSet->insertRecord(row, false);
+    }
+    std::unique_ptr<Console> console = build(host, image);
+    ASSERT_TRUE(console->isAssembled());
+    EXPECT_EQ(console->properties().get("Display.Format"), c.format);
+    EXPECT_EQ(console->properties().get("Display.Height"), c.height);
+    EXPECT_EQ(host.os().frameRate(), c.framerate);
+    TIA& tia = console->system().tia();
+    EXPECT_EQ(tia.lineLimit(), string(c.format) == "PAL" ? 342 : 290);
+
+    // The machine itself was not run to find out: it starts at its first frame, and
+    // then shows the program's frames whole.
+    EXPECT_EQ(tia.frameCount(), 0);
+    for(int i = 0; i < 10; ++i)
+      console->mediaSource().emulateFrame();
+    // Under NTSC's limit its frames are cut at line 292 (and the 20 lines left over
+    // make a frame of their own).
+    if(string(c.kernel) == "tv_pal")
+      EXPECT_EQ(tia.lastFrameLines(), c.format == string("PAL") ? 312 : 292);
+  }
 }
 
 TEST(ConsoleTest, ScreenTooSmallLeavesTheConsoleUnassembled)
@@ -279,6 +336,9 @@ TEST(ConsoleTest, OverridesReachTheProperties)
     { "width", "152", "Display.Width", "152" },
     { "pp", "yes", "Display.Phosphor", "YES" },
     { "hmove", "no", "Emulation.HmoveBlanks", "NO" },
+    // Any property through a setting of its name.
+    { "Cartridge.Sound", "stereo", "Cartridge.Sound", "STEREO" },
+    { "Cartridge.Name", "Mine", "Cartridge.Name", "Mine" },
   };
   for(const auto& c : cases)
     host.settings->setString(c.setting, c.value);

@@ -18,10 +18,11 @@ VIDEO="$BUILD/roms/tia_testcard.bin"
 out=$("$RUN" --frames 10 "$ROM") || fail "plain run exited $?"
 md5=$(md5sum < "$ROM" | cut -d' ' -f1)
 echo "$out" | sed -n 1p | grep -qx "type: 4K" || fail "type line: $out"
-echo "$out" | sed -n 2p | grep -qx "md5: $md5" || fail "md5 line: $out"
-echo "$out" | sed -n 3p | grep -qx "frames: 10" || fail "frames line: $out"
-echo "$out" | sed -n 4p | grep -Eqx "frame-md5: [0-9a-f]{32}" || fail "frame-md5 line: $out"
-[ "$(echo "$out" | wc -l)" = 4 ] || fail "expected 4 lines: $out"
+echo "$out" | sed -n 2p | grep -qx "format: NTSC" || fail "format line: $out"
+echo "$out" | sed -n 3p | grep -qx "md5: $md5" || fail "md5 line: $out"
+echo "$out" | sed -n 4p | grep -qx "frames: 10" || fail "frames line: $out"
+echo "$out" | sed -n 5p | grep -Eqx "frame-md5: [0-9a-f]{32}" || fail "frame-md5 line: $out"
+[ "$(echo "$out" | wc -l)" = 5 ] || fail "expected 5 lines: $out"
 
 # Reproducible, and the default is 60 frames.
 a=$("$RUN" "$ROM" | grep frame-md5)
@@ -86,6 +87,8 @@ expect_error "unknown option" --fast "$ROM"
 expect_error "bad frames" --frames -3 "$ROM"
 expect_error "bad cpu" --cpu medium "$ROM"
 expect_error "bad event" --event 1:99:1 "$ROM"
+expect_error "setting without a value" --set palette "$ROM"
+expect_error "unknown setting" --set Display.Fromat=PAL "$ROM"
 ( cd "$TMP" && : > GAME.BIN && zip -q empty.zip readme.txt GAME.BIN )
 expect_error "empty zip member" "$TMP/empty.zip"
 "$RUN" --frames 3 --save-state "$TMP/video.sta" "$VIDEO" > /dev/null || fail "save"

@@ -3,16 +3,19 @@
 //
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
-//               [--bench] ROM
+//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] ROM
 //
-// Prints "type:", "md5:", "frames:" and "frame-md5:" lines (and "fps:" with --bench).
-// FRAME counts from 0: an event for frame F is applied before frame F is emulated.
-// --type names the bank-switching scheme ("E0", "CV", ...) as a user's property would.
+// Prints "type:", "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
+// --lines, "fps:" with --bench). FRAME counts from 0: an event for frame F is applied
+// before frame F is emulated. --type names the bank-switching scheme ("E0", "CV", ...)
+// as a user's property would. KEY is a game property ("Display.Format") or a setting
+// ("palette"); a property set so wins over the game database, as a user's choice does.
 #include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
 #include "EventStreamer.hpp"
+#include "Properties.hpp"
 #include "MD5.hpp"
 #include "MediaSource.hpp"
 #include "OSystemHeadless.hpp"
@@ -20,6 +23,9 @@
 #include "RandomSource.hpp"
 #include "Settings.hpp"
 #include "PngWriter.hpp"
+#include "TIA.hpp"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -46,6 +52,9 @@ struct Options
   string saveState;
   string loadState;
   std::vector<EventStreamer::Entry> events;
+  std::vector<std::pair<string, string>> sets;
+  bool lines = false;
+  string framesPng;
   bool bench = false;
   string rom;
 };
@@ -54,7 +63,8 @@ void usage(std::ostream& out)
 {
   out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
-         "                   [--event FRAME:ID:VALUE]... [--bench] ROM\n";
+         "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
+         "                   [--lines] [--frames-png DIR] [--bench] ROM\n";
 }
 
 bool parseUnsigned(const char* text, uInt32& value)
@@ -150,6 +160,27 @@ int parseOptions(int argc, char* argv[], Options& opt)
       }
       opt.events.push_back(e);
     }
+    else if(arg == "--set")
+    {
+      const char* v = value("--set");
+      if(!v) return 2;
+      const string text = v;
+      const string::size_type eq = text.find('=');
+      if(eq == string::npos || eq == 0)
+      {
+        std::cerr << "ERROR: bad setting '" << text << "' (want KEY=VALUE)" << std::endl;
+        return 2;
+      }
+      opt.sets.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+    }
+    else if(arg == "--lines")
+      opt.lines = true;
+    else if(arg == "--frames-png")
+    {
+      const char* v = value("--frames-png");
+      if(!v) return 2;
+      opt.framesPng = v;
+    }
     else if(arg == "--bench")
       opt.bench = true;
     else if(arg == "--help" || arg == "-h")
@@ -213,6 +244,22 @@ int run(const Options& opt)
   } hostFirst{ host };
   settings.setString("cpu", opt.cpu);
   settings.setString("type", opt.type);
+  // A property is carried to the console by the setting of its name.
+  for(const auto& kv : opt.sets)
+  {
+    if(!Console::overridesProperty(kv.first) && settings.getInternalPos(kv.first) < 0)
+    {
+      std::cerr << "ERROR: '" << kv.first << "' is neither a game property nor a setting" << std::endl;
+      return 2;
+    }
+    settings.setString(kv.first, kv.second);
+  }
+  if(!opt.framesPng.empty() && mkdir(opt.framesPng.c_str(), 0777) != 0 && errno != EEXIST)
+  {
+    std::cerr << "ERROR: couldn't make the directory '" << opt.framesPng << "': "
+              << std::strerror(errno) << std::endl;
+    return 1;
+  }
 
   if(!osystem.createFrameBuffer())
   {
@@ -238,20 +285,50 @@ int run(const Options& opt)
     streamer.addPlayback(e);
 
   MediaSource& media = console.mediaSource();
+  TIA* tia = dynamic_cast<TIA*>(&media);
+  const uInt32 width = media.width(), height = media.height();
   Event& event = eventHandler.event();
+  // Line counts of the frames run, as (count, lines) runs.
+  std::vector<std::pair<uInt32, Int32>> lineRuns;
   auto start = std::chrono::steady_clock::now();
   for(uInt32 f = 0; f < opt.frames; ++f)
   {
     streamer.frame(event);
     media.emulateFrame();
+    if(opt.lines && tia && !tia->frameInProgress())
+    {
+      if(!lineRuns.empty() && lineRuns.back().second == tia->lastFrameLines())
+        ++lineRuns.back().first;
+      else
+        lineRuns.emplace_back(1, tia->lastFrameLines());
+    }
+    if(!opt.framesPng.empty())
+    {
+      char name[32];
+      std::snprintf(name, sizeof(name), "/frame-%05u.png", unsigned(f));
+      const string path = opt.framesPng + name;
+      string error;
+      if(!writeFramePng(path, media.currentFrame(), width, height, media.palette(), error))
+      {
+        std::cerr << "ERROR: couldn't write '" << path << "': " << error << std::endl;
+        return 1;
+      }
+    }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const uInt32 width = media.width(), height = media.height();
   std::cout << "type: " << typeName(console.cartridge()) << "\n"
+            << "format: " << console.properties().get(Properties::Display_Format) << "\n"
             << "md5: " << console.properties().get(Properties::Cartridge_MD5) << "\n"
             << "frames: " << opt.frames << "\n"
             << "frame-md5: " << md5Hex(media.currentFrame(), std::size_t(width) * height) << "\n";
+  if(opt.lines)
+  {
+    std::cout << "lines:";
+    for(const auto& run : lineRuns)
+      std::cout << " " << run.first << "x" << run.second;
+    std::cout << "\n";
+  }
   if(opt.bench)
   {
     char fps[64];
