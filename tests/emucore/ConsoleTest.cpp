@@ -166,7 +166,9 @@ TEST(ConsoleTest, TvFormatFoundFromTheProgramsFrames)
     // Under NTSC's limit its frames are cut at line 292 (and the 20 lines left over
     // make a frame of their own).
     if(string(c.kernel) == "tv_pal")
+    {
       EXPECT_EQ(tia.lastFrameLines(), c.format == string("PAL") ? 312 : 292);
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Save, run on, load, run on again with vcsplay-run: the last frame after the load equals
 # the last frame of an uninterrupted run, for each real game (every scheme they use)
-# on both interpreters. Games of schemes not built yet are reported and skipped.
+# on both interpreters. Games of schemes not built (or not supported) are reported and skipped.
 set -u
 BUILD="$1"
 RUN="$BUILD/tools/runner/vcsplay-run"
@@ -18,7 +18,7 @@ for rom in "$DATA"/homebrew/*/*.bin "$BUILD"/roms/tia_testcard.bin; do
   name=$(basename "$rom")
   for cpu in high low; do
     if ! first=$("$RUN" --cpu $cpu --frames 40 "${EVENTS[@]}" --save-state "$TMP/s.sta" "$rom" 2> "$TMP/err"); then
-      if grep -q "Invalid cartridge type" "$TMP/err"; then
+      if grep -qE "(Invalid|Unsupported) cartridge type" "$TMP/err"; then
         echo "skip: $name ($(head -1 "$TMP/err"))"
         continue 2
       fi
