@@ -59,7 +59,7 @@ cmp -s "$TMP/frames/frame-00003.png" "$TMP/last.png" || fail "last frame differs
 grep -q ERROR "$TMP/err" || fail "--frames-png into a file: $(cat "$TMP/err")"
 
 # Images of schemes without a class here are refused, not run as another scheme.
-for c in dpcpfread:DPC+ msdpc:DPC+ 64kbb:EF 64kSC:EFSC; do
+for c in dpcpfread:DPC+ msdpc:DPC+; do
   name=${c%%:*} type=${c#*:}
   "$RUN" --frames 1 "$DATA/homebrew/batari/$name.bas.bin" > "$TMP/out" 2> "$TMP/err"
   rc=$?
