@@ -192,28 +192,26 @@ uInt32 occurrences(const uInt8* image, uInt32 size, const char* text)
   return count;
 }
 
-// Schemes of cartridge boards that no class here implements, recognised by the marks
-// their tool chains leave in the image: the name of the ARM driver (DPC+, CDFJ, and CDF
-// with its version, three times over). nullptr when none fits.
-const char* unsupportedType(const uInt8* image, uInt32 size)
+// Images of coprocessor schemes that no class here implements, or in a layout the
+// built ones do not take, recognised by the name their ARM driver carries: CDFJ+
+// ("PLUSCDFJ"), CDF (its name and version, three times over), and a DPC+ driver in an
+// image of another size than the usual 32 KB (which goes to the DPC+ class rather than
+// being run as a bank-switching scheme of that size). nullptr when none fits.
+const char* coprocessorType(const uInt8* image, uInt32 size)
 {
+  if(occurrences(image, size, "PLUSCDFJ") > 0)
+    return "CDFJ+";
+  if(occurrences(image, size, "CDFJ") == 0 && occurrences(image, size, "CDF") >= 3)
+    return "CDF";
   if(occurrences(image, size, "DPC+") > 0)
     return "DPC+";
-  if(occurrences(image, size, "CDFJ") > 0)
-    return "CDFJ";
-  if(occurrences(image, size, "CDF") >= 3)
-    return "CDF";
   return nullptr;
 }
 
 // Type names the factory knows and refuses: no class implements them yet.
 bool unsupportedScheme(const string& type)
 {
-  static const char* const names[] = { "DPC+", "CDF", "CDFJ" };
-  for(const char* n : names)
-    if(type == n)
-      return true;
-  return false;
+  return type == "CDF" || type == "CDFJ+";
 }
 
 }  // namespace
@@ -263,8 +261,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
 
   if(const char* marked = markedHomebrewType(image, size))
     return marked;
-  if(const char* unsupported = unsupportedType(image, size))
-    return unsupported;
+  if(const char* coprocessor = coprocessorType(image, size))
+    return coprocessor;
   // Whole tape loads of 8448 bytes; an empty image is no tape (the ROM loader refuses
   // it as an empty file before a cartridge is built).
   if(size != 0 && size % 8448 == 0)

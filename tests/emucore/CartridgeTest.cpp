@@ -194,7 +194,7 @@ TEST(CartridgeFactory, TinyImagesAreMirrored)
   }
 }
 
-// Images of schemes no class here runs, with the marks their tool chains leave.
+// Images of coprocessor schemes, by the names their ARM drivers carry.
 TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
 {
   struct Mark { uInt32 at; std::vector<uInt8> bytes; };
@@ -207,6 +207,7 @@ TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
     { "CDF driver",               32768, { { 0x40, text("CDF") }, { 0x50, text("CDF") },
                                            { 0x60, text("CDF") } }, "CDF" },
     { "one CDF is no driver",     32768, { { 0x40, text("CDF") } }, "F4" },
+    { "CDFJ+ driver",             32768, { { 0x40, text("PLUSCDFJ") } }, "CDFJ+" },
   };
   for(const Case& c : cases)
   {
@@ -220,12 +221,12 @@ TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
 TEST(CartridgeFactory, UnsupportedSchemesAreRefusedNotRunAsAnotherScheme)
 {
   std::vector<uInt8> image = makeImage({ 32768, 0, false, 0, 0 });
-  std::copy_n("DPC+", 4, image.begin() + 0x20);
+  for(int k = 0; k < 3; ++k)
+    std::copy_n("CDF\x01", 4, image.begin() + 0x20 + 16 * k);
   struct Case { const char* type; const char* line; };
   const Case cases[] = {
-    { "AUTO-DETECT", "ERROR: Unsupported cartridge type DPC+\n" },
-    { "cdfj",        "ERROR: Unsupported cartridge type CDFJ\n" },   // as a game record gives it
-    { "CDF",         "ERROR: Unsupported cartridge type CDF\n" },
+    { "AUTO-DETECT", "ERROR: Unsupported cartridge type CDF\n" },
+    { "cdfj+",       "ERROR: Unsupported cartridge type CDFJ+\n" },   // as a game record gives it
   };
   for(const Case& c : cases)
   {

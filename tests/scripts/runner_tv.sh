@@ -2,8 +2,8 @@
 # What vcsplay-run shows of a program's TV format and frames: the format found from the
 # frames of programs no game table knows (the tv_pal, tv_ntsc and tia_novsync kernels),
 # the line counts of every frame (--lines), settings and properties given on the command
-# line (--set), every frame as a picture (--frames-png), and the refusal of cartridge
-# images of schemes this emulator does not have.
+# line (--set), every frame as a picture (--frames-png), and the refusal of a cartridge
+# image of a scheme this emulator does not have.
 set -u
 BUILD="$1"
 RUN="$BUILD/tools/runner/vcsplay-run"
@@ -58,15 +58,19 @@ cmp -s "$TMP/frames/frame-00003.png" "$TMP/last.png" || fail "last frame differs
 "$RUN" --frames 1 --frames-png "$TMP/file" "$ROMS/tv_ntsc.bin" > /dev/null 2> "$TMP/err" && fail "--frames-png into a file succeeded"
 grep -q ERROR "$TMP/err" || fail "--frames-png into a file: $(cat "$TMP/err")"
 
-# Images of schemes without a class here are refused, not run as another scheme.
-for c in dpcpfread:DPC+ msdpc:DPC+; do
-  name=${c%%:*} type=${c#*:}
-  "$RUN" --frames 1 "$DATA/homebrew/batari/$name.bas.bin" > "$TMP/out" 2> "$TMP/err"
-  rc=$?
-  [ $rc = 1 ] || fail "$name: exit $rc, want 1"
-  [ ! -s "$TMP/out" ] || fail "$name: printed $(cat "$TMP/out")"
-  grep -qx "ERROR: Unsupported cartridge type $type" "$TMP/err" || fail "$name: $(cat "$TMP/err")"
-done
+# An image of a scheme without a class here (a CDF driver's name three times) is
+# refused, not run as the 32 KB scheme its size suggests.
+python3 -c "
+import sys
+rom = bytearray(b'\xea' * 32768)
+for k in range(3):
+    rom[0x40 + 16 * k:0x44 + 16 * k] = b'CDF\x01'
+sys.stdout.buffer.write(rom)" > "$TMP/cdf.bin"
+"$RUN" --frames 1 "$TMP/cdf.bin" > "$TMP/out" 2> "$TMP/err"
+rc=$?
+[ $rc = 1 ] || fail "CDF image: exit $rc, want 1"
+[ ! -s "$TMP/out" ] || fail "CDF image: printed $(cat "$TMP/out")"
+grep -qx "ERROR: Unsupported cartridge type CDF" "$TMP/err" || fail "CDF image: $(cat "$TMP/err")"
 
 [ $fails -eq 0 ] && echo "runner_tv: all passed"
 exit $fails
