@@ -146,8 +146,10 @@ TIA::TIA(Console& console, Settings& settings)
     myHmoveClock(0),
     myHmoveBlankActive(false),
     myHmoveBlanksAllowed(false),
-    myM0DriftActive(false),
-    myM0DriftStep(0),
+    myMotionEndStep(),
+    myHmoveBlankLineClock(kLongAgo),
+    myStuckObjects(0),
+    myStuckNextLine(0),
     myFrameDimmed(false)
 {
   std::memset(myCurrentFrame, 0, kFrameBytes);
@@ -257,8 +259,10 @@ void TIA::reset()
 
   myHmoveClock = 0;
   myHmoveBlankActive = false;
-  myM0DriftActive = false;
-  myM0DriftStep = 0;
+  std::memset(myMotionEndStep, 0, sizeof(myMotionEndStep));
+  myHmoveBlankLineClock = kLongAgo;
+  myStuckObjects = 0;
+  myStuckNextLine = 0;
   myDumpActive = false;
   myDumpReleaseCycle = 0;
 }
@@ -275,6 +279,8 @@ void TIA::adjustForCycleReset()
   myDisplayStopClock -= clocks;
   myLastUpdateClock -= clocks;
   myHmoveClock = std::max(myHmoveClock - clocks, kLongAgo);
+  myHmoveBlankLineClock = std::max(myHmoveBlankLineClock - clocks, kLongAgo);
+  myStuckNextLine -= clocks;
   if(myVsyncEndClock != kNoVsyncPending)
     myVsyncEndClock = std::max(myVsyncEndClock - clocks, kLongAgo);
   myDumpReleaseCycle = std::max(myDumpReleaseCycle - cycles, kLongAgo);
@@ -380,6 +386,8 @@ void TIA::renderUpTo(Int64 clock)
      myLastUpdateClock >= clock)
     return;
   clock = std::min(clock, myDisplayStopClock);
+  if(myStuckObjects)
+    applyStuckMotion(myLastUpdateClock);
 
   const uInt32 stored = kHBlankClocks + myXStart;   // first clock whose pixel is kept
   while(myLastUpdateClock < clock)
@@ -433,14 +441,8 @@ void TIA::endOfLine()
   updatePlayer0Row(false);
   updatePlayer1Row(false);
 
-  if(myM0DriftActive)
-  {
-    myM0DriftStep = (myM0DriftStep + 1) & 3;
-    myPOSM0 = Int16(myPOSM0 - Int16(TIATables::DriftSteps[myM0DriftStep]));
-    if(myPOSM0 < 0)
-      myPOSM0 = Int16(myPOSM0 + 160);
-    updateDriftingMissile0Row();
-  }
+  if(myStuckObjects)
+    applyStuckMotion(myLastUpdateClock);
 }
 
 void TIA::renderSpan(uInt32 n, uInt32 x)
@@ -507,17 +509,6 @@ void TIA::updateMissile1Row()
   myMissile1Mask = TIATables::missileRow(uInt32(myPOSM1), myNUSIZ1 & 7, (myNUSIZ1 & 0x30) >> 4);
 }
 
-void TIA::updateDriftingMissile0Row()
-{
-  if(myM0DriftStep == 1)
-    myMissile0Mask = TIATables::missileRow(uInt32(myPOSM0), myNUSIZ0 & 7,
-                                           ((myNUSIZ0 & 0x30) >> 4) | 1);
-  else if(myM0DriftStep == 2)
-    myMissile0Mask = TIATables::BlankMask;
-  else
-    updateMissile0Row();
-}
-
 void TIA::updatePlayer0Row(bool skipFirst)
 {
   myPlayer0Mask = TIATables::playerRow(uInt32(myPOSP0), skipFirst, myNUSIZ0 & 7);
@@ -578,6 +569,8 @@ void TIA::poke(uInt16 addr, uInt8 value)
 
   // The picture is finished with the old value up to where the write takes effect.
   renderUpTo(clock + delay);
+  if(myStuckObjects)
+    applyStuckMotion(clock);
 
   if(sinceFrameStart / kClocksPerLine > myLineLimit)
   {
@@ -763,22 +756,11 @@ void TIA::poke(uInt16 addr, uInt8 value)
       updateObjectBits();
       break;
 
-    case 0x20: myHMP0 = Int8(value >> 4); break;
-    case 0x21: myHMP1 = Int8(value >> 4); break;
-    case 0x22:  // HMM0
-    {
-      const Int8 motion = Int8(value >> 4);
-      // Changing 7 to 6 exactly 63 clocks after HMOVE starts the missile-0 drift.
-      if(clock == myHmoveClock + 63 && myHMM0 == 7 && motion == 6)
-      {
-        myM0DriftActive = true;
-        myM0DriftStep = 0;
-      }
-      myHMM0 = motion;
-      break;
-    }
-    case 0x23: myHMM1 = Int8(value >> 4); break;
-    case 0x24: myHMBL = Int8(value >> 4); break;
+    case 0x20: motionWrite(kP0, value >> 4, clock); break;   // HMP0
+    case 0x21: motionWrite(kP1, value >> 4, clock); break;   // HMP1
+    case 0x22: motionWrite(kM0, value >> 4, clock); break;   // HMM0
+    case 0x23: motionWrite(kM1, value >> 4, clock); break;   // HMM1
+    case 0x24: motionWrite(kBL, value >> 4, clock); break;   // HMBL
 
     case 0x25:  // VDELP0
       myVDELP0 = value & 0x01;
@@ -840,13 +822,13 @@ void TIA::poke(uInt16 addr, uInt8 value)
       move(myPOSBL, myHMBL);
 
       updateAllRows();
-      myHmoveClock = clock;
-      myM0DriftActive = false;
+      startMotion(clock, hpos);
       break;
     }
 
     case 0x2B:  // HMCLR
-      myHMP0 = myHMP1 = myHMM0 = myHMM1 = myHMBL = 0;
+      for(int object = 0; object < kMotionObjects; ++object)
+        motionWrite(object, 0, clock);
       break;
 
     case 0x2C:  // CXCLR
@@ -877,6 +859,131 @@ void TIA::playerReset(Int64 clock, uInt32 hpos, int player)
     updatePlayer1Row(skipFirst);
   else
     updatePlayer0Row(skipFirst);
+}
+
+// ---------------------------------------------------------------------------------------
+// Horizontal motion
+//
+// On the chip HMOVE sets a "moving" latch for each object and starts a 4-bit ripple
+// counter that steps every 4 colour clocks. At each step every object still moving is
+// compared with its motion value (the counter has then made `step` steps, and an object
+// stops at step HM ^ 8); one that goes on gets one extra clock on its position counter,
+// a pixel to the left. Those extra clocks only count during horizontal blank, when the
+// object gets no normal clocks; an HMOVE that extends the blank by 8 clocks holds every
+// object back 8 pixels as well. Timing, from the motion of HMOVEs at every cycle of the
+// line (MotionTable is exactly this rule when nothing changes): the compare of step k
+// comes 5 + 4k clocks after the HMOVE write and its extra clock 4 clocks later; steps
+// 0..15, extra clocks from steps 0..14. A motion value written before an object's step
+// changes where it stops; one written after the step of the new value has passed means
+// the compare never matches: the latch stays set and the object takes the extra clock
+// of every step after the ripple as well, 17 in each later horizontal blank (this is how
+// Cosmic Ark and batari Basic's starfield move a missile 17 pixels on every line), until
+// the next HMOVE.
+namespace {
+constexpr uInt32 kMotionSteps = 16;           // compares 0..15
+constexpr Int64 kFirstCompare = 5;            // clocks from the HMOVE write to compare 0
+constexpr Int64 kFirstMotionClock = 9;        // to the extra clock of step 0
+constexpr int kMotionStuckPixelsPerLine = 17;       // 68 clocks of blank / 4
+}
+
+void TIA::startMotion(Int64 clock, uInt32 hpos)
+{
+  const uInt32 cycle = hpos / 3;
+  const Int64 lineStart = clock - hpos;
+  myHmoveClock = clock;
+  myHmoveBlankLineClock = !TIATables::HmoveBlankCycles[cycle] ? kLongAgo
+                          : (cycle == 75 ? lineStart + kClocksPerLine : lineStart);
+  const Int8 values[kMotionObjects] = { myHMP0, myHMP1, myHMM0, myHMM1, myHMBL };
+  for(int object = 0; object < kMotionObjects; ++object)
+    myMotionEndStep[object] = uInt8((values[object] & 0x0F) ^ 0x08);
+  myStuckObjects = 0;
+}
+
+uInt32 TIA::effectivePulses(uInt32 from, uInt32 to) const
+{
+  // The line of the last extra clocks (the HMOVE's own, or the next one for an HMOVE
+  // late in the line); a stuck object's clocks after the ripple count up to its end.
+  const Int64 lastClock = myHmoveClock + kFirstMotionClock + 4 * Int64(kMotionSteps - 2);
+  const Int64 lastLineEnd = lastClock - floorMod(lastClock - myFrameStartClock, kClocksPerLine) +
+                            kClocksPerLine;
+  uInt32 count = 0;
+  for(uInt32 k = from; k < to; ++k)
+  {
+    const Int64 at = myHmoveClock + kFirstMotionClock + 4 * Int64(k);
+    if(at >= lastLineEnd)
+      break;
+    const Int64 hpos = floorMod(at - myFrameStartClock, kClocksPerLine);
+    const Int64 blankEnd = (at - hpos == myHmoveBlankLineClock) ? 76 : kHBlankClocks;
+    if(hpos < blankEnd)
+      ++count;
+  }
+  return count;
+}
+
+void TIA::moveObject(int object, int pixels)
+{
+  Int16* const positions[kMotionObjects] = { &myPOSP0, &myPOSP1, &myPOSM0, &myPOSM1, &myPOSBL };
+  Int16& pos = *positions[object];
+  pos = Int16(floorMod(pos + pixels, 160));
+  switch(object)
+  {
+    case kP0: updatePlayer0Row(false); break;
+    case kP1: updatePlayer1Row(false); break;
+    case kM0: updateMissile0Row(); break;
+    case kM1: updateMissile1Row(); break;
+    default:  updateBallRow(); break;
+  }
+}
+
+void TIA::motionWrite(int object, uInt8 value, Int64 clock)
+{
+  Int8* const values[kMotionObjects] = { &myHMP0, &myHMP1, &myHMM0, &myHMM1, &myHMBL };
+  *values[object] = Int8(value & 0x0F);
+
+  // The first compare still to come (a compare at the write's own clock comes first).
+  const Int64 since = clock - myHmoveClock;
+  const uInt32 next = since < kFirstCompare ? 0 : uInt32(std::min<Int64>(
+                        (since - kFirstCompare) / 4 + 1, kMotionSteps));
+  uInt8& end = myMotionEndStep[object];
+  if(next >= kMotionSteps || (end != kMotionStuck && end < next))
+    return;   // the ripple is over, or this object stopped already
+
+  // Extra clocks from step `next` on: up to the new stop, or on for good when the new
+  // value's step has passed.
+  const uInt32 newStep = (value & 0x0F) ^ 0x08;
+  const uInt8 newEnd = newStep >= next ? uInt8(newStep) : uInt8(kMotionStuck);
+  auto upTo = [](uInt8 step) { return step == kMotionStuck ? 64u : std::min<uInt32>(step, kMotionSteps - 1); };
+  const int pixels = int(effectivePulses(next, upTo(end))) - int(effectivePulses(next, upTo(newEnd)));
+  if(pixels != 0)
+    moveObject(object, pixels);
+  end = newEnd;
+
+  const uInt8 bit = uInt8(1 << object);
+  if(newEnd == kMotionStuck)
+  {
+    if(!myStuckObjects)
+    {
+      // From the line after the ripple's last extra clock on.
+      const Int64 lastClock = myHmoveClock + kFirstMotionClock + 4 * Int64(kMotionSteps - 2);
+      myStuckNextLine = lastClock - floorMod(lastClock - myFrameStartClock, kClocksPerLine) +
+                        kClocksPerLine;
+    }
+    myStuckObjects |= bit;
+  }
+  else
+    myStuckObjects &= uInt8(~bit);
+}
+
+void TIA::applyStuckMotion(Int64 clock)
+{
+  if(clock < myStuckNextLine)
+    return;
+  const Int64 lines = (clock - myStuckNextLine) / kClocksPerLine + 1;
+  myStuckNextLine += lines * kClocksPerLine;
+  const int pixels = -int(floorMod(lines * kMotionStuckPixelsPerLine, 160));
+  for(int object = 0; object < kMotionObjects; ++object)
+    if(myStuckObjects & (1 << object))
+      moveObject(object, pixels);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -124,13 +124,24 @@ class TIA : public Device, public MediaSource
     void updateBallRow();
     void updateMissile0Row();
     void updateMissile1Row();
-    void updateDriftingMissile0Row();
     void updatePlayer0Row(bool skipFirst);
     void updatePlayer1Row(bool skipFirst);
     void updateAllRows();
     void updateShownGraphics();
     void updateObjectBits();
     void playerReset(Int64 clock, uInt32 hpos, int player);
+
+    // Horizontal motion. HMOVE moves every object at once by what its motion value
+    // gives when nothing changes during the motion (MotionTable); motionWrite corrects
+    // that when a motion register is written while the ripple still runs, and objects
+    // whose motion never ends keep moving on every following line (applyStuckMotion).
+    enum MotionObject { kP0, kP1, kM0, kM1, kBL, kMotionObjects };
+    static constexpr uInt8 kMotionStuck = 0xFF;   // myMotionEndStep: the motion never ends
+    void startMotion(Int64 clock, uInt32 hpos);
+    void motionWrite(int object, uInt8 value, Int64 clock);
+    uInt32 effectivePulses(uInt32 from, uInt32 to) const;
+    void moveObject(int object, int pixels);
+    void applyStuckMotion(Int64 clock);
     uInt8 paddleInput(int jack, bool pin9, uInt8 undriven) const;
     void stopCpu();
     void readDisplayProperties();
@@ -217,8 +228,16 @@ class TIA : public Device, public MediaSource
     Int64 myHmoveClock;
     bool myHmoveBlankActive;
     bool myHmoveBlanksAllowed;
-    bool myM0DriftActive;
-    uInt32 myM0DriftStep;
+    // Ripple step at which each object's motion ends (its motion value ^ 8), or
+    // kMotionStuck when the value was changed past its step; objects in kMotionObjects order.
+    uInt8 myMotionEndStep[kMotionObjects];
+    // Start of the line whose horizontal blank the last HMOVE extended (no motion
+    // clocks there either), kLongAgo when it extended none.
+    Int64 myHmoveBlankLineClock;
+    // Objects (bit 1 << MotionObject) whose motion never ended, and the start of the next
+    // line on whose horizontal blank they move again.
+    uInt8 myStuckObjects;
+    Int64 myStuckNextLine;
     bool myFrameDimmed;
 };
 

@@ -129,8 +129,11 @@ void TIA::captureRecord(StateRecord& r) const
   r.shownGRP1 = myShownGRP1;
   r.hmoveClock = toRecordInt(myHmoveClock);
   r.hmoveBlankActive = myHmoveBlankActive;
-  r.m0DriftActive = myM0DriftActive;
-  r.m0DriftStep = int(myM0DriftStep);
+  // The record's missile-0 drift flag carries a missile 0 whose motion never ended;
+  // the step field is kept (always 0). The other objects' endless motion and a ripple
+  // still running are not recorded.
+  r.m0DriftActive = (myStuckObjects & (1 << kM0)) != 0;
+  r.m0DriftStep = 0;
   r.dumpActive = myDumpActive;
   r.dumpReleaseCycle = toRecordInt(myDumpReleaseCycle);
 }
@@ -236,8 +239,18 @@ void TIA::applyRecord(const StateRecord& r)
   myPOSBL = Int16(r.posbl);
   myHmoveClock = std::max<Int64>(r.hmoveClock, kLongAgo);
   myHmoveBlankActive = r.hmoveBlankActive;
-  myM0DriftActive = r.m0DriftActive;
-  myM0DriftStep = uInt32(r.m0DriftStep);
+  // Motion of the last HMOVE counts as finished, except a missile 0 recorded as moving
+  // on (records of older builds: its drift), which moves on from the next line.
+  for(uInt8& end : myMotionEndStep)
+    end = 0;
+  myHmoveBlankLineClock = kLongAgo;
+  myStuckObjects = r.m0DriftActive ? uInt8(1 << kM0) : 0;
+  if(r.m0DriftActive)
+    myMotionEndStep[kM0] = kMotionStuck;
+  {
+    const Int64 clock = 3 * Int64(mySystem->cycles());
+    myStuckNextLine = clock - floorMod(clock - Int64(r.frameStartClock), kClocksPerLine) + kClocksPerLine;
+  }
   myDumpActive = r.dumpActive;
   myDumpReleaseCycle = std::max<Int64>(r.dumpReleaseCycle, kLongAgo);
 
@@ -264,8 +277,6 @@ void TIA::applyRecord(const StateRecord& r)
 
   // Every row pointer from the loaded registers.
   updateAllRows();
-  if(myM0DriftActive)
-    updateDriftingMissile0Row();
   myPlayfieldMask = TIATables::PlayfieldBits[myCTRLPF & 1];
 
   // The loaded clocks describe their own frame: the next emulateFrame begins a new one.

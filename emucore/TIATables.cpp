@@ -302,4 +302,3 @@ const Int32 TIATables::MotionTable[76][16] = {
   {   0,  -1,  -2,  -3,  -4,  -5,  -6,  -7,   8,   7,   6,   5,   4,   3,   2,   1 }   // 75
 };
 
-const uInt32 TIATables::DriftSteps[4] = { 18, 33, 0, 17 };

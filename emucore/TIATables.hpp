@@ -50,7 +50,6 @@ class TIATables
     static const uInt32 PlayfieldDelays[4];    // by (hpos / 3) & 3
     static const uInt8 HmoveBlankCycles[76];   // by CPU cycle of HMOVE in the line
     static const Int32 MotionTable[76][16];    // [CPU cycle of HMOVE][motion nibble]
-    static const uInt32 DriftSteps[4];
 
     // Collision latch bits (CollisionTable entries, TIA collision register).
     enum Collision

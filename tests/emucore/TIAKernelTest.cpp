@@ -196,6 +196,57 @@ TEST(TIAKernelTest, PlayerResetsAtLineEdgesAndDuringCopies)
   EXPECT_EQ(h.tia().missilePosition(0), 8);
 }
 
+// tia_ripple: P0 at column 36, HMOVE at cycle 3 (9 clocks into the line), then a write
+// to its motion register while the motion runs, or after it.
+TEST(TIAKernelTest, MotionRegistersWrittenWhileHmoveMovesTheObjects)
+{
+  TiaHarness h(Props{}, TiaHarness::kernel("tia_ripple"));
+  h.frame(3);
+  ASSERT_EQ(h.tia().lastFrameLines(), 262);
+  // The HMOVE line has its first eight pixels blanked.
+  auto player = [](int x, bool blanked) {
+    Line l;
+    l.with(x, x + 7, '0');
+    if(blanked)
+      l.with(0, 7, 'k');
+    return std::string(l);
+  };
+
+  // HMCLR 3 cycles after HMOVE (sta HMOVE, sta HMCLR) and 30 cycles after. Early, it
+  // lands after the compares of steps 0 and 1: every object still moving then stops
+  // at step 8, so moves to the left (more than 8 extra clocks) are cancelled, and so
+  // are moves to the right of less than 7 pixels; only $80 and $90 keep theirs.
+  struct Clear { uInt8 hmp0; int early; int late; };
+  const Clear clears[] = {
+    { 0x70, 36, 29 }, { 0x80, 44, 44 }, { 0xC0, 36, 40 }, { 0x30, 36, 33 },
+  };
+  for(int i = 0; i < 4; ++i)
+  {
+    const Clear& c = clears[i];
+    const int early = 30 + 6 * i, late = early + 3;
+    for(int line : { early + 1, early + 2 })
+      EXPECT_EQ(picture(h, line), player(c.early, line == early + 1)) << std::hex << int(c.hmp0) << " early, line " << std::dec << line;
+    for(int line : { late + 1, late + 2 })
+      EXPECT_EQ(picture(h, line), player(c.late, line == late + 1)) << std::hex << int(c.hmp0) << " late, line " << std::dec << line;
+  }
+
+  // HMP0 $70 (15 extra clocks) at HMOVE, then $00 (8) written at cycle u: (u, x on the
+  // HMOVE line, x a line later). Up to the compare of step 8 (37 clocks after HMOVE)
+  // the object stops at 8 and stays; from there to the last compare (step 15, 65 clocks
+  // after) the new step has passed, the object never stops and goes on by 17 pixels a
+  // line; later writes change nothing.
+  struct Write { int cycle; int x; int next; };
+  std::vector<Write> writes;
+  for(int u = 6; u <= 26; ++u)
+    writes.push_back(u <= 15 ? Write{ u, 36, 36 } : u <= 24 ? Write{ u, 29, 12 } : Write{ u, 29, 29 });
+  for(size_t i = 0; i < writes.size(); ++i)
+  {
+    const int a = 54 + 3 * int(i);
+    EXPECT_EQ(picture(h, a + 1), player(writes[i].x, true)) << "write at u = " << writes[i].cycle;
+    EXPECT_EQ(picture(h, a + 2), player(writes[i].next, false)) << "write at u = " << writes[i].cycle;
+  }
+}
+
 TEST(TIAKernelTest, VsyncShorterThanALineDoesNotEndTheFrame)
 {
   TiaHarness h(Props{}, TiaHarness::kernel("tia_vsync"));

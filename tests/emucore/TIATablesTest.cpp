@@ -273,7 +273,6 @@ TEST_F(TIATablesTest, DelayAndBlankConstants)
   EXPECT_EQ(TIATables::PlayfieldDelays[3], 3u);
   for(int x = 0; x < 76; ++x)
     EXPECT_EQ(TIATables::HmoveBlankCycles[x], (x <= 20 || x == 75) ? 1 : 0) << x;
-  EXPECT_EQ(TIATables::DriftSteps[1], 33u);
   for(uInt8 b : TIATables::BlankMask)
     ASSERT_EQ(b, 0);
 }

@@ -306,6 +306,7 @@ TEST(TIATest, HmoveMovesEveryObjectByTheMotionOfItsCycle)
   EXPECT_EQ(h.tia().missilePosition(0), 73);
   EXPECT_EQ(h.tia().missilePosition(1), 109);
   EXPECT_EQ(h.tia().ballPosition(), 123);
+  h.advance(30);                         // past the motion of that HMOVE
   h.poke(HMCLR, 0);
   h.at(9, 6);
   h.poke(HMOVE, 0);
@@ -341,7 +342,10 @@ TEST(TIATest, HmoveBlanksTheFirstEightPixels)
   }
 }
 
-TEST(TIATest, MissileZeroDriftAfterLateHmm0Change)
+// A motion value changed after the ripple step it names has passed: the object never
+// stops and moves 17 pixels on every later line (the effect behind Cosmic Ark's stars),
+// until the next HMOVE.
+TEST(TIATest, MotionThatNeverEndsMovesSeventeenPixelsALine)
 {
   TiaHarness h;
   h.at(1, 0);
@@ -353,10 +357,10 @@ TEST(TIATest, MissileZeroDriftAfterLateHmm0Change)
   h.poke(HMOVE, 0);                      // cycle 3: moves M0 by -7
   EXPECT_EQ(h.tia().missilePosition(0), 112);
   h.at(4, 72);
-  h.poke(HMM0, 0x60);                    // 7 -> 6 exactly 63 clocks after HMOVE
+  h.poke(HMM0, 0x60);                    // stop at step 14, whose compare came at +61
+  EXPECT_EQ(h.tia().missilePosition(0), 112);
 
-  // Each line end moves it by 33, 0, 17, 18 in turn.
-  const int expected[4] = { 79, 79, 62, 44 };
+  const int expected[4] = { 95, 78, 61, 44 };
   for(int step = 0; step < 4; ++step)
   {
     h.at(5 + step, 3);
@@ -365,17 +369,20 @@ TEST(TIATest, MissileZeroDriftAfterLateHmm0Change)
   }
   h.at(10, 3);
   h.sync();
-  EXPECT_EQ(picture(h, 5), std::string(Line().with(79, 80, '0')));       // step 1: wider
-  EXPECT_EQ(picture(h, 6), std::string(Line()));                         // step 2: hidden
-  EXPECT_EQ(picture(h, 7), std::string(Line().with(62, 62, '0')));
-  EXPECT_EQ(picture(h, 8), std::string(Line().with(44, 44, '0')));
+  for(int step = 0; step < 4; ++step)
+    EXPECT_EQ(picture(h, 5 + step), std::string(Line().with(expected[step], expected[step], '0'))) << step;
 
-  // Another HMOVE ends the drift.
-  h.at(10, 9);
+  // Lines that are not drawn move it as well.
+  h.at(30, 3);
+  h.sync();
+  EXPECT_EQ(h.tia().missilePosition(0), (44 - 22 * 17 % 160 + 160) % 160);
+
+  // Another HMOVE ends it.
+  h.at(31, 9);
   h.poke(HMCLR, 0);
   h.poke(HMOVE, 0);
   const int pos = h.tia().missilePosition(0);
-  h.at(12, 3);
+  h.at(34, 3);
   h.sync();
   EXPECT_EQ(h.tia().missilePosition(0), pos);
 }
