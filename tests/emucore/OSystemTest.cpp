@@ -9,6 +9,8 @@
 #include "TestPaths.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <zip.h>
 
 #include <cstdio>
@@ -222,6 +224,11 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
   hostfixture::writeFile(path("big.bin"), hostfixture::bankedImage(131072 + 1024));
   hostfixture::writeFile(path("empty.bin"), {});
   writeZip(path("empty.zip"), { { "readme.txt", { 'h', 'i' } }, { "GAME.BIN", {} } }, false);
+  // A 32 KB image carrying a CDF driver's name (three times), a scheme not built here.
+  std::vector<uInt8> cdf = hostfixture::bankedImage(32768);
+  for(int k = 0; k < 3; ++k)
+    std::copy_n("CDF\x01", 4, cdf.begin() + 0x40 + 16 * k);
+  hostfixture::writeFile(path("cdf.bin"), cdf);
   Host host;
   OSystem& os = host.os();
 
@@ -247,6 +254,8 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
     { "empty member", path("empty.zip"), "", "ERROR: Couldn't open " + path("empty.zip") + " ... (empty file)\n" },
     { "unknown type", path("other.bin"), "QQ",
       "ERROR: Invalid cartridge type QQ ...\nERROR: Couldn't create console for " + path("other.bin") + " ...\n" },
+    { "unsupported scheme", path("cdf.bin"), "",
+      "ERROR: Unsupported cartridge type CDF\nERROR: Couldn't create console for " + path("cdf.bin") + " ...\n" },
     // A property naming MC for an image larger than its 128 KB array.
     { "oversized MC image", path("big.bin"), "MC",
       "ERROR: MC cartridge image of 132096 bytes is larger than 131072 bytes ...\n"
