@@ -279,6 +279,22 @@ TEST_F(Editor, FilesLoadAsTheyAreAndWriteBackWithCrLf)
   EXPECT_EQ(read_bytes(myPath), "a\nb");
 }
 
+// A FIFO in the comment file's place is not waited on: the editor opens on an empty
+// text, and leaving without a change writes nothing over it.
+TEST_F(Editor, FifoInPlaceOfTheCommentOpensEmptyWithoutWaiting)
+{
+  alarm(60);  // an open that waits for a writer fails the test instead of hanging
+  ASSERT_EQ(mkfifo(myPath.c_str(), 0600), 0);
+  menutest::reset_script();
+  menutest::run_at(10, [] { EXPECT_EQ(dump(), ""); });
+  run_editor();
+  alarm(0);
+  struct stat st;
+  ASSERT_EQ(lstat(myPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::remove(myPath.c_str());
+}
+
 TEST_F(Editor, DeletingLeftAndUnderTheCursorJoinsLines)
 {
   struct Case
