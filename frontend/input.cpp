@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "RegularFile.hpp"
 #include "bridge.hpp"
 #include "cheats.hpp"
 #include "frontend.hpp"
@@ -962,7 +963,7 @@ bool whole_number(const std::string& text, int low, int high, int& value)
 
 int read_pad_config(const char* path, PadConfig& config)
 {
-  std::FILE* f = path ? std::fopen(path, "r") : nullptr;
+  std::FILE* f = path ? RegularFile::openStream(path) : nullptr;
   if(!f)
     return 0;
   int bad = 0, number = 0;
