@@ -44,8 +44,7 @@ int comment_editor()
   return 1;
 }
 
-// The screens the menu opens, by item. A screen not in the program yet is null here, and
-// choosing it shows a red "Not available yet !"; a new screen goes in this table.
+// The screens the menu opens, by item; a new screen goes in this table.
 struct SubScreen
 {
   int item;
@@ -65,12 +64,7 @@ MenuResult open_screen(int item)
 {
   for(const SubScreen& s : kScreens)
     if(s.item == item)
-    {
-      if(s.open)
-        s.open();
-      else
-        message("Not available yet !", menu_red());
-    }
+      s.open();
   return MENU_NO_REPEAT;
 }
 
