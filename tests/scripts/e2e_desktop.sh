@@ -18,42 +18,9 @@ done
 rom="$testdata/homebrew/flappy/flappy.bin"
 [ -f "$rom" ] || { echo "FAIL: $rom missing"; exit 1; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-vcs_pid=""
-cleanup() {
-  [ -n "$vcs_pid" ] && kill "$vcs_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-[ -n "${E2E_KEEP:-}" ] && trap 'kill $vcs_pid $xvfb_pid 2>/dev/null; echo kept $tmp' EXIT
-fail() { echo "FAIL: $*"; [ -f "$tmp/err" ] && sed 's/^/  stderr: /' "$tmp/err" | tail -n 20; exit 1; }
-
-display=""
-for n in $(seq 200 260); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      sleep 0.2
-      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-      break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-done
-[ -n "$display" ] || fail "no free X display"
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER VCSPLAY_FULLSCREEN VCSPLAY_SCALE
-echo "leak:libX11.so" >"$tmp/lsan.supp"
-export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$src/tests/scripts/lib/xdisplay.bash"
+e2e_begin
+start_xvfb 200 260 1920x1080x24
 
 home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"

@@ -21,41 +21,9 @@ done
 card="$build/roms/tia_testcard.bin"
 [ -f "$card" ] || { echo "FAIL: $card not built"; exit 1; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-vcs_pid=""
-cleanup() {
-  [ -n "$vcs_pid" ] && kill "$vcs_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-# E2E_KEEP=1 keeps the screenshots and the home directory for a look after a failure.
-[ -n "${E2E_KEEP:-}" ] && trap 'kill $vcs_pid $xvfb_pid 2>/dev/null; echo kept $tmp' EXIT
-fail() { echo "FAIL: $*"; [ -f "$tmp/err" ] && sed 's/^/  stderr: /' "$tmp/err" | tail -n 20; exit 1; }
-
-# A free display number: no lock file, and the server really comes up on it.
-display=""
-for n in $(seq 141 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then display=":$n"; break; fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-done
-[ -n "$display" ] || fail "no free X display"
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER VCSPLAY_FULLSCREEN
-# libX11 keeps two small strings for the life of the connection.
-echo "leak:libX11.so" >"$tmp/lsan.supp"
-export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$src/tests/scripts/lib/xdisplay.bash"
+e2e_begin
+start_xvfb 141 199 1024x768x24
 
 # The home directory: ROMs (one zipped), and a key map putting the screenshot command on
 # LTRIGGER + B for the start-up game (the built-in maps have no screenshot key).

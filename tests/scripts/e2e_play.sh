@@ -14,44 +14,9 @@ for tool in Xvfb xdotool xwd convert compare xdpyinfo; do
 done
 [ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-vcs_pid=""
-cleanup() {
-  [ -n "$vcs_pid" ] && kill "$vcs_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# A free display number: no lock file, and the server really comes up on it.
-display=""
-for n in $(seq 87 140); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    # Answering is not enough: another test may have won the display; ours must live.
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      sleep 0.2
-      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-      break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-done
-[ -n "$display" ] || fail "no free X display"
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
-# Xlib keeps a few strings it never frees once SDL closes the display (sanitizer builds).
-echo "leak:libX11.so" >"$tmp/lsan.supp"
-export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-unset SDL_VIDEODRIVER VCSPLAY_FULLSCREEN
+. "$src/tests/scripts/lib/xdisplay.bash"
+e2e_begin
+start_xvfb 87 140 1024x768x24
 
 home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" || fail "make-home"
