@@ -59,8 +59,10 @@ struct SpanContext
 // out). Returns the collision latches. Pixel and collision rule:
 //   E = objects whose mask is set at x, latches |= CollisionTable[E],
 //   pixel = colour[priority[E]].
+// The fields used are read into locals once and `out` is declared unaliased: a byte
+// store may alias anything, so otherwise each field would be reloaded for every pixel.
 template<uInt32 Objects>
-uInt16 drawObjects(const SpanContext& c, uInt8* out, uInt32 n, uInt32 x)
+uInt16 drawObjects(const SpanContext& c, uInt8* __restrict out, uInt32 n, uInt32 x)
 {
   if(Objects == 0)
   {
@@ -68,23 +70,67 @@ uInt16 drawObjects(const SpanContext& c, uInt8* out, uInt32 n, uInt32 x)
     return 0;
   }
 
-  // With a single object there is nothing to collide with.
-  constexpr bool kCollide = (Objects & (Objects - 1)) != 0;
-  uInt16 latches = 0;
-  for(uInt32 i = 0; i < n; ++i, ++x)
+  // One object (the playfield alone included): nothing to collide with, and each pixel
+  // is one of two colours.
+  if constexpr((Objects & (Objects - 1)) == 0)
   {
-    uInt32 e = 0;
-    if(Objects & TIA::PFBit) e |= (c.pf & c.pfMask[x]) ? uInt32(TIA::PFBit) : 0;
-    if(Objects & TIA::BLBit) e |= uInt32(c.ball[x]) << 4;
-    if(Objects & TIA::P1Bit) e |= (c.grp1 & c.p1[x]) ? uInt32(TIA::P1Bit) : 0;
-    if(Objects & TIA::M1Bit) e |= uInt32(c.m1[x]) << 3;
-    if(Objects & TIA::P0Bit) e |= (c.grp0 & c.p0[x]) ? uInt32(TIA::P0Bit) : 0;
-    if(Objects & TIA::M0Bit) e |= uInt32(c.m0[x]) << 1;
-    if(kCollide)
-      latches |= TIATables::CollisionTable[e];
-    out[i] = c.colors[c.priority[e]];
+    const uInt8 off = c.colors[c.priority[0]];
+    const uInt8 on = c.colors[c.priority[Objects]];
+    if constexpr(Objects == TIA::PFBit)
+    {
+      const uInt32 pf = c.pf;
+      const uInt32* __restrict pfMask = c.pfMask;
+      for(uInt32 i = 0; i < n; ++i)
+        out[i] = (pf & pfMask[x + i]) ? on : off;
+    }
+    else if constexpr(Objects == TIA::P0Bit || Objects == TIA::P1Bit)
+    {
+      const uInt8 grp = Objects == TIA::P0Bit ? c.grp0 : c.grp1;
+      const uInt8* __restrict mask = Objects == TIA::P0Bit ? c.p0 : c.p1;
+      for(uInt32 i = 0; i < n; ++i)
+        out[i] = (grp & mask[x + i]) ? on : off;
+    }
+    else
+    {
+      const uInt8* __restrict mask =
+        Objects == TIA::BLBit ? c.ball : Objects == TIA::M0Bit ? c.m0 : c.m1;
+      for(uInt32 i = 0; i < n; ++i)
+        out[i] = mask[x + i] ? on : off;
+    }
+    return 0;
   }
-  return latches;
+  else
+  {
+    const uInt32 pf = c.pf;
+    const uInt8 grp0 = c.grp0, grp1 = c.grp1;
+    const uInt32* __restrict pfMask = c.pfMask;
+    const uInt8* __restrict ball = c.ball;
+    const uInt8* __restrict m0 = c.m0;
+    const uInt8* __restrict m1 = c.m1;
+    const uInt8* __restrict p0 = c.p0;
+    const uInt8* __restrict p1 = c.p1;
+    const uInt8* __restrict priority = c.priority;
+    uInt8 colors[4];
+    std::memcpy(colors, c.colors, sizeof(colors));
+    // The combinations met, one bit each; their latches are gathered after the span.
+    uInt64 seen = 0;
+    for(uInt32 i = 0; i < n; ++i, ++x)
+    {
+      uInt32 e = 0;
+      if(Objects & TIA::PFBit) e |= (pf & pfMask[x]) ? uInt32(TIA::PFBit) : 0;
+      if(Objects & TIA::BLBit) e |= uInt32(ball[x]) << 4;
+      if(Objects & TIA::P1Bit) e |= (grp1 & p1[x]) ? uInt32(TIA::P1Bit) : 0;
+      if(Objects & TIA::M1Bit) e |= uInt32(m1[x]) << 3;
+      if(Objects & TIA::P0Bit) e |= (grp0 & p0[x]) ? uInt32(TIA::P0Bit) : 0;
+      if(Objects & TIA::M0Bit) e |= uInt32(m0[x]) << 1;
+      seen |= uInt64(1) << e;
+      out[i] = colors[priority[e]];
+    }
+    uInt16 latches = 0;
+    for(; seen != 0; seen &= seen - 1)
+      latches |= TIATables::CollisionTable[__builtin_ctzll(seen)];
+    return latches;
+  }
 }
 
 typedef uInt16 (*SpanDrawer)(const SpanContext&, uInt8*, uInt32, uInt32);
