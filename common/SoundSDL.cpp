@@ -494,63 +494,29 @@ void SoundSDL::processFragment(uInt8* buffer, uInt32 length)
 
 bool SoundSDL::save(Serializer& out)
 {
-  try
+  Record record = { { 0, 0, 0, 0, 0, 0 }, 0 };
   {
-    int regs[kRegisterCount] = { 0, 0, 0, 0, 0, 0 };
-    Int32 lastCycle;
-    {
-      AudioLock lock;
-      if(myIsOpen)
-        for(int i = 0; i < kRegisterCount; ++i)
-          regs[i] = myTIASound.getRegister(uInt16(kFirstRegister + i));
-      lastCycle = myLastWriteCycle;
-    }
-    out.putString("TIASound");
-    for(int r: regs)
-      out.putInt(r);
-    out.putInt(lastCycle);
+    AudioLock lock;
+    if(myIsOpen)
+      for(int i = 0; i < kRegisterCount; ++i)
+        record.regs[i] = myTIASound.getRegister(uInt16(kFirstRegister + i));
+    record.lastWriteCycle = myLastWriteCycle;
   }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for 'TIASound'" << std::endl;
-    return false;
-  }
-  return true;
+  return saveRecord(out, record);
 }
 
 bool SoundSDL::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != "TIASound")
-      return false;
-
-    // AUDC, AUDF, AUDV in pairs; save writes the synthesiser's masked values.
-    static const int kLimit[kRegisterCount] = { 0x0F, 0x0F, 0x1F, 0x1F, 0x0F, 0x0F };
-    int regs[kRegisterCount];
-    for(int i = 0; i < kRegisterCount; ++i)
-    {
-      regs[i] = in.getInt();
-      if(regs[i] < 0 || regs[i] > kLimit[i])
-        return false;
-    }
-    const Int32 lastCycle = in.getInt();
-    if(!validCycle(lastCycle))
-      return false;
-
-    AudioLock lock;
-    myLastWriteCycle = lastCycle;
-    if(myIsOpen)
-    {
-      myRegWriteQueue.clear();
-      for(int i = 0; i < kRegisterCount; ++i)
-        myTIASound.setRegister(uInt16(kFirstRegister + i), uInt8(regs[i]));
-    }
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for 'TIASound'" << std::endl;
+  Record record;
+  if(!loadRecord(in, record))
     return false;
+  AudioLock lock;
+  myLastWriteCycle = record.lastWriteCycle;
+  if(myIsOpen)
+  {
+    myRegWriteQueue.clear();
+    for(int i = 0; i < kRegisterCount; ++i)
+      myTIASound.setRegister(uInt16(kFirstRegister + i), uInt8(record.regs[i]));
   }
   return true;
 }

@@ -30,9 +30,8 @@
 #include "CartridgeMC.hpp"
 #include "CartridgeSB.hpp"
 #include "CartridgeUA.hpp"
-#include "Deserializer.hpp"
 #include "Properties.hpp"
-#include "Serializer.hpp"
+#include "StateRecord.hpp"
 #include "System.hpp"
 
 #include <algorithm>
@@ -342,32 +341,15 @@ Device* Cartridge::takeOverPages(uInt16 first, uInt16 last)
 
 bool Cartridge::saveRecord(Serializer& out, const std::function<void(Serializer&)>& fields)
 {
-  try
-  {
-    out.putString(name());
+  return StateRecord::save(out, name(), [&] {
     fields(out);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Cartridge::loadRecord(Deserializer& in, const std::function<bool(Deserializer&)>& fields)
 {
-  try
-  {
-    if(in.getString() != name())
-      return false;
-    return fields(in);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-    return false;
-  }
+  return StateRecord::load(in, name(), [&] { return fields(in); });
 }
 
 namespace {

@@ -248,41 +248,29 @@ const uInt8* CartridgeAR::imageData(int& size)
 
 bool CartridgeAR::save(Serializer& out)
 {
-  try
-  {
-    out.putString(name());
-    out.putInt(2);
-    out.putInt(int(mySegmentOffsets[0]));
-    out.putInt(int(mySegmentOffsets[1]));
-    out.putInt(8192);
-    for(uInt8 b : myImage) out.putInt(b);
-    out.putInt(256);
-    for(uInt8 b : myHeader) out.putInt(b);
-    out.putInt(int(myLoadImages.size()));
-    for(uInt8 b : myLoadImages) out.putInt(b);
-    out.putInt(myNumberOfLoads);
-    out.putBool(myWriteEnabled);
-    out.putBool(myPower);
-    out.putInt(int(myPowerRomCycle));
-    out.putInt(myDataHoldRegister);
-    out.putInt(int(myNumberOfDistinctAccesses));
-    out.putBool(myWritePending);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+  return saveRecord(out, [this](Serializer& fields) {
+    fields.putInt(2);
+    fields.putInt(int(mySegmentOffsets[0]));
+    fields.putInt(int(mySegmentOffsets[1]));
+    fields.putInt(8192);
+    for(uInt8 b : myImage) fields.putInt(b);
+    fields.putInt(256);
+    for(uInt8 b : myHeader) fields.putInt(b);
+    fields.putInt(int(myLoadImages.size()));
+    for(uInt8 b : myLoadImages) fields.putInt(b);
+    fields.putInt(myNumberOfLoads);
+    fields.putBool(myWriteEnabled);
+    fields.putBool(myPower);
+    fields.putInt(int(myPowerRomCycle));
+    fields.putInt(myDataHoldRegister);
+    fields.putInt(int(myNumberOfDistinctAccesses));
+    fields.putBool(myWritePending);
+  });
 }
 
 bool CartridgeAR::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != name())
-      return false;
-
+  return loadRecord(in, [&](Deserializer&) {
     // Everything is read and checked before anything is stored.
     if(in.getInt() != 2)
       return false;
@@ -334,11 +322,6 @@ bool CartridgeAR::load(Deserializer& in)
     myDataHoldRegister = uInt8(hold);
     myNumberOfDistinctAccesses = accesses;
     myWritePending = pending;
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+    return true;
+  });
 }

@@ -5,7 +5,6 @@
 #include "System.hpp"
 
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -183,39 +182,27 @@ const uInt8* CartridgeDPC::imageData(int& size)
 
 bool CartridgeDPC::save(Serializer& out)
 {
-  try
-  {
-    out.putString(name());
-    out.putInt(myCurrentBank);
-    out.putInt(8);
-    for(uInt8 v : myTops) out.putInt(v);
-    out.putInt(8);
-    for(uInt8 v : myBottoms) out.putInt(v);
-    out.putInt(8);
-    for(uInt16 v : myCounters) out.putInt(v);
-    out.putInt(8);
-    for(uInt8 v : myFlags) out.putInt(v);
-    out.putInt(3);
-    for(bool m : myMusicMode) out.putBool(m);
-    out.putInt(myRandomNumber);
-    out.putInt(int(mySystemCycles));
-    out.putInt(int(myFractionalClocks * kFractionScale));
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+  return saveRecord(out, [this](Serializer& fields) {
+    fields.putInt(myCurrentBank);
+    fields.putInt(8);
+    for(uInt8 v : myTops) fields.putInt(v);
+    fields.putInt(8);
+    for(uInt8 v : myBottoms) fields.putInt(v);
+    fields.putInt(8);
+    for(uInt16 v : myCounters) fields.putInt(v);
+    fields.putInt(8);
+    for(uInt8 v : myFlags) fields.putInt(v);
+    fields.putInt(3);
+    for(bool m : myMusicMode) fields.putBool(m);
+    fields.putInt(myRandomNumber);
+    fields.putInt(int(mySystemCycles));
+    fields.putInt(int(myFractionalClocks * kFractionScale));
+  });
 }
 
 bool CartridgeDPC::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != name())
-      return false;
-
+  return loadRecord(in, [&](Deserializer&) {
     // Read into locals first: a refused or truncated record changes nothing.
     const int bank = in.getInt();
     if(bank != 0 && bank != 1)
@@ -262,11 +249,6 @@ bool CartridgeDPC::load(Deserializer& in)
     mySystemCycles = cycles;
     myFractionalClocks = fraction / kFractionScale;
     selectBank(uInt16(bank));
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+    return true;
+  });
 }

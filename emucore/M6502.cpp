@@ -1,10 +1,6 @@
 #include "M6502.hpp"
 
-#include "Deserializer.hpp"
-#include "Serializer.hpp"
 #include "System.hpp"
-
-#include <iostream>
 
 uInt8 M6502::ourBcdTable[512];
 
@@ -125,88 +121,4 @@ void M6502::requestMaskableInterrupt()
 void M6502::requestNonMaskableInterrupt()
 {
   myExecutionStatus |= NonmaskableInterruptBit;
-}
-
-M6502::StateRecord M6502::captureState() const
-{
-  StateRecord r;
-  r.a = A; r.x = X; r.y = Y; r.sp = SP; r.ir = IR; r.pc = PC;
-  r.n = N; r.v = V; r.b = B; r.d = D; r.i = I; r.notZ = notZ; r.c = C;
-  r.executionStatus = myExecutionStatus;
-  return r;
-}
-
-bool M6502::validState(const StateRecord& r)
-{
-  auto isByte = [](int value) { return value >= 0 && value <= 0xFF; };
-  return isByte(r.a) && isByte(r.x) && isByte(r.y) && isByte(r.sp) && isByte(r.ir) &&
-         r.pc >= 0 && r.pc <= 0xFFFF &&
-         r.executionStatus >= 0 && r.executionStatus <= 0x0F;
-}
-
-void M6502::applyState(const StateRecord& r)
-{
-  A = uInt8(r.a); X = uInt8(r.x); Y = uInt8(r.y); SP = uInt8(r.sp); IR = uInt8(r.ir);
-  PC = uInt16(r.pc);
-  N = r.n; V = r.v; B = r.b; D = r.d; I = r.i; notZ = r.notZ; C = r.c;
-  myExecutionStatus = uInt8(r.executionStatus);
-}
-
-namespace {
-struct FieldWriter
-{
-  Serializer& out;
-  void operator()(int& value) { out.putInt(value); }
-  void operator()(bool& value) { out.putBool(value); }
-};
-struct FieldReader
-{
-  Deserializer& in;
-  void operator()(int& value) { value = in.getInt(); }
-  void operator()(bool& value) { value = in.getBool(); }
-};
-}  // namespace
-
-bool M6502::saveRecord(Serializer& out, StateRecord& record, int* extra, int extras)
-{
-  try
-  {
-    out.putString(name());
-    FieldWriter writer{out};
-    forEachField(record, writer);
-    for(int i = 0; i < extras; ++i)
-      out.putInt(extra[i]);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
-}
-
-bool M6502::loadRecord(Deserializer& in, StateRecord& record, int* extra, int extras)
-{
-  try
-  {
-    if(in.getString() != name())
-      return false;
-    FieldReader reader{in};
-    forEachField(record, reader);
-    for(int i = 0; i < extras; ++i)
-      extra[i] = in.getInt();
-  }
-  catch(...)
-  {
-    return badRecord();
-  }
-  if(!validState(record))
-    return badRecord();
-  return true;
-}
-
-bool M6502::badRecord() const
-{
-  std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-  return false;
 }

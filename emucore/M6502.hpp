@@ -1,11 +1,10 @@
 #ifndef M6502_HPP
 #define M6502_HPP
 
+#include "StateRecord.hpp"
 #include "bspf.hpp"
 
 class System;
-class Serializer;
-class Deserializer;
 
 // The console's NMOS 6502 (a 6507: same instruction set, 13 address lines).
 // Two interpreters derive from it: M6502High performs every bus cycle of the chip and
@@ -98,33 +97,36 @@ class M6502
     static const char* const ourAddressingModeNotation[13];
 
   protected:
-    // The fields of the state record after the name, in record order. save and load
-    // of both interpreters walk this one list (forEachField) so they cannot drift.
-    struct StateRecord
+    // The state record after the name, in record order: the registers both
+    // interpreters save, then the fields `extra` visits (an interpreter's own).
+    template<class Visitor> void visitRegisters(Visitor& field)
     {
-      int a, x, y, sp, ir, pc;
-      bool n, v, b, d, i, notZ, c;
-      int executionStatus;
-    };
-    template<class Visitor> static void forEachField(StateRecord& r, Visitor& visit)
-    {
-      visit(r.a); visit(r.x); visit(r.y); visit(r.sp); visit(r.ir); visit(r.pc);
-      visit(r.n); visit(r.v); visit(r.b); visit(r.d); visit(r.i); visit(r.notZ); visit(r.c);
-      visit(r.executionStatus);
+      field(A); field(X); field(Y); field(SP); field(IR); field(PC);
+      field(N); field(V); field(B); field(D); field(I); field(notZ); field(C);
+      field(myExecutionStatus);
     }
-    StateRecord captureState() const;
-    static bool validState(const StateRecord& r);
-    void applyState(const StateRecord& r);
-
-    // Writes name, the record and `extras` further ints. False (with the standard
-    // message) when the stream fails.
-    bool saveRecord(Serializer& out, StateRecord& record, int* extra, int extras);
-    // Reads a record into `record` and `extra` without changing the CPU. False with no
-    // message for another CPU's record; false with the standard message for a truncated
-    // or corrupt record (out-of-range values included).
-    bool loadRecord(Deserializer& in, StateRecord& record, int* extra, int extras);
-    // Reports a corrupt record; returns false.
-    bool badRecord() const;
+    // False (with the standard message) when the stream fails.
+    template<class Extra> bool saveRecord(Serializer& out, Extra extra)
+    {
+      return StateRecord::save(out, name(), [&] {
+        StateRecord::write(out, [&](auto& field) { visitRegisters(field); extra(field); });
+        return true;
+      });
+    }
+    // All or nothing: false with no message for another CPU's record; false with the
+    // standard message, the CPU unchanged, for a truncated or corrupt record (a value
+    // out of range, or `valid` refusing the loaded registers).
+    template<class Extra, class Valid> bool loadRecord(Deserializer& in, Extra extra, Valid valid)
+    {
+      return StateRecord::load(in, name(), [&] {
+        auto fields = [&](auto& field) { visitRegisters(field); extra(field); };
+        StateRecord::Rollback loading(fields);
+        if(!StateRecord::read(in, fields) || myExecutionStatus > 0x0F || !valid())
+          throw StateError("CPU record out of range");
+        loading.commit();
+        return true;
+      });
+    }
 
     // The shared interpreter loop (M6502Execute.hpp), instantiated by each interpreter
     // with its bus-access policy.

@@ -91,23 +91,13 @@ bool M6502High::execute(uInt32 number)
 
 bool M6502High::save(Serializer& out)
 {
-  StateRecord record = captureState();
-  int extra[2] = { int(myDistinctAccesses), int(myLastAccessAddress) };
-  return saveRecord(out, record, extra, 2);
+  return saveRecord(out, [this](auto& field) { visitAccessFields(field); });
 }
 
 bool M6502High::load(Deserializer& in)
 {
-  StateRecord record;
-  int extra[2];
-  if(!loadRecord(in, record, extra, 2))
-    return false;
   // This interpreter runs the halting opcodes as no-operations and never enters the
   // fatal state, so a record claiming it is corrupt (it would freeze the machine).
-  if(extra[1] < 0 || extra[1] > 0xFFFF || (record.executionStatus & FatalErrorBit))
-    return badRecord();
-  applyState(record);
-  myDistinctAccesses = uInt32(extra[0]);
-  myLastAccessAddress = uInt16(extra[1]);
-  return true;
+  return loadRecord(in, [this](auto& field) { visitAccessFields(field); },
+                    [this] { return (myExecutionStatus & FatalErrorBit) == 0; });
 }

@@ -23,6 +23,13 @@ class M6502High : public M6502
   private:
     template<bool> friend struct M6502HighBus;
 
+    // This interpreter's fields of the state record, after the registers.
+    template<class Visitor> void visitAccessFields(Visitor& field)
+    {
+      field(myDistinctAccesses);
+      field(myLastAccessAddress);
+    }
+
     uInt32 myDistinctAccesses;
     uInt16 myLastAccessAddress;
 };

@@ -54,15 +54,10 @@ bool M6502Low::execute(uInt32 number)
 
 bool M6502Low::save(Serializer& out)
 {
-  StateRecord record = captureState();
-  return saveRecord(out, record, nullptr, 0);
+  return saveRecord(out, [](auto&) {});
 }
 
 bool M6502Low::load(Deserializer& in)
 {
-  StateRecord record;
-  if(!loadRecord(in, record, nullptr, 0))
-    return false;
-  applyState(record);
-  return true;
+  return loadRecord(in, [](auto&) {}, [] { return true; });
 }

@@ -1,62 +1,15 @@
 #include "M6532.hpp"
 
 #include "Console.hpp"
-#include "Deserializer.hpp"
 #include "RandomSource.hpp"
-#include "Serializer.hpp"
+#include "StateRecord.hpp"
 #include "System.hpp"
-
-#include <iostream>
 
 namespace {
 
-// The saved registers after the RAM, in record order. save and load both go through
-// visitFields, so the two directions cannot drift apart.
-struct TimerState
-{
-  int timer;
-  int intervalShift;
-  int cyclesWhenTimerSet;
-  int cyclesWhenInterruptReset;
-  bool timerReadAfterInterrupt;
-  int ddra;
-  int ddrb;
-};
-
-template <class Visitor>
-void visitFields(TimerState& s, Visitor&& v)
-{
-  v(s.timer);
-  v(s.intervalShift);
-  v(s.cyclesWhenTimerSet);
-  v(s.cyclesWhenInterruptReset);
-  v(s.timerReadAfterInterrupt);
-  v(s.ddra);
-  v(s.ddrb);
-}
-
-struct Writer
-{
-  Serializer& out;
-  void operator()(int& value) { out.putInt(value); }
-  void operator()(bool& value) { out.putBool(value); }
-};
-
-struct Reader
-{
-  Deserializer& in;
-  void operator()(int& value) { value = in.getInt(); }
-  void operator()(bool& value) { value = in.getBool(); }
-};
-
-bool validShift(int shift)
+bool validShift(uInt32 shift)
 {
   return shift == 0 || shift == 3 || shift == 6 || shift == 10;
-}
-
-bool validByte(int value)
-{
-  return value >= 0 && value <= 0xFF;
 }
 
 // Floor division of a cycle count by 2^shift (delta is -1 for a read in the write's cycle).
@@ -229,74 +182,42 @@ void M6532::poke(uInt16 address, uInt8 value)
   // SWCHB, SWBCNT and the other addresses with bit 2 set are not writable.
 }
 
-bool M6532::save(Serializer& out)
+template<class Visitor>
+void M6532::visitStateFields(Visitor& field)
 {
-  try
-  {
-    out.putString(name());
-    out.putInt(kRamSize);
-    for(int i = 0; i < kRamSize; ++i)
-      out.putInt(myRAM[i]);
-
-    TimerState s;
-    s.timer = int(myTimer);
-    s.intervalShift = int(myIntervalShift);
-    s.cyclesWhenTimerSet = int(myCyclesWhenTimerSet);
-    s.cyclesWhenInterruptReset = int(myCyclesWhenInterruptReset);
-    s.timerReadAfterInterrupt = myTimerReadAfterInterrupt;
-    s.ddra = myDDRA;
-    s.ddrb = myDDRB;
-    visitFields(s, Writer{out});
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+  for(uInt8& byte : myRAM)
+    field(byte);
+  field(myTimer);
+  field(myIntervalShift);
+  field(myCyclesWhenTimerSet);
+  field(myCyclesWhenInterruptReset);
+  field(myTimerReadAfterInterrupt);
+  field(myDDRA);
+  field(myDDRB);
 }
 
-// Everything is read and checked before anything changes: a refused or truncated
-// record leaves the chip as it was.
+bool M6532::save(Serializer& out)
+{
+  return StateRecord::save(out, name(), [&] {
+    out.putInt(kRamSize);
+    StateRecord::write(out, [this](auto& field) { visitStateFields(field); });
+    return true;
+  });
+}
+
+// A refused or truncated record leaves the chip as it was; values out of range are
+// refused without a message.
 bool M6532::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != name())
-      return false;
-
+  return StateRecord::load(in, name(), [&] {
     if(in.getInt() != kRamSize)
       return false;
-    uInt8 ram[kRamSize];
-    for(int i = 0; i < kRamSize; ++i)
-    {
-      const int value = in.getInt();  // stored as ints, kept as bytes
-      if(!validByte(value))
-        return false;
-      ram[i] = uInt8(value);
-    }
-
-    TimerState s;
-    visitFields(s, Reader{in});
-    // The timer and the direction registers are written from bytes.
-    if(!validByte(s.timer) || !validShift(s.intervalShift) ||
-       !validByte(s.ddra) || !validByte(s.ddrb))
+    auto fields = [this](auto& field) { visitStateFields(field); };
+    StateRecord::Rollback loading(fields);
+    // The timer is written from a byte.
+    if(!StateRecord::read(in, fields) || myTimer > 0xFF || !validShift(myIntervalShift))
       return false;
-
-    for(int i = 0; i < kRamSize; ++i)
-      myRAM[i] = ram[i];
-    myTimer = uInt32(s.timer);
-    myIntervalShift = uInt32(s.intervalShift);
-    myCyclesWhenTimerSet = uInt32(s.cyclesWhenTimerSet);
-    myCyclesWhenInterruptReset = uInt32(s.cyclesWhenInterruptReset);
-    myTimerReadAfterInterrupt = s.timerReadAfterInterrupt;
-    myDDRA = uInt8(s.ddra);
-    myDDRB = uInt8(s.ddrb);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for '" << name() << "'" << std::endl;
-    return false;
-  }
-  return true;
+    loading.commit();
+    return true;
+  });
 }

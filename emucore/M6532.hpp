@@ -28,6 +28,9 @@ class M6532 : public Device
     const uInt8* accessRam(int& size) override { size = kRamSize; return myRAM; }
 
   private:
+    // The state record after the name and the RAM length, in record order.
+    template<class Visitor> void visitStateFields(Visitor& field);
+
     uInt8 timerValue();
     uInt8 interruptFlag() const;
 

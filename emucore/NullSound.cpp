@@ -1,15 +1,5 @@
 #include "NullSound.hpp"
 
-#include "Deserializer.hpp"
-#include "Serializer.hpp"
-
-#include <iostream>
-
-namespace {
-// AUDC0, AUDC1, AUDF0, AUDF1, AUDV0, AUDV1: the bits the synthesiser keeps.
-const uInt8 ourMasks[6] = { 0x0F, 0x0F, 0x1F, 0x1F, 0x0F, 0x0F };
-}
-
 NullSound::NullSound(OSystem* osystem)
   : Sound(osystem),
     myEnabled(true),
@@ -67,7 +57,7 @@ void NullSound::registerWrite(uInt16 addr, uInt8 value, Int32 cycle)
   if(!myIsOpen)
     return;
   if(addr >= kFirstRegister && addr < kFirstRegister + kRegisterCount)
-    myRegs[addr - kFirstRegister] = value & ourMasks[addr - kFirstRegister];
+    myRegs[addr - kFirstRegister] = value & ourRegisterMasks[addr - kFirstRegister];
   myLastWriteCycle = cycle;
   ++myWrites;
 }
@@ -86,46 +76,21 @@ uInt8 NullSound::reg(uInt16 addr) const
 
 bool NullSound::save(Serializer& out)
 {
-  try
-  {
-    out.putString("TIASound");
-    for(int i = 0; i < kRegisterCount; ++i)
-      out.putInt(myIsOpen ? myRegs[i] : 0);
-    out.putInt(myLastWriteCycle);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for 'TIASound'" << std::endl;
-    return false;
-  }
-  return true;
+  Record record;
+  for(int i = 0; i < kRegisterCount; ++i)
+    record.regs[i] = myIsOpen ? myRegs[i] : 0;
+  record.lastWriteCycle = myLastWriteCycle;
+  return saveRecord(out, record);
 }
 
 bool NullSound::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != "TIASound")
-      return false;
-    int regs[kRegisterCount];
-    for(int i = 0; i < kRegisterCount; ++i)
-    {
-      regs[i] = in.getInt();
-      if(regs[i] < 0 || regs[i] > ourMasks[i])
-        return false;
-    }
-    const Int32 lastCycle = in.getInt();
-    if(!validCycle(lastCycle))
-      return false;
-    myLastWriteCycle = lastCycle;
-    if(myIsOpen)
-      for(int i = 0; i < kRegisterCount; ++i)
-        myRegs[i] = uInt8(regs[i]);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for 'TIASound'" << std::endl;
+  Record record;
+  if(!loadRecord(in, record))
     return false;
-  }
+  myLastWriteCycle = record.lastWriteCycle;
+  if(myIsOpen)
+    for(int i = 0; i < kRegisterCount; ++i)
+      myRegs[i] = uInt8(record.regs[i]);
   return true;
 }

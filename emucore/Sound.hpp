@@ -60,6 +60,21 @@ class Sound
     static bool validCycle(Int64 stamp) { return stamp >= kLongAgoCycle && stamp <= kLatestCycle; }
 
   protected:
+    // The "TIASound" record both outputs write: AUDC0, AUDC1, AUDF0, AUDF1, AUDV0,
+    // AUDV1 as the synthesiser keeps them, then the last write's cycle.
+    struct Record
+    {
+      int regs[6];
+      Int32 lastWriteCycle;
+    };
+    // The bits the synthesiser keeps of each register, AUDC0 .. AUDV1.
+    static const uInt8 ourRegisterMasks[6];
+    // False (with the standard message) when the stream fails.
+    static bool saveRecord(Serializer& out, const Record& record);
+    // False with no message for another record or a value out of range; false with the
+    // standard message for a truncated one. `record` is for the caller to apply.
+    static bool loadRecord(Deserializer& in, Record& record);
+
     OSystem* myOSystem;
 };
 

@@ -1,12 +1,9 @@
 #include "System.hpp"
 
-#include "Deserializer.hpp"
 #include "Device.hpp"
 #include "M6502.hpp"
-#include "Serializer.hpp"
+#include "StateRecord.hpp"
 #include "TIA.hpp"
-
-#include <iostream>
 
 System::System(uInt16 n, uInt16 m)
   : myAddressMask(uInt16((1u << n) - 1)),
@@ -113,33 +110,18 @@ void System::setPageAccess(uInt16 page, const PageAccess& access)
 
 bool System::save(Serializer& out)
 {
-  try
-  {
-    out.putString("System");
+  return StateRecord::save(out, "System", [&] {
     out.putInt(int(myCycles));
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for 'System'" << std::endl;
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 bool System::load(Deserializer& in)
 {
-  try
-  {
-    if(in.getString() != "System")
-      return false;
+  return StateRecord::load(in, "System", [&] {
     myCycles = uInt32(in.getInt());
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for 'System'" << std::endl;
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 bool System::saveAll(const string& md5, Serializer& out)
@@ -159,15 +141,7 @@ bool System::saveState(const string& md5, Serializer& out)
 {
   if(!out.isOpen())
     return false;
-  try
-  {
-    return saveAll(md5, out);
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in save state for 'System'" << std::endl;
-    return false;
-  }
+  return StateRecord::guard(StateRecord::Saving, "System", [&] { return saveAll(md5, out); });
 }
 
 bool System::loadAll(const string& md5, Deserializer& in)
@@ -189,16 +163,8 @@ bool System::loadState(const string& md5, Deserializer& in)
     return false;
 
   // A file of another game is refused before anything changes.
-  try
-  {
-    if(in.getString() != md5)
-      return false;
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for 'System'" << std::endl;
+  if(!StateRecord::guard(StateRecord::Loading, "System", [&] { return in.getString() == md5; }))
     return false;
-  }
 
   // Snapshot the machine so a file that fails part-way leaves it as it was.
   Serializer snapshot;
@@ -206,17 +172,9 @@ bool System::loadState(const string& md5, Deserializer& in)
   if(!saveAll(md5, snapshot))
     return false;
 
-  bool ok;
-  try
-  {
-    // Bytes after the last record mean the file is not the state this machine wrote.
-    ok = loadAll(md5, in) && in.atEnd();
-  }
-  catch(...)
-  {
-    std::cerr << "Unknown error in load state for 'System'" << std::endl;
-    ok = false;
-  }
+  // Bytes after the last record mean the file is not the state this machine wrote.
+  const bool ok = StateRecord::guard(StateRecord::Loading, "System",
+                                     [&] { return loadAll(md5, in) && in.atEnd(); });
   if(!ok)
   {
     Deserializer restore;

@@ -105,13 +105,11 @@ class TIA : public Device, public MediaSource
     // A colour value in all four bytes, for 32-bit stores of four pixels.
     static uInt32 replicate(uInt8 value) { return uInt32(value) * 0x01010101u; }
 
-    // The state record after the name, in record order; save and load both walk
-    // visitRecord so the two directions cannot drift apart.
-    struct StateRecord;
-    template<class Visitor> static void visitRecord(StateRecord& r, Visitor& v);
-    void captureRecord(StateRecord& r) const;
-    bool validRecord(const StateRecord& r) const;
-    void applyRecord(const StateRecord& r);
+    // The state record after the name, in record order (TIAState.cpp): save and load
+    // both walk this one list of members.
+    template<class Visitor> void visitStateFields(Visitor& field, bool& m0Drift, int& driftStep);
+    bool validLoadedState(int driftStep) const;
+    void settleLoadedState(bool m0Drift);
 
     void beginFrame();
     void finishFrame();
