@@ -166,6 +166,11 @@ void OSystem::setDefaultJoyAxisMap()
 {
 }
 
+Settings* OSystem::makeSettings()
+{
+  return new Settings(this);
+}
+
 bool OSystem::createFrameBuffer()
 {
   delete myFrameBuffer;

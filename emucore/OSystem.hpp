@@ -11,8 +11,8 @@ class Settings;
 class Sound;
 
 // The host-system object: owns the frame buffer, the sound output and the current
-// console, and points to the event handler, settings and game database that live in
-// the start-up routine's frame. Exactly one exists per process.
+// console, and points to the event handler, settings and game database that the host
+// session (HostSession) builds beside it. Exactly one exists per process.
 class OSystem
 {
   public:
@@ -40,6 +40,10 @@ class OSystem
     virtual bool joyHook() { return false; }
     virtual void cursorHook(int) {}
     virtual void stateChanged(bool paused) { (void)paused; }
+
+    // The settings of this kind of host (the core's defaults unless a host changes
+    // them), made and owned by the host session.
+    virtual Settings* makeSettings();
 
     // Host services. The SDL-based kinds are made by the two factory hooks below so
     // that the core never includes SDL; a headless host overrides them.

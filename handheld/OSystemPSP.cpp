@@ -3,6 +3,7 @@
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
 #include "FrameBufferSoft.hpp"
+#include "SettingsPSP.hpp"
 #include "SoundSDL.hpp"
 #include "frontend.hpp"
 
@@ -31,6 +32,11 @@ string OSystemPSP::currentDirectory()
   string dir(cwd);
   std::free(cwd);
   return dir;
+}
+
+Settings* OSystemPSP::makeSettings()
+{
+  return new SettingsPSP(this);
 }
 
 void OSystemPSP::mainLoop()

@@ -11,6 +11,7 @@ class OSystemPSP : public OSystem
     OSystemPSP();
     ~OSystemPSP() override;
 
+    Settings* makeSettings() override;   // SettingsPSP
     void mainLoop() override;
     uInt32 getTicks() override;
     void getScreenDimensions(int& width, int& height) override;

@@ -4,9 +4,10 @@
 #include "Event.hpp"
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
+#include "HostSession.hpp"
 #include "OSystemPSP.hpp"
 #include "PropertiesSet.hpp"
-#include "SettingsPSP.hpp"
+#include "Settings.hpp"
 #include "System.hpp"
 #include "frontend.hpp"
 
@@ -17,6 +18,9 @@
 OSystemPSP* gOSystem = nullptr;
 
 namespace {
+
+// Owns gOSystem and the services built beside it.
+HostSession* gSession = nullptr;
 
 // The console the bridge may work on: present and assembled.
 Console* currentConsole()
@@ -39,13 +43,9 @@ int core_main(int argc, char* argv[])
   (void)argc;
   (void)argv;
 
-  gOSystem = new OSystemPSP();
-  SettingsPSP settings(gOSystem);
-  gOSystem->create();
-  EventHandler eventHandler(*gOSystem);
-  PropertiesSet propertiesSet(gOSystem);
-
-  const string pro = settings.getString("pro");
+  HostSession& session = vcs_start_session();
+  PropertiesSet& propertiesSet = session.propertiesSet();
+  const string pro = session.settings().getString("pro");
   if(pro.empty())
   {
     std::cerr << "User game properties: '" << gOSystem->propertiesFile() << "'\n";
@@ -56,11 +56,9 @@ int core_main(int argc, char* argv[])
     std::cerr << "User game properties: '" << pro << "'\n";
     propertiesSet.readFile(pro, false);
   }
-  gOSystem->attach(&propertiesSet);
 
-  if(gOSystem->createFrameBuffer())
+  if(session.openOutputs())
   {
-    gOSystem->createSound();
     // The game named on the command line, else (or when it cannot be loaded) the bundled one.
     if(!frontend_load_launch_rom())
       gOSystem->createConsole("./default.bin");
@@ -73,9 +71,18 @@ int core_main(int argc, char* argv[])
   return 0;
 }
 
+HostSession& vcs_start_session()
+{
+  delete gSession;
+  gOSystem = new OSystemPSP();
+  gSession = new HostSession(gOSystem);
+  return *gSession;
+}
+
 void vcs_shutdown()
 {
-  delete gOSystem;
+  delete gSession;
+  gSession = nullptr;
   gOSystem = nullptr;
   if(SDL_WasInit(SDL_INIT_VIDEO))
     SDL_Quit();

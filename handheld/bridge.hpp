@@ -5,14 +5,21 @@
 // on gOSystem; those that need a console report failure (or do nothing) without one.
 #include <cstdint>
 
+class HostSession;
 class OSystemPSP;
 extern OSystemPSP* gOSystem;
 
-// The core's start-up: host object, settings, event handler, game database, frame
-// buffer, sound, the game named on the command line or "./default.bin", then the main
-// loop. The arguments were read by the program entry (frontend_set_launch).
+// The core's start-up: the host session (vcs_start_session), the user's game
+// properties, frame buffer, sound, the game named on the command line or
+// "./default.bin", then the main loop. The arguments were read by the program entry
+// (frontend_set_launch).
 int core_main(int argc, char* argv[]);
 
+// The handheld's host session (host object, its settings, event handler, game
+// database; the outputs are opened by the caller), gOSystem pointing at its host. One
+// left from before is torn down first.
+HostSession& vcs_start_session();
+// Tears the session down (the host object first) and leaves SDL.
 void vcs_shutdown();
 // Draws the current frame at 2 x 1 pixels per TIA pixel into the frontend's 16-bit
 // screen surface from its top-left pixel, rows 320 pixels apart. Nothing without a console.

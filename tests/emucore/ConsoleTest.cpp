@@ -197,7 +197,7 @@ TEST(ConsoleTest, ScreenTooSmallLeavesTheConsoleUnassembled)
 
   // The limits come from the host.
   Host small;
-  small.osystem->screenWidth = 300;
+  small.osystem->setScreenDimensions(300, 272);
   EXPECT_FALSE(build(small)->isAssembled());
 }
 

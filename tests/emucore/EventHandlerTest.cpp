@@ -16,7 +16,7 @@ using hostfixture::Host;
 TEST(EventHandlerTest, RegistersItselfAndStartsIdle)
 {
   Host host;
-  EXPECT_EQ(host.os().eventHandlerPtr(), host.eventHandler.get());
+  EXPECT_EQ(host.os().eventHandlerPtr(), host.eventHandler);
   EXPECT_FALSE(host.eventHandler->doQuit());
   EXPECT_FALSE(host.eventHandler->isPaused());
   EXPECT_FALSE(host.eventHandler->eventStreamer().isRecording());
@@ -43,7 +43,7 @@ TEST(EventHandlerTest, ResetPutsInputToRest)
 
 TEST(EventHandlerTest, PauseMutesTheSoundAndTellsTheHost)
 {
-  struct Watcher : public hostfixture::TestOSystem
+  struct Watcher : public OSystemHeadless
   {
     std::vector<bool> changes;
     void stateChanged(bool paused) override { changes.push_back(paused); }
@@ -72,7 +72,7 @@ TEST(EventHandlerTest, HostSettingsAreKeptInRange)
   };
   for(const auto& c : cases)
   {
-    hostfixture::TestOSystem os;
+    OSystemHeadless os;
     Settings settings(&os);
     settings.setString(c.key, c.value);
     EventHandler handler(os);
@@ -113,7 +113,7 @@ TEST(EventStreamerTest, RecordingPlaysBackTheSameInput)
 {
   const string dir = testpaths::makeTempDir("streamer");
   const string file = dir + "/input.txt";
-  hostfixture::TestOSystem os;
+  OSystemHeadless os;
 
   // Record a made-up session: fire held on frames 2..4, a paddle moved on frame 3.
   std::vector<std::vector<Int32>> seen;
@@ -162,7 +162,7 @@ TEST(EventStreamerTest, RecordingPlaysBackTheSameInput)
 
 TEST(EventStreamerTest, EntriesAddedOutOfOrderApplyAtTheirFrame)
 {
-  hostfixture::TestOSystem os;
+  OSystemHeadless os;
   EventStreamer s(os);
   s.addPlayback({ 3, Event::Reset, 1 });
   s.addPlayback({ 1, Event::Select, 1 });

@@ -1,68 +1,41 @@
 #ifndef HOST_FIXTURE_HPP
 #define HOST_FIXTURE_HPP
 
-// A whole host for console-level tests: a host-system object with a frame buffer and a
-// sound output that show nothing, the settings, the event handler and the game
-// database, torn down in the start-up routine's order (host object first). Plus
-// synthetic cartridge images that run a small visible program in every bank.
+// A whole host for console-level tests: the headless host object (a frame buffer and a
+// sound output that show nothing) in a host session with its settings, event handler
+// and game database, outputs open. Plus synthetic cartridge images that run a small
+// visible program in every bank.
 #include "Console.hpp"
 #include "EventHandler.hpp"
+#include "HostSession.hpp"
 #include "MD5.hpp"
 #include "NullFrameBuffer.hpp"
 #include "NullSound.hpp"
-#include "OSystem.hpp"
+#include "OSystemHeadless.hpp"
 #include "PropertiesSet.hpp"
 #include "Settings.hpp"
 
 #include <fstream>
-#include <memory>
 #include <vector>
 
 namespace hostfixture {
 
-class TestOSystem : public OSystem
-{
-  public:
-    int screenWidth = 480;
-    int screenHeight = 272;
-
-    void mainLoop() override {}
-    uInt32 getTicks() override { return 0; }
-    void getScreenDimensions(int& width, int& height) override
-    {
-      width = screenWidth;
-      height = screenHeight;
-    }
-    NullSound& nullSound() { return static_cast<NullSound&>(sound()); }
-    NullFrameBuffer& nullFrameBuffer() { return static_cast<NullFrameBuffer&>(frameBuffer()); }
-
-  protected:
-    FrameBuffer* makeFrameBuffer() override { return new NullFrameBuffer(*this); }
-    Sound* makeSound() override { return new NullSound(this); }
-    bool directoryExists(const string&) const override { return true; }
-};
-
 struct Host
 {
-  std::unique_ptr<TestOSystem> osystem;
-  std::unique_ptr<Settings> settings;
-  std::unique_ptr<EventHandler> eventHandler;
-  std::unique_ptr<PropertiesSet> propSet;
+  OSystemHeadless* osystem;
+  HostSession session;
+  Settings* settings;
+  EventHandler* eventHandler;
+  PropertiesSet* propSet;
 
   Host()
-    : osystem(new TestOSystem)
+    : osystem(new OSystemHeadless),
+      session(osystem),
+      settings(&session.settings()),
+      eventHandler(&session.eventHandler()),
+      propSet(&session.propertiesSet())
   {
-    settings.reset(new Settings(osystem.get()));
-    osystem->create();
-    eventHandler.reset(new EventHandler(*osystem));
-    propSet.reset(new PropertiesSet(osystem.get()));
-    osystem->attach(propSet.get());
-    osystem->createFrameBuffer();
-    osystem->createSound();
-  }
-  ~Host()
-  {
-    osystem.reset();  // console, frame buffer and sound first, as at shutdown
+    session.openOutputs();
   }
 
   OSystem& os() { return *osystem; }

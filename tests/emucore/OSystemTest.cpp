@@ -432,7 +432,7 @@ TEST_F(OSystemTest, NonRegularFilesAreRefusedWithoutWaiting)
 
 TEST_F(OSystemTest, BaseAndStateDirectories)
 {
-  struct DirOSystem : public hostfixture::TestOSystem
+  struct DirOSystem : public OSystemHeadless
   {
     mutable std::vector<string> made;
     bool directoryExists(const string& dir) const override { return dir == "/exists"; }

@@ -3,11 +3,11 @@
 #include "Cartridge.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
+#include "HostSession.hpp"
 #include "MediaSource.hpp"
 #include "OSystemPSP.hpp"
-#include "PropertiesSet.hpp"
 #include "Serializer.hpp"
-#include "SettingsPSP.hpp"
+#include "Settings.hpp"
 #include "SoundSDL.hpp"
 #include "System.hpp"
 #include "TestPaths.hpp"
@@ -32,22 +32,15 @@ class BridgeTest : public ::testing::Test
     {
       myDir = testpaths::makeTempDir("bridge");
       SoundSDL::setStartDelay(0);
-      gOSystem = new OSystemPSP();
-      mySettings.reset(new SettingsPSP(gOSystem));
-      gOSystem->create();
-      myEventHandler.reset(new EventHandler(*gOSystem));
-      myPropSet.reset(new PropertiesSet(gOSystem));
-      gOSystem->attach(myPropSet.get());
-      ASSERT_TRUE(gOSystem->createFrameBuffer());
-      gOSystem->createSound();
+      HostSession& session = vcs_start_session();
+      mySettings = &session.settings();
+      myEventHandler = &session.eventHandler();
+      ASSERT_TRUE(session.openOutputs());
     }
     void TearDown() override
     {
       vcs_shutdown();
       EXPECT_EQ(gOSystem, nullptr);
-      myPropSet.reset();
-      myEventHandler.reset();
-      mySettings.reset();
       testpaths::removeTree(myDir);
     }
 
@@ -65,9 +58,8 @@ class BridgeTest : public ::testing::Test
     }
 
     string myDir;
-    std::unique_ptr<SettingsPSP> mySettings;
-    std::unique_ptr<EventHandler> myEventHandler;
-    std::unique_ptr<PropertiesSet> myPropSet;
+    Settings* mySettings = nullptr;
+    EventHandler* myEventHandler = nullptr;
 };
 
 TEST_F(BridgeTest, WithoutAConsoleEveryCallFailsSafely)

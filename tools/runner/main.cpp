@@ -15,11 +15,11 @@
 #include "Event.hpp"
 #include "EventHandler.hpp"
 #include "EventStreamer.hpp"
+#include "HostSession.hpp"
 #include "Properties.hpp"
 #include "MD5.hpp"
 #include "MediaSource.hpp"
 #include "OSystemHeadless.hpp"
-#include "PropertiesSet.hpp"
 #include "RandomSource.hpp"
 #include "Settings.hpp"
 #include "PngWriter.hpp"
@@ -34,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -228,20 +227,10 @@ int run(const Options& opt)
 {
   RandomSource::setSeed(opt.seed);
 
-  // Built and torn down in the program's start-up order: the host object (with the
-  // console) goes first, the settings, event handler and database after it.
-  std::unique_ptr<OSystemHeadless> host(new OSystemHeadless);
-  OSystemHeadless& osystem = *host;
-  Settings settings(&osystem);
-  osystem.create();
-  EventHandler eventHandler(osystem);
-  PropertiesSet propertiesSet(&osystem);
-  osystem.attach(&propertiesSet);
-  struct HostFirst
-  {
-    std::unique_ptr<OSystemHeadless>& host;
-    ~HostFirst() { host.reset(); }
-  } hostFirst{ host };
+  HostSession session(new OSystemHeadless);
+  OSystem& osystem = session.host();
+  Settings& settings = session.settings();
+  EventHandler& eventHandler = session.eventHandler();
   settings.setString("cpu", opt.cpu);
   settings.setString("type", opt.type);
   // A property is carried to the console by the setting of its name.
@@ -261,12 +250,11 @@ int run(const Options& opt)
     return 1;
   }
 
-  if(!osystem.createFrameBuffer())
+  if(!session.openOutputs())
   {
     std::cerr << "ERROR: Couldn't set up display." << std::endl;
     return 1;
   }
-  osystem.createSound();
 
   // createConsole reports why it failed (unreadable file, unknown type...).
   if(!osystem.createConsole(opt.rom))

@@ -7,7 +7,10 @@
 
 #include <chrono>
 
-OSystemHeadless::OSystemHeadless()
+OSystemHeadless::OSystemHeadless(SoundMaker makeSound)
+  : mySoundMaker(makeSound),
+    myScreenWidth(480),
+    myScreenHeight(272)
 {
 }
 
@@ -31,8 +34,24 @@ uInt32 OSystemHeadless::getTicks()
 
 void OSystemHeadless::getScreenDimensions(int& width, int& height)
 {
-  width = 480;
-  height = 272;
+  width = myScreenWidth;
+  height = myScreenHeight;
+}
+
+void OSystemHeadless::setScreenDimensions(int width, int height)
+{
+  myScreenWidth = width;
+  myScreenHeight = height;
+}
+
+NullFrameBuffer& OSystemHeadless::nullFrameBuffer() const
+{
+  return static_cast<NullFrameBuffer&>(frameBuffer());
+}
+
+NullSound& OSystemHeadless::nullSound() const
+{
+  return dynamic_cast<NullSound&>(sound());
 }
 
 FrameBuffer* OSystemHeadless::makeFrameBuffer()
@@ -42,5 +61,5 @@ FrameBuffer* OSystemHeadless::makeFrameBuffer()
 
 Sound* OSystemHeadless::makeSound()
 {
-  return new NullSound(this);
+  return mySoundMaker ? mySoundMaker(*this) : new NullSound(this);
 }
