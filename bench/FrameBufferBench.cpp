@@ -5,53 +5,27 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <vector>
 
 #include "FrameBufferSoft.hpp"
-#include "MediaSource.hpp"
-#include "OSystem.hpp"
+#include "../tests/support/FrameSource.hpp"
+#include "OSystemHeadless.hpp"
 
 namespace {
 
-class BenchOSystem : public OSystem
+// A game-like picture: mostly runs of one colour with some black.
+void fillPicture(FrameSource& source)
 {
-  public:
-    void mainLoop() override {}
-    uInt32 getTicks() override { return 0; }
-    void getScreenDimensions(int& w, int& h) override { w = 800; h = 480; }
-  protected:
-    FrameBuffer* makeFrameBuffer() override { return nullptr; }
-    Sound* makeSound() override { return nullptr; }
-};
-
-class BenchSource : public MediaSource
-{
-  public:
-    BenchSource() : myCur(160 * 210), myPrev(160 * 210)
+  std::mt19937 rng(1);
+  for(uInt32 r = 0; r < source.height(); ++r)
+    for(uInt32 c = 0; c < source.width(); ++c)
     {
-      std::mt19937 rng(1);
-      for(size_t i = 0; i < myCur.size(); ++i)
-      {
-        // Mostly runs of one colour with some black, like a game picture.
-        myCur[i] = uInt8((i / 7) * 2 % 128 * ((rng() & 7) != 0));
-        myPrev[i] = uInt8((i / 5) * 2 % 128);
-      }
-      for(int i = 0; i < 256; ++i)
-        myPalette[i] = uInt32(i * 0x010203) & 0xFFFFFF;
+      const size_t i = size_t(r) * source.width() + c;
+      source.cur(r, c) = uInt8((i / 7) * 2 % 128 * ((rng() & 7) != 0));
+      source.prev(r, c) = uInt8((i / 5) * 2 % 128);
     }
-    void emulateFrame() override {}
-    const uInt8* currentFrame() const override { return myCur.data(); }
-    const uInt8* previousFrame() const override { return myPrev.data(); }
-    const uInt32* palette() const override { return myPalette; }
-    uInt32 height() const override { return 210; }
-    uInt32 width() const override { return 160; }
-    uInt32 scanlines() const override { return 262; }
-    void setSound(Sound&) override {}
-
-  private:
-    std::vector<uInt8> myCur, myPrev;
-    uInt32 myPalette[256];
-};
+  for(int i = 0; i < 256; ++i)
+    source.colors[i] = uInt32(i * 0x010203) & 0xFFFFFF;
+}
 
 class BenchHost : public FrameBuffer::Host
 {
@@ -87,8 +61,10 @@ void drawFrame(benchmark::State& state)
   BenchHost host(screen);
   host.flicker = flicker;
   FrameBuffer::setHost(&host);
-  BenchOSystem osystem;
-  BenchSource source;
+  OSystemHeadless osystem;
+  osystem.setScreenDimensions(800, 480);
+  FrameSource source(160, 210);
+  fillPicture(source);
   {
     FrameBufferSoft fb(osystem);
     fb.openVideo();

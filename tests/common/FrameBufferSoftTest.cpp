@@ -9,54 +9,10 @@
 #include <vector>
 
 #include "FrameBufferSoft.hpp"
-#include "MediaSource.hpp"
-#include "OSystem.hpp"
+#include "FrameSource.hpp"
+#include "OSystemHeadless.hpp"
 
 namespace {
-
-class TestOSystem : public OSystem
-{
-  public:
-    void mainLoop() override {}
-    uInt32 getTicks() override { return 0; }
-    void getScreenDimensions(int& w, int& h) override { w = 800; h = 480; }
-  protected:
-    FrameBuffer* makeFrameBuffer() override { return nullptr; }
-    Sound* makeSound() override { return nullptr; }
-};
-
-// Frames of exactly width x height bytes (so ASan sees any read past them).
-class TestSource : public MediaSource
-{
-  public:
-    TestSource(uInt32 w, uInt32 h) : myW(w), myH(h), myCur(w * h), myPrev(w * h) {}
-    void emulateFrame() override { ++frames; }
-    const uInt8* currentFrame() const override { return myCur.data(); }
-    const uInt8* previousFrame() const override { return hasPrevious ? myPrev.data() : nullptr; }
-    const uInt32* palette() const override { return myPalette; }
-    uInt32 height() const override { return myH; }
-    uInt32 width() const override { return myW; }
-    uInt32 scanlines() const override { return myH; }
-    void setSound(Sound&) override {}
-
-    uInt8& cur(uInt32 row, uInt32 col) { return myCur[row * myW + col]; }
-    uInt8& prev(uInt32 row, uInt32 col) { return myPrev[row * myW + col]; }
-    // A different index for every pixel (mod 256) so a misplaced block shows.
-    void fillPattern()
-    {
-      for(uInt32 r = 0; r < myH; ++r)
-        for(uInt32 c = 0; c < myW; ++c)
-          cur(r, c) = uInt8((r * 7 + c * 3 + 1) & 0xFF);
-    }
-
-    int frames = 0;
-    bool hasPrevious = true;
-    uInt32 myPalette[256] = {};
-
-  private:
-    uInt32 myW, myH;
-    std::vector<uInt8> myCur, myPrev;
-};
 
 // The frontend side of the frame driver, with a clock that only moves when asked to.
 class TestHost : public FrameBuffer::Host
@@ -102,6 +58,7 @@ class FrameBufferSoftTest : public ::testing::Test
       ASSERT_NE(screen, nullptr);
       host.reset(new TestHost(screen));
       FrameBuffer::setHost(host.get());
+      osystem.setScreenDimensions(800, 480);
       fb.reset(new FrameBufferSoft(osystem));
       ASSERT_TRUE(fb->openVideo());
       fill(kSentinel);
@@ -114,11 +71,11 @@ class FrameBufferSoftTest : public ::testing::Test
     }
 
     // Palette whose 5-6-5 images are all different: index i -> (i, 255 - i, i / 2) rounded.
-    void usePalette(TestSource& src)
+    void usePalette(FrameSource& src)
     {
       for(int i = 0; i < 256; ++i)
-        src.myPalette[i] = (uInt32(i) << 16) | (uInt32(255 - i) << 8) | uInt32((i * 5) & 0xFF);
-      fb->setPalette(src.myPalette);
+        src.colors[i] = (uInt32(i) << 16) | (uInt32(255 - i) << 8) | uInt32((i * 5) & 0xFF);
+      fb->setPalette(src.colors);
       fb->setMediaSource(&src);
     }
     void fill(uInt16 v)
@@ -135,7 +92,7 @@ class FrameBufferSoftTest : public ::testing::Test
 
     // Compares the whole screen with the picture scaled kx x 2 at (x0, y0), source
     // rows from firstRow on; everything else must still hold the sentinel.
-    void expectPicture(TestSource& src, int kx, int x0, int y0, uInt32 firstRow, uInt32 rows,
+    void expectPicture(FrameSource& src, int kx, int x0, int y0, uInt32 firstRow, uInt32 rows,
                        uInt32 firstCol, uInt32 cols)
     {
       int bad = 0;
@@ -156,7 +113,7 @@ class FrameBufferSoftTest : public ::testing::Test
       }
     }
 
-    TestOSystem osystem;
+    OSystemHeadless osystem;
     SDL_Surface* screen = nullptr;
     std::unique_ptr<TestHost> host;
     std::unique_ptr<FrameBufferSoft> fb;
@@ -190,7 +147,7 @@ TEST(FrameBufferPlacement, CentresAndClipsEquallyOnBothSides)
 
 TEST_F(FrameBufferSoftTest, NormalModeDrawsFourByTwoBlocksAndLeavesTheBordersAlone)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   src.fillPattern();
   usePalette(src);
   fb->renderNormal();
@@ -208,7 +165,7 @@ TEST_F(FrameBufferSoftTest, NormalModeDrawsFourByTwoBlocksAndLeavesTheBordersAlo
 
 TEST_F(FrameBufferSoftTest, EnlargedModeFillsEveryColumn)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   src.fillPattern();
   usePalette(src);
   fb->renderEnlarged();
@@ -222,7 +179,7 @@ TEST_F(FrameBufferSoftTest, OddWidthInEnlargedModeStaysInsideItsRows)
 {
   // 159 x 200 source: the last pixel of each row has no partner; ASan catches a read
   // past the frame, the sentinel check a write past the picture.
-  TestSource src(159, 200);
+  FrameSource src(159, 200);
   src.fillPattern();
   usePalette(src);
   fb->renderEnlarged();
@@ -231,7 +188,7 @@ TEST_F(FrameBufferSoftTest, OddWidthInEnlargedModeStaysInsideItsRows)
 
 TEST_F(FrameBufferSoftTest, PalPictureIsClippedToTheScreen)
 {
-  TestSource src(160, 250);
+  FrameSource src(160, 250);
   src.fillPattern();
   usePalette(src);
   for(int mode = 0; mode < 2; ++mode)
@@ -250,13 +207,13 @@ TEST_F(FrameBufferSoftTest, PalPictureIsClippedToTheScreen)
 
 TEST_F(FrameBufferSoftTest, FlickerModesMixCurrentAndPreviousFrame)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   // Palette: 0 black, 1 pure red, 2 pure blue, 3 grey.
-  src.myPalette[0] = 0x000000;
-  src.myPalette[1] = 0xFF0000;
-  src.myPalette[2] = 0x0000FF;
-  src.myPalette[3] = 0x808080;
-  fb->setPalette(src.myPalette);
+  src.colors[0] = 0x000000;
+  src.colors[1] = 0xFF0000;
+  src.colors[2] = 0x0000FF;
+  src.colors[3] = 0x808080;
+  fb->setPalette(src.colors);
   fb->setMediaSource(&src);
   ASSERT_EQ(table(1), 0xF800);
   ASSERT_EQ(table(2), 0x001F);
@@ -297,10 +254,10 @@ TEST_F(FrameBufferSoftTest, FlickerModesMixCurrentAndPreviousFrame)
 
 TEST_F(FrameBufferSoftTest, PhosphorTableIsSymmetricBlendTowardsTheBrighterColour)
 {
-  TestSource src(1, 1);
+  FrameSource src(1, 1);
   for(int i = 0; i < 256; ++i)
-    src.myPalette[i] = (uInt32(i) << 16) | (uInt32((i * 3) & 0xFF) << 8) | uInt32(255 - i);
-  fb->setPalette(src.myPalette);
+    src.colors[i] = (uInt32(i) << 16) | (uInt32((i * 3) & 0xFF) << 8) | uInt32(255 - i);
+  fb->setPalette(src.colors);
   const int pairs[][2] = { { 0, 255 }, { 10, 200 }, { 77, 77 }, { 255, 1 } };
   for(auto& p : pairs)
   {
@@ -315,7 +272,7 @@ TEST_F(FrameBufferSoftTest, PhosphorTableIsSymmetricBlendTowardsTheBrighterColou
 
 TEST_F(FrameBufferSoftTest, ThumbnailDrawIsTwoByOneAndNeverWiderThanItsRows)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   src.fillPattern();
   usePalette(src);
   std::vector<uInt16> buf(320 * 300, kSentinel);
@@ -369,7 +326,7 @@ TEST(FrameBufferRectList, DoublesWhenFullAndKeepsTheRectangles)
 
 TEST_F(FrameBufferSoftTest, SkippingDrawsOneFrameInKPlusOneButEmulatesEvery)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   usePalette(src);
   host->skipMax = 2;
   std::vector<int> drawn;
@@ -397,7 +354,7 @@ TEST_F(FrameBufferSoftTest, SkippingDrawsOneFrameInKPlusOneButEmulatesEvery)
 
 TEST_F(FrameBufferSoftTest, FrameRateMeterCountsDrawnFramesTimesSkip)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   usePalette(src);
   host->fps = 1;
   host->skipMax = 2;
@@ -416,7 +373,7 @@ TEST_F(FrameBufferSoftTest, FrameRateMeterCountsDrawnFramesTimesSkip)
 
 TEST_F(FrameBufferSoftTest, ScreenshotIsTakenAfterTheTenthDrawnFrame)
 {
-  TestSource src(160, 210);
+  FrameSource src(160, 210);
   usePalette(src);
   host->shot = 10;
   for(int i = 0; i < 12; ++i)

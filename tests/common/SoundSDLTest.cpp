@@ -2,9 +2,9 @@
 
 #include "Console.hpp"
 #include "Deserializer.hpp"
-#include "EventHandler.hpp"
+#include "HostSession.hpp"
 #include "MediaSource.hpp"
-#include "OSystem.hpp"
+#include "OSystemHeadless.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
 #include "TestPaths.hpp"
@@ -32,27 +32,11 @@ constexpr uInt16 AUDC0 = 0x15, AUDC1 = 0x16, AUDF0 = 0x17, AUDF1 = 0x18,
 constexpr double kCyclesPerSecond = 1193191.66666667;
 constexpr int kRate = 44100;  // what the dummy and disk drivers grant
 
-// A host without screen or frame buffer; the sound output is the real SDL one.
-class TestOSystem : public OSystem
+// The headless host plays through the real SDL output.
+Sound* makeSdlSound(OSystem& host)
 {
-  public:
-    void mainLoop() override {}
-    uInt32 getTicks() override { return 0; }
-    void getScreenDimensions(int& w, int& h) override { w = 800; h = 480; }
-    void installSound() { createSound(); }
-    // Before the settings and event handler of a test go away.
-    void dropConsoleAndSound()
-    {
-      delete myConsole;
-      myConsole = nullptr;
-      delete mySound;
-      mySound = nullptr;
-    }
-
-  protected:
-    FrameBuffer* makeFrameBuffer() override { return nullptr; }
-    Sound* makeSound() override { return new SoundSDL(this); }
-};
+  return new SoundSDL(&host);
+}
 
 // Cycle at which a write lands `samples` output frames after the last write cycle.
 Int32 cycleAt(double samples)
@@ -110,8 +94,10 @@ class SoundSDLTest : public ::testing::Test
       to.insert(to.end(), more.begin(), more.end());
     }
 
-    TestOSystem osystem;
-    Settings settings{ &osystem };
+    // Nothing is opened until a test asks: no frame buffer, no sound output.
+    HostSession session{ new OSystemHeadless(makeSdlSound) };
+    OSystem& osystem = session.host();
+    Settings& settings = session.settings();
 };
 
 TEST_F(SoundSDLTest, QueueKeepsOrderAcrossWrapAroundAndGrowth)
@@ -812,16 +798,15 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
 // channel 0 for 120 frames, silent) played through the console's own sound output.
 TEST_F(SoundSDLTest, ToneCartridgePlaysItsPitchThroughTheDevice)
 {
-  EventHandler eventHandler(osystem);
   settings.setInt("fragsize", 512);
-  osystem.installSound();
+  osystem.createSound();
   const std::vector<uInt8> stream = captureThroughDisk(
     [&] {
       ASSERT_TRUE(osystem.createConsole(testpaths::rom("sound_tone")));
       ASSERT_TRUE(osystem.sound().isOpen());
     },
     [&](int) { osystem.console().mediaSource().emulateFrame(); },
-    [&] { osystem.dropConsoleAndSound(); }, 220);
+    [&] { session.close(); }, 220);
 
   const Tone t = findTone(stream, 1, 0);
   ASSERT_GT(t.last, t.first) << "no tone captured";
