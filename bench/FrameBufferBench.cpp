@@ -60,13 +60,13 @@ void drawFrame(benchmark::State& state)
   SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
   BenchHost host(screen);
   host.flicker = flicker;
-  FrameBuffer::setHost(&host);
   OSystemHeadless osystem;
   osystem.setScreenDimensions(800, 480);
   FrameSource source(160, 210);
   fillPicture(source);
   {
     FrameBufferSoft fb(osystem);
+    fb.setHost(&host);
     fb.openVideo();
     fb.setPalette(source.palette());
     fb.setMediaSource(&source);
@@ -82,7 +82,6 @@ void drawFrame(benchmark::State& state)
   }
   static const char* const names[] = { "none", "simple", "average", "phosphor" };
   state.SetLabel(std::string(enlarged ? "5x2 " : "4x2 ") + names[flicker]);
-  FrameBuffer::setHost(nullptr);
   SDL_FreeSurface(screen);
 }
 

@@ -9,8 +9,6 @@
 #include "Properties.hpp"
 #include "Settings.hpp"
 
-FrameBuffer::Host* FrameBuffer::ourHost = nullptr;
-
 namespace {
 // Interface colours, entries 256..262 of the colour table.
 const uInt8 kInterfaceColors[7][3] = {
@@ -33,6 +31,7 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myAspectRatio(1.0f),
     myUseDirtyRects(false),
     myBlendPercentage(77),
+    myHost(nullptr),
     mySource(nullptr),
     myPacingStarted(false),
     myNextFrameTime(0),
@@ -136,7 +135,7 @@ void FrameBuffer::initialize(const string& title, uInt32 width, uInt32 height, b
 
 void FrameBuffer::update()
 {
-  Host* host = ourHost;
+  Host* host = myHost;
   if(host)
     host->inputFrame();
 
@@ -187,7 +186,7 @@ void FrameBuffer::update()
 
 void FrameBuffer::paceFrame()
 {
-  Host* host = ourHost;
+  Host* host = myHost;
   if(!host)
     return;
 

@@ -23,7 +23,8 @@ class FrameBuffer
 
     // Everything the frame driver needs from the program around it: the per-frame input
     // step, the frontend's picture options, a clock, the screen and the overlays. The
-    // frontend installs one at start-up (setHost); tests install their own.
+    // program's host object gives the frame buffer it makes the frontend's (setHost);
+    // tests give their own. Without one a frame is only emulated.
     class Host
     {
       public:
@@ -61,8 +62,8 @@ class FrameBuffer
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-    static void setHost(Host* host) { ourHost = host; }
-    static Host* host() { return ourHost; }
+    void setHost(Host* host) { myHost = host; }
+    Host* host() const { return myHost; }
 
     virtual uInt32 maxZoom();
     // Fills the colour table (entries 0..255) and the phosphor table from 256 colours
@@ -130,6 +131,7 @@ class FrameBuffer
     Int32 myBlendPercentage;
 
   private:
+    Host* myHost;
     MediaSource* mySource;
 
     // Pacing: next frame time in microseconds (wrapping), and the part of a
@@ -144,8 +146,6 @@ class FrameBuffer
     uInt32 myMeterDeadline;
     Int32 myMeterCount;
     Int32 myMeasuredFps;
-
-    static Host* ourHost;
 };
 
 #endif

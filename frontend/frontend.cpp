@@ -301,6 +301,11 @@ bool fullscreen_wanted()
 }
 }
 
+FrameBuffer::Host& frontend_frame_host()
+{
+  return frame_host;
+}
+
 // ---- images ----
 
 SDL_Surface* convert_to_screen(SDL_Surface* image)
@@ -395,7 +400,6 @@ int frontend_init()
 {
   frontend_defaults();
   key_map_defaults();
-  FrameBuffer::setHost(&frame_host);
 
   if(!screen_init())
     return 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <SDL.h>
 
+#include "FrameBuffer.hpp"
+
 #define FRONTEND_VERSION "1.1.0"
 
 // Size of the fixed text fields below, terminator included.
@@ -105,6 +107,10 @@ void global_defaults();
 uint32_t frontend_ticks();
 void frontend_sleep(uint32_t usec);
 void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t));
+
+// The frame driver's view of the frontend (input step, picture options, this clock,
+// the screen, the overlays): the program's host object gives it to its frame buffer.
+FrameBuffer::Host& frontend_frame_host();
 
 // ---- surfaces ----
 SDL_Surface* screen_surface();       // 800 x 480 x 16, null before screen_init

@@ -62,7 +62,9 @@ void OSystemPSP::getScreenDimensions(int& width, int& height)
 
 FrameBuffer* OSystemPSP::makeFrameBuffer()
 {
-  return new FrameBufferSoft(*this);
+  FrameBuffer* frameBuffer = new FrameBufferSoft(*this);
+  frameBuffer->setHost(&frontend_frame_host());
+  return frameBuffer;
 }
 
 Sound* OSystemPSP::makeSound()

@@ -57,16 +57,15 @@ class FrameBufferSoftTest : public ::testing::Test
       screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
       ASSERT_NE(screen, nullptr);
       host.reset(new TestHost(screen));
-      FrameBuffer::setHost(host.get());
       osystem.setScreenDimensions(800, 480);
       fb.reset(new FrameBufferSoft(osystem));
+      fb->setHost(host.get());
       ASSERT_TRUE(fb->openVideo());
       fill(kSentinel);
     }
     void TearDown() override
     {
       fb.reset();
-      FrameBuffer::setHost(nullptr);
       SDL_FreeSurface(screen);
     }
 

@@ -187,11 +187,10 @@ TEST_F(Frontend, StartUpWithNoFilesGivesTheDefaults)
   EXPECT_EQ(long_sleeps, 10);
 
   // The frame driver draws through the frontend.
-  FrameBuffer::Host* host = FrameBuffer::host();
-  ASSERT_NE(host, nullptr);
-  EXPECT_EQ(host->screen(), screen);
-  EXPECT_EQ(&host->skipCountdown(), &frontend_settings.skip_countdown);
-  EXPECT_EQ(host->speedLimiter(), 60);
+  FrameBuffer::Host& host = frontend_frame_host();
+  EXPECT_EQ(host.screen(), screen);
+  EXPECT_EQ(&host.skipCountdown(), &frontend_settings.skip_countdown);
+  EXPECT_EQ(host.speedLimiter(), 60);
 }
 
 TEST_F(Frontend, SplashEndsAsSoonAsXOrStartIsHeld)
@@ -380,7 +379,7 @@ TEST_F(Frontend, BitmapTextGlyphsUtf8AndClipping)
   // The frame-rate counter: "%3d" of the measured rate at (0, 0), white on black.
   screen_fill(other);
   frontend_settings.measured_fps = 60;
-  FrameBuffer::host()->drawFrameRate(60);
+  frontend_frame_host().drawFrameRate(60);
   EXPECT_EQ(block(0), std::string(14 * 8, '.'));
   EXPECT_EQ(block(8), six);
   EXPECT_EQ(block(16), zero);

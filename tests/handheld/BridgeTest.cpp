@@ -81,6 +81,13 @@ TEST_F(BridgeTest, WithoutAConsoleEveryCallFailsSafely)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Rom file not specified ...\n");
 }
 
+// The program's frame buffer reads input, picture options and the screen from the
+// frontend; without that a frame would only be emulated, never shown.
+TEST_F(BridgeTest, TheFrameBufferDrawsThroughTheFrontend)
+{
+  EXPECT_EQ(gOSystem->frameBuffer().host(), &frontend_frame_host());
+}
+
 TEST_F(BridgeTest, EventsAreRangeChecked)
 {
   Event& event = myEventHandler->event();
