@@ -7,7 +7,7 @@
 #include "MediaSource.hpp"
 #include "OSystemPSP.hpp"
 #include "Serializer.hpp"
-#include "Settings.hpp"
+#include "SettingsPSP.hpp"
 #include "SoundSDL.hpp"
 #include "System.hpp"
 #include "TestPaths.hpp"
@@ -81,10 +81,14 @@ TEST_F(BridgeTest, WithoutAConsoleEveryCallFailsSafely)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Rom file not specified ...\n");
 }
 
-// The program's frame buffer reads input, picture options and the screen from the
-// frontend; without that a frame would only be emulated, never shown.
-TEST_F(BridgeTest, TheFrameBufferDrawsThroughTheFrontend)
+// The handheld's session: its settings, an SDL sound output, and a frame buffer that
+// reads input, picture options and the screen from the frontend (without that a frame
+// would only be emulated, never shown).
+TEST_F(BridgeTest, TheSessionIsTheHandhelds)
 {
+  EXPECT_NE(dynamic_cast<SettingsPSP*>(mySettings), nullptr);
+  EXPECT_EQ(&gOSystem->settings(), mySettings);
+  EXPECT_NE(dynamic_cast<SoundSDL*>(gOSystem->soundPtr()), nullptr);
   EXPECT_EQ(gOSystem->frameBuffer().host(), &frontend_frame_host());
 }
 
