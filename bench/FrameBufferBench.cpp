@@ -7,6 +7,7 @@
 #include <random>
 
 #include "FrameBufferSoft.hpp"
+#include "../tests/support/FrameHost.hpp"
 #include "../tests/support/FrameSource.hpp"
 #include "OSystemHeadless.hpp"
 
@@ -27,38 +28,12 @@ void fillPicture(FrameSource& source)
     source.colors[i] = uInt32(i * 0x010203) & 0xFFFFFF;
 }
 
-class BenchHost : public FrameBuffer::Host
-{
-  public:
-    explicit BenchHost(SDL_Surface* s) : surface(s) {}
-    void inputFrame() override {}
-    SDL_Surface* screen() override { return surface; }
-    uInt32 ticks() override { return 0; }
-    void sleep(uInt32) override {}
-    Int32 renderMode() override { return 0; }
-    Int32 flickerMode() override { return flicker; }
-    Int32 speedLimiter() override { return 0; }
-    Int32 skipMaxFrame() override { return 0; }
-    Int32 viewFps() override { return 0; }
-    Int32& skipCountdown() override { return countdown; }
-    void setMeasuredFps(Int32) override {}
-    Int32& screenshotCountdown() override { return shot; }
-    bool keyboardShown() override { return false; }
-    void drawKeyboard() override {}
-    void drawFrameRate(Int32) override {}
-    void flip() override {}
-    void takeScreenshot() override {}
-
-    SDL_Surface* surface;
-    Int32 flicker = 0, countdown = 0, shot = 0;
-};
-
 void drawFrame(benchmark::State& state)
 {
   bool enlarged = state.range(0) != 0;
   int flicker = int(state.range(1));
   SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
-  BenchHost host(screen);
+  FrameHost host(screen);
   host.flicker = flicker;
   OSystemHeadless osystem;
   osystem.setScreenDimensions(800, 480);

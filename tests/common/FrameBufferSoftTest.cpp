@@ -9,43 +9,11 @@
 #include <vector>
 
 #include "FrameBufferSoft.hpp"
+#include "FrameHost.hpp"
 #include "FrameSource.hpp"
 #include "OSystemHeadless.hpp"
 
 namespace {
-
-// The frontend side of the frame driver, with a clock that only moves when asked to.
-class TestHost : public FrameBuffer::Host
-{
-  public:
-    explicit TestHost(SDL_Surface* s) : surface(s) {}
-    void inputFrame() override { ++inputs; }
-    SDL_Surface* screen() override { return surface; }
-    uInt32 ticks() override { ++tickReads; now += tickStep; return now; }
-    void sleep(uInt32 usec) override { ++sleeps; slept += usec; now += usec + oversleep; }
-    Int32 renderMode() override { return render; }
-    Int32 flickerMode() override { return flicker; }
-    Int32 speedLimiter() override { return limit; }
-    Int32 skipMaxFrame() override { return skipMax; }
-    Int32 viewFps() override { return fps; }
-    Int32& skipCountdown() override { return countdown; }
-    void setMeasuredFps(Int32 v) override { measured = v; }
-    Int32& screenshotCountdown() override { return shot; }
-    bool keyboardShown() override { return false; }
-    void drawKeyboard() override {}
-    void drawFrameRate(Int32) override { ++fpsDraws; }
-    void flip() override { ++flips; flipTimes.push_back(now); }
-    void takeScreenshot() override { ++screenshots; screenshotAtFlip = flips; }
-
-    SDL_Surface* surface;
-    uInt32 now = 0, tickStep = 0, oversleep = 0;
-    int inputs = 0, tickReads = 0, sleeps = 0, flips = 0, fpsDraws = 0, screenshots = 0;
-    int screenshotAtFlip = -1;
-    uInt64 slept = 0;
-    Int32 render = 0, flicker = 0, limit = 0, skipMax = 0, fps = 0, countdown = 0;
-    Int32 measured = -1, shot = 0;
-    std::vector<uInt32> flipTimes;
-};
 
 const uInt16 kSentinel = 0xBEEF;
 
@@ -56,7 +24,7 @@ class FrameBufferSoftTest : public ::testing::Test
     {
       screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
       ASSERT_NE(screen, nullptr);
-      host.reset(new TestHost(screen));
+      host.reset(new FrameHost(screen));
       osystem.setScreenDimensions(800, 480);
       fb.reset(new FrameBufferSoft(osystem));
       fb->setHost(host.get());
@@ -114,7 +82,7 @@ class FrameBufferSoftTest : public ::testing::Test
 
     OSystemHeadless osystem;
     SDL_Surface* screen = nullptr;
-    std::unique_ptr<TestHost> host;
+    std::unique_ptr<FrameHost> host;
     std::unique_ptr<FrameBufferSoft> fb;
 };
 
