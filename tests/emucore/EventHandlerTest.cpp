@@ -48,11 +48,11 @@ TEST(EventHandlerTest, PauseMutesTheSoundAndTellsTheHost)
     std::vector<bool> changes;
     void stateChanged(bool paused) override { changes.push_back(paused); }
   };
-  Watcher os;
-  Settings settings(&os);
-  EventHandler handler(os);
-  os.createFrameBuffer();
-  os.createSound();
+  Watcher* watcher = new Watcher;
+  HostSession session(watcher);
+  ASSERT_TRUE(session.openOutputs());
+  Watcher& os = *watcher;
+  EventHandler& handler = session.eventHandler();
   os.sound().open();
 
   handler.pause(true);
