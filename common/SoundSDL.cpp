@@ -10,12 +10,6 @@
 #include "OSystem.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
-#include "frontend.hpp"
-
-// The frontend defines these; a program without the frontend (a host-layer test, a
-// tool) leaves them unresolved and sound plays at full volume.
-extern FrontendSettings frontend_settings __attribute__((weak));
-extern int frontend_volume __attribute__((weak));
 
 uInt32 SoundSDL::ourStartDelay = 1000;
 bool SoundSDL::ourStartPlayback = true;
@@ -139,7 +133,8 @@ SoundSDL::SoundSDL(OSystem* osystem)
     myRegWriteQueue(512),
     myOpenChannels(0),
     myOpenFragsize(0),
-    myOpenFailed(false)
+    myOpenFailed(false),
+    myLevelSource(nullptr)
 {
   std::memset(&myFormat, 0, sizeof(myFormat));
 }
@@ -381,10 +376,24 @@ void SoundSDL::setVolume(uInt32 percent)
   }
 }
 
-void SoundSDL::frontendSound(bool& enabled, int& volume)
+void SoundSDL::setLevelSource(LevelSource source)
 {
-  enabled = &frontend_settings ? frontend_settings.atari_snd_enable != 0 : true;
-  volume = &frontend_volume ? frontend_volume : 100;
+  AudioLock lock;
+  myLevelSource = source;
+}
+
+void SoundSDL::pause(bool paused)
+{
+  if(myIsOpen)
+    SDL_PauseAudio(paused ? 1 : 0);
+}
+
+void SoundSDL::outputLevel(bool& enabled, int& volume) const
+{
+  enabled = true;
+  volume = 100;
+  if(myLevelSource)
+    myLevelSource(enabled, volume);
   volume = std::max(0, std::min(100, volume));
 }
 
@@ -396,7 +405,7 @@ void SoundSDL::callback(void* udata, uInt8* stream, int len)
 
   bool enabled;
   int volume;
-  frontendSound(enabled, volume);
+  sound->outputLevel(enabled, volume);
 
   // SDL asks for one fragment; anything longer is made in buffer-sized pieces.
   uInt32 done = 0;

@@ -33,8 +33,15 @@ class SoundSDL : public Sound
     void reset() override;
     void registerWrite(uInt16 addr, uInt8 value, Int32 cycle) override;
     void setVolume(uInt32 percent) override;
+    void pause(bool paused) override;
     bool load(Deserializer& in) override;
     bool save(Serializer& out) override;
+
+    // Where the callback asks, at every fragment, whether sound is switched on and at
+    // which volume 0..100 (the program's frontend settings). Without a source sound plays
+    // at full volume. The source runs on the audio thread.
+    typedef void (*LevelSource)(bool& enabled, int& volume);
+    void setLevelSource(LevelSource source);
 
     // The callback SDL runs (user data = the SoundSDL). Public so that a test can
     // drive it, with the audio lock taken, while playback is held back.
@@ -101,8 +108,8 @@ class SoundSDL : public Sound
     // Opens the device as the synthesiser needs it: unsigned 8-bit, 1 or 2 channels.
     bool openDevice(SDL_AudioSpec& desired);
 
-    // The frontend's sound switch and volume 0..100 (read without a lock).
-    static void frontendSound(bool& enabled, int& volume);
+    // The level source's switch and volume, the volume cut to 0..100 (audio thread).
+    void outputLevel(bool& enabled, int& volume) const;
     // Silences the audio libraries' own messages (their reasons reach us through SDL).
     static void quietAudioLibraries();
     // Writes a warning line, the first one of the run only (a machine without a sound
@@ -128,6 +135,7 @@ class SoundSDL : public Sound
     // The synthesised fragment before it is mixed into SDL's stream; sized from the
     // granted fragment at open (audio thread only while the device plays).
     std::vector<uInt8> myFragment;
+    LevelSource myLevelSource;
 
     static uInt32 ourStartDelay;
     static bool ourStartPlayback;

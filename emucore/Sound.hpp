@@ -39,6 +39,9 @@ class Sound
     virtual void registerWrite(uInt16 addr, uInt8 value, Int32 cycle) = 0;
     // Percent 0..100; larger values are ignored.
     virtual void setVolume(uInt32 percent) = 0;
+    // Holds playback back (a menu is open) or lets it go on; the device and what is
+    // queued stay. Outputs that play nothing have nothing to hold.
+    virtual void pause(bool paused) { (void)paused; }
     // The "TIASound" record inside the TIA's state.
     virtual bool load(Deserializer& in) = 0;
     virtual bool save(Serializer& out) = 0;

@@ -1,6 +1,6 @@
 #include "cheats.hpp"
 
-#include "bridge.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ CheatEntry* entries() { return frontend_settings.cheats; }
 bool matches(uint32_t address, uint8_t old_value, uint8_t new_value)
 {
   uint8_t now;
-  return gSnapshot[address] == old_value && vcs_peek(uint16_t(address), &now) && now == new_value;
+  return gSnapshot[address] == old_value && core_port().peek(uint16_t(address), &now) && now == new_value;
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void apply_cheats()
 {
   for(const CheatEntry& c : frontend_settings.cheats)
     if(c.state == CHEAT_ENABLED)
-      vcs_poke(c.address, c.value);
+      core_port().poke(c.address, c.value);
 }
 
 void cheat_snapshot()
@@ -39,7 +39,7 @@ void cheat_snapshot()
   for(uint32_t a = 0; a < kAddressRange; ++a)
   {
     uint8_t v;
-    gSnapshot[a] = vcs_peek(uint16_t(a), &v) ? v : uint8_t(a);
+    gSnapshot[a] = core_port().peek(uint16_t(a), &v) ? v : uint8_t(a);
   }
 }
 

@@ -340,6 +340,12 @@ void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t))
 
 // ---- settings ----
 
+void frontend_sound_level(bool& enabled, int& volume)
+{
+  enabled = frontend_settings.atari_snd_enable != 0;
+  volume = frontend_volume;
+}
+
 bool copy_field(char* dest, const char* src, int size)
 {
   if(size <= 0)

@@ -62,6 +62,9 @@ extern FrontendSettings frontend_settings;
 
 // Sound volume 0..100 (initially 50); read by the sound output's callback.
 extern int frontend_volume;
+// The sound switch (atari_snd_enable) and frontend_volume, for the sound output, which
+// asks at every fragment on its own thread.
+void frontend_sound_level(bool& enabled, int& volume);
 
 // Frames until the pending screenshot is written (0 = none); see take_screenshot.
 extern int screenshot_countdown;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "RegularFile.hpp"
-#include "bridge.hpp"
 #include "cheats.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
@@ -59,12 +59,10 @@ static const SDLKey pad_key_symbols[12] = {
   SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL,
 };
 
-InputCalls input_calls = {
-  vcs_set_event, vcs_set_paddle_event, reset_atari, main_menu,
-  slot_load_current, slot_save_current, apply_cheats,
-};
-
 namespace {
+// The screen SELECT opens in play.
+int (*menu_screen_of_play)() = main_menu;
+
 // ConsoleKeyTable: Atari keys 1..20 and the character codes that press them.
 const int kConsoleKeyCodes[20] = {
   -1, -1, -1, -1, 23, 24, 25, 26, 28, 29, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -131,8 +129,7 @@ void set_event(int key, int value)
 {
   if(!is_resistance(key))
     event_down[key] = value != 0;
-  if(input_calls.set_event)
-    input_calls.set_event(key, value);
+  core_port().set_event(key, value);
 }
 
 uint32_t since(uint32_t then)
@@ -147,8 +144,7 @@ int fire_key()
 
 void open_main_menu()
 {
-  if(input_calls.main_menu)
-    input_calls.main_menu();
+  menu_screen_of_play();
   key_state_reset();
 }
 
@@ -241,8 +237,7 @@ void paddle_step(int index)
   if(value < kPaddleMin) value = kPaddleMin;
   if(value > kPaddleMax) value = kPaddleMax;
   paddle[which] = int32_t(value);
-  if(input_calls.set_paddle_event)
-    input_calls.set_paddle_event(which == 0 ? AK_P0_RESISTANCE : AK_P1_RESISTANCE, paddle[which]);
+  core_port().set_paddle_event(which == 0 ? AK_P0_RESISTANCE : AK_P1_RESISTANCE, paddle[which]);
 }
 
 void analog_axis(int now, int before, int positive, int negative)
@@ -754,17 +749,14 @@ void run_hotkey(int key)
       s.atari_render_mode = s.atari_render_mode == 0 ? 1 : 0;
       break;
     case AK_C_LOAD:
-      if(input_calls.slot_load_current)
-        input_calls.slot_load_current();
+      slot_load_current();
       break;
     case AK_C_SAVE:
-      if(input_calls.slot_save_current)
-        input_calls.slot_save_current();
+      slot_save_current();
       break;
     case AK_C_RESET:
       // Like the menu's "Reset Atari": the game keeps its name, so its saves stay its own.
-      if(input_calls.reset)
-        input_calls.reset();
+      reset_atari();
       break;
     case AK_C_AUTOFIRE:
       set_auto_fire(!s.auto_fire_mode);
@@ -844,13 +836,13 @@ int input_frame()
       press_edge[i] = release_edge[i] = false;
     first_frame = false;
     previous_pad = pad;
-    if(first_menu && input_calls.main_menu)
-      input_calls.main_menu();
+    if(first_menu)
+      menu_screen_of_play();
     key_state_reset();
     return 0;
   }
 
-  input_calls.apply_cheats();
+  apply_cheats();
 
   if(typed_key_step())
     return 0;
@@ -890,6 +882,11 @@ int input_frame()
     if(release_edge[i])
       release_pending = true;
   return 0;
+}
+
+void input_set_menu(int (*menu)())
+{
+  menu_screen_of_play = menu ? menu : main_menu;
 }
 
 void input_restart()

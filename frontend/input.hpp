@@ -106,7 +106,8 @@ void text_queue_push(int code);
 void text_queue_clear();
 
 // ---- play-time input ----
-// Per-frame step called by the frame update; may run the menus before returning.
+// Per-frame step called by the frame update; may run the menus before returning. The
+// events reach the core through the CorePort.
 int input_frame();
 // Whether the first frame opens the main menu (on; a game named on the command line
 // starts in play).
@@ -123,19 +124,8 @@ int console_key_for_code(int code);
 int paddle_resistance(int paddle);
 // Input state back to how it is at program start (first-frame flag set); for tests.
 void input_restart();
-
-// The calls input makes into the core and the menus. They point at the real functions;
-// tests replace them with recorders.
-struct InputCalls
-{
-  void (*set_event)(int event, int value);
-  void (*set_paddle_event)(int event, int value);
-  void (*reset)();
-  int (*main_menu)();
-  int (*slot_load_current)();
-  int (*slot_save_current)();
-  void (*apply_cheats)();
-};
-extern InputCalls input_calls;
+// The screen that SELECT (and the first frame) opens in play: the main menu, or for a
+// test of the input alone another one (null: the main menu again).
+void input_set_menu(int (*menu)());
 
 #endif

@@ -1,7 +1,7 @@
 #include "menu_main.hpp"
 
-#include "bridge.hpp"
 #include "browser.hpp"
+#include "core_port.hpp"
 #include "editor.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
@@ -13,7 +13,6 @@
 #include "menu_settings.hpp"
 #include "png_io.hpp"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -122,20 +121,20 @@ void leave_menu()
   menu_clear_twice();
   backbuffer_fill(0);
   if(frontend_settings.atari_snd_enable)
-    SDL_PauseAudio(0);
+    core_port().pause_sound(false);
 }
 
 void enter_menu()
 {
   if(frontend_settings.atari_snd_enable)
-    SDL_PauseAudio(1);
+    core_port().pause_sound(true);
 }
 
 // The menu item "Reset Atari" (and RTRIGGER): message, reset, one second.
 void reset_with_message()
 {
   menu_show_message(main_screen(), "Reset Atari", menu_red());
-  vcs_reset();
+  core_port().reset();
   frontend_sleep(1000000);
 }
 
@@ -321,7 +320,7 @@ int slot_save(int slot)
   if(!slot_state_path(state, sizeof(state), slot) || !slot_picture_path(picture, sizeof(picture), slot))
     return 1;
   ensure_home_dirs();
-  if(vcs_save_state(state) != 0)
+  if(core_port().save_state(state) != 0)
     return 1;
   SaveSlot& s = frontend_settings.slots[slot];
   struct stat st;
@@ -341,7 +340,7 @@ int slot_load(int slot)
   char state[GAME_PATH_MAX];
   if(slot < 0 || slot > 4 || !slot_state_path(state, sizeof(state), slot))
     return 1;
-  return vcs_load_state(state) == 0 ? 0 : 1;
+  return core_port().load_state(state) == 0 ? 0 : 1;
 }
 
 int slot_delete(int slot)
@@ -364,5 +363,5 @@ int slot_save_current()
 void reset_atari()
 {
   clear_screen_twice();
-  vcs_reset();
+  core_port().reset();
 }

@@ -2,7 +2,7 @@
 
 #include "frontend.hpp"
 #include "gamefiles.hpp"
-#include "bridge.hpp"
+#include "core_port.hpp"
 #include "RegularFile.hpp"
 
 #include <png.h>
@@ -242,7 +242,7 @@ int capture_thumbnail(SDL_Surface* surface, const char* path)
   if(!supported(surface) || !back || surface->w > back->w || surface->h > back->h ||
      surface->format->BytesPerPixel != back->format->BytesPerPixel)
     return 0;
-  vcs_render_to_surface();
+  core_port().render_to_surface();
   const std::size_t bytes = std::size_t(surface->w) * surface->format->BytesPerPixel;
   for(int y = 0; y < surface->h; ++y)
     std::memcpy(static_cast<uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch,

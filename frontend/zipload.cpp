@@ -2,7 +2,7 @@
 
 #include "OSystem.hpp"
 #include "RegularFile.hpp"
-#include "bridge.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 
@@ -341,8 +341,6 @@ int zip_extract(const char* archive, const ZipMember& member, const char* dir, s
   return ZIP_OK;
 }
 
-ZipLoadCalls zipload_calls = { vcs_load_rom, vcs_reset };
-
 int load_rom(const char* path, bool zip)
 {
   if(!path || !*path)
@@ -357,13 +355,13 @@ int load_rom(const char* path, bool zip)
     std::string temp;
     if(zip_extract(path, member, frontend_settings.home_dir, temp) != ZIP_OK)
       return 1;
-    loaded = zipload_calls.load_rom(temp.c_str());
+    loaded = core_port().load_rom(temp.c_str());
     ::unlink(temp.c_str());
     name = member.name;
   }
   else
   {
-    loaded = zipload_calls.load_rom(path);
+    loaded = core_port().load_rom(path);
     name = path;
   }
   if(!loaded)
@@ -377,7 +375,7 @@ int load_rom(const char* path, bool zip)
   if(dot != std::string::npos)
     name.erase(dot);
   derive_game_name(name.c_str());
-  zipload_calls.reset();
+  core_port().reset();
   load_game_files_after_rom();
   return 0;
 }

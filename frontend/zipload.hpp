@@ -50,15 +50,7 @@ const std::vector<ZipMember>& zip_members();
 // and no file left behind.
 int zip_extract(const char* archive, const ZipMember& member, const char* dir, std::string& temp_path);
 
-// The core calls load_rom makes; they point at the bridge, tests replace them.
-struct ZipLoadCalls
-{
-  bool (*load_rom)(const char* path);
-  void (*reset)();
-};
-extern ZipLoadCalls zipload_calls;
-
-// Loads a ROM through the core: a plain file, or the first ROM member of an archive.
+// Loads a ROM through the core (the CorePort): a plain file, or the first ROM member of an archive.
 // On success the game name is derived, the console reset and the game's files loaded:
 // 0. On failure 1, and the game name is unchanged.
 int load_rom(const char* path, bool zip);

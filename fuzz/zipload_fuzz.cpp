@@ -1,8 +1,9 @@
 // libFuzzer target for the frontend's ZIP reader: any bytes as an archive, listed,
 // every listed member extracted, and a whole ROM load through a stand-in for the core's
-// loader (the frontend's own game-name and file handling are the real ones). Beyond
-// the sanitizers it checks that no temporary file survives and that an extracted
-// member is never longer than the cartridge limit or its declared size.
+// loader in the CorePort (the frontend's own game-name and file handling are the real
+// ones). Beyond the sanitizers it checks that no temporary file survives and that an
+// extracted member is never longer than the cartridge limit or its declared size.
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "zipload.hpp"
@@ -67,7 +68,10 @@ void set_up()
   if(mkdir(gHome.c_str(), 0700) != 0)
     std::abort();
   std::snprintf(frontend_settings.home_dir, sizeof(frontend_settings.home_dir), "%s", gHome.c_str());
-  zipload_calls = { checkedLoad, noReset };
+  CorePort port = {};
+  port.load_rom = checkedLoad;
+  port.reset = noReset;
+  set_core_port(port);
   std::atexit(remove_dir);
 }
 

@@ -69,5 +69,7 @@ FrameBuffer* OSystemPSP::makeFrameBuffer()
 
 Sound* OSystemPSP::makeSound()
 {
-  return new SoundSDL(this);
+  SoundSDL* sound = new SoundSDL(this);
+  sound->setLevelSource(frontend_sound_level);
+  return sound;
 }

@@ -8,7 +8,9 @@
 #include "OSystemPSP.hpp"
 #include "PropertiesSet.hpp"
 #include "Settings.hpp"
+#include "Sound.hpp"
 #include "System.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 
 #include <SDL.h>
@@ -76,7 +78,24 @@ HostSession& vcs_start_session()
   delete gSession;
   gOSystem = new OSystemPSP();
   gSession = new HostSession(gOSystem);
+  install_bridge_port();
   return *gSession;
+}
+
+void install_bridge_port()
+{
+  CorePort port = {};
+  port.set_event = vcs_set_event;
+  port.set_paddle_event = vcs_set_paddle_event;
+  port.reset = vcs_reset;
+  port.peek = vcs_peek;
+  port.poke = vcs_poke;
+  port.load_rom = vcs_load_rom;
+  port.load_state = vcs_load_state;
+  port.save_state = vcs_save_state;
+  port.render_to_surface = vcs_render_to_surface;
+  port.pause_sound = vcs_pause_sound;
+  set_core_port(port);
 }
 
 void vcs_shutdown()
@@ -141,4 +160,10 @@ int vcs_load_state(const char* file)
 int vcs_save_state(const char* file)
 {
   return (gOSystem && file && gOSystem->saveState(file)) ? 0 : 1;
+}
+
+void vcs_pause_sound(bool paused)
+{
+  if(gOSystem && gOSystem->soundPtr())
+    gOSystem->sound().pause(paused);
 }

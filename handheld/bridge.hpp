@@ -15,6 +15,9 @@ extern OSystemPSP* gOSystem;
 // (frontend_set_launch).
 int core_main(int argc, char* argv[]);
 
+// Makes the functions below the frontend's CorePort (vcs_start_session does it).
+void install_bridge_port();
+
 // The handheld's host session (host object, its settings, event handler, game
 // database; the outputs are opened by the caller), gOSystem pointing at its host. One
 // left from before is torn down first.
@@ -34,5 +37,7 @@ bool vcs_load_rom(const char* path);
 // a failed load leaves the machine as it was, a failed save keeps the old file).
 int vcs_load_state(const char* file);
 int vcs_save_state(const char* file);
+// Holds the sound output back or lets it play; nothing without one.
+void vcs_pause_sound(bool paused);
 
 #endif

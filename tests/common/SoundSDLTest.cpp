@@ -8,7 +8,6 @@
 #include "Serializer.hpp"
 #include "Settings.hpp"
 #include "TestPaths.hpp"
-#include "frontend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +20,17 @@
 #include <memory>
 #include <vector>
 
-// This program has no frontend: it provides the two values the callback reads.
-FrontendSettings frontend_settings;
-int frontend_volume = 100;
-
 namespace {
+
+// The switch and volume a level source hands the callback (the program's are the
+// frontend's settings).
+bool gSoundOn = true;
+int gVolume = 100;
+void testLevel(bool& enabled, int& volume)
+{
+  enabled = gSoundOn;
+  volume = gVolume;
+}
 
 constexpr uInt16 AUDC0 = 0x15, AUDC1 = 0x16, AUDF0 = 0x17, AUDF1 = 0x18,
                  AUDV0 = 0x19, AUDV1 = 0x1A;
@@ -58,8 +63,8 @@ class SoundSDLTest : public ::testing::Test
 
     void SetUp() override
     {
-      frontend_settings.atari_snd_enable = 1;
-      frontend_volume = 100;
+      gSoundOn = true;
+      gVolume = 100;
       osystem.setFramerate(60);
       settings.setBool("sound", true);
     }
@@ -331,6 +336,7 @@ TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
 TEST_F(SoundSDLTest, FrontendSwitchAndVolumeShapeTheStream)
 {
   SoundSDL s(&osystem);
+  s.setLevelSource(testLevel);
   s.open();
   s.registerWrite(AUDC0, 4, 0);
   s.registerWrite(AUDV0, 15, 0);
@@ -339,15 +345,17 @@ TEST_F(SoundSDLTest, FrontendSwitchAndVolumeShapeTheStream)
   ref.setRegister(AUDV0, 15);
 
   struct Case { int volume; int sdlVolume; };
-  for(const Case c: { Case{ 100, 89 }, Case{ 50, 44 }, Case{ 1, 0 }, Case{ 0, 0 } })
+  // A source's volume outside 0..100 is cut to the range.
+  for(const Case c: { Case{ 100, 89 }, Case{ 50, 44 }, Case{ 1, 0 }, Case{ 0, 0 }, Case{ 150, 89 },
+                      Case{ -5, 0 } })
   {
-    frontend_volume = c.volume;
+    gVolume = c.volume;
     EXPECT_EQ(callback(s, 512), mixed(frames(ref, 512), c.sdlVolume)) << c.volume;
   }
 
   // Switched off: the granted format's silence, not zero bytes; the queue drains.
-  frontend_volume = 100;
-  frontend_settings.atari_snd_enable = 0;
+  gVolume = 100;
+  gSoundOn = false;
   s.registerWrite(AUDV0, 10, 100);
   EXPECT_EQ(callback(s, 512), std::vector<uInt8>(512, 0x80));
   EXPECT_EQ(s.queuedWrites(), 0u);

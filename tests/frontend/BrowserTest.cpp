@@ -4,6 +4,7 @@
 #include "MenuDriver.hpp"
 
 #include "browser.hpp"
+#include "core_port.hpp"
 #include "gamefiles.hpp"
 #include "png_io.hpp"
 #include "vkeyboard.hpp"
@@ -79,15 +80,17 @@ class Browser : public ::testing::Test
       ASSERT_EQ(mkdir(myRoot.c_str(), 0755), 0);
       mySaved = frontend_settings;
       copy_field(frontend_settings.home_dir, ourHome.c_str());
-      mySavedCalls = zipload_calls;
-      zipload_calls = { fake_load_rom, fake_reset };
+      CorePort port = {};
+      port.load_rom = fake_load_rom;
+      port.reset = fake_reset;
+      mySavedPort = set_core_port(port);
       gLoads = 0;
       gLoadedPath.clear();
       gLoadResult = true;
     }
     void TearDown() override
     {
-      zipload_calls = mySavedCalls;
+      set_core_port(mySavedPort);
       menutest::restore_settings(mySaved);
       EXPECT_FALSE(menutest::state().overran) << "the browser wanted more presses than scheduled";
       EXPECT_TRUE(menutest::script_done());
@@ -112,7 +115,7 @@ class Browser : public ::testing::Test
     static std::string ourHome;
     std::string myRoot, myChosen, myChosenDir;
     FrontendSettings mySaved;
-    ZipLoadCalls mySavedCalls;
+    CorePort mySavedPort;
 };
 
 std::string Browser::ourHome;

@@ -1,5 +1,5 @@
 // Play-time input: real SDL key and pointer events go in, the event values handed to the
-// core each frame come out (through recording calls in place of the bridge).
+// core each frame come out (through a recording CorePort in place of the bridge).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "TestPaths.hpp"
+#include "cheats.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
 #include "menu.hpp"
@@ -43,9 +46,9 @@ void rec_event(int e, int v) { sent.push_back({ current_frame, e, v, false }); }
 void rec_paddle(int e, int v) { sent.push_back({ current_frame, e, v, true }); }
 void rec_reset() { ++resets; }
 int rec_menu() { ++menus; return 1; }
-int rec_load() { ++loads; return 0; }
-int rec_save() { ++saves; return 0; }
-void rec_cheats() { ++cheats; }
+int rec_load(const char*) { ++loads; return 0; }
+int rec_save(const char*) { ++saves; return 0; }
+bool rec_poke(uint16_t, uint8_t) { ++cheats; return true; }
 uint32_t fake_ticks() { return fake_now; }
 void fake_sleep(uint32_t us)
 {
@@ -133,12 +136,22 @@ class Input : public ::testing::Test
     {
       SDL_Event e;
       while(SDL_PollEvent(&e)) {}
-      myCalls = input_calls;
-      input_calls = { rec_event, rec_paddle, rec_reset, rec_menu, rec_load, rec_save, rec_cheats };
+      CorePort port = {};
+      port.set_event = rec_event;
+      port.set_paddle_event = rec_paddle;
+      port.reset = rec_reset;
+      port.poke = rec_poke;
+      port.load_state = rec_load;
+      port.save_state = rec_save;
+      mySavedPort = set_core_port(port);
+      input_set_menu(rec_menu);
       frontend_set_clock(fake_ticks, fake_sleep);
       fake_now = 1000000;
       on_sleep = nullptr;
       frontend_defaults();
+      // The slot hotkeys save into a home of their own.
+      myHome = testpaths::makeTempDir("input");
+      copy_field(frontend_settings.home_dir, myHome.c_str());
       key_map_defaults();
       input_restart();
       input_set_pointer_stick(false);
@@ -157,9 +170,11 @@ class Input : public ::testing::Test
     }
     void TearDown() override
     {
-      input_calls = myCalls;
+      set_core_port(mySavedPort);
+      input_set_menu(nullptr);
       frontend_set_clock(nullptr, nullptr);
       on_sleep = nullptr;
+      testpaths::removeTree(myHome);
     }
 
     // One frame's input step, the clock moving on by `step` microseconds afterwards.
@@ -192,11 +207,14 @@ class Input : public ::testing::Test
       return v;
     }
 
-    InputCalls myCalls;
+    CorePort mySavedPort;
+    std::string myHome;
 };
 
 TEST_F(Input, PressIsSentInItsFrameAndReleaseOneFrameAfterItIsSeen)
 {
+  // One cheat on: it is written once per step.
+  frontend_settings.cheats[0] = CheatEntry{ CHEAT_ENABLED, 0x80, 7, "" };
   push_key(true, SC_X);
   frame();                       // frame 1: seen held, pressed now
   push_key(false, SC_X);
@@ -304,7 +322,8 @@ TEST_F(Input, TriggerSetsChooseTheKeyAndTheReleaseFollowsThePress)
   EXPECT_EQ(last(AK_RDIFFA), -1);
   EXPECT_EQ(key_map_l_active, 0);
 
-  // L + Y is the C_LOAD hotkey, R + X the auto-fire switch.
+  // L + Y is the C_LOAD hotkey (the current slot is in use), R + X the auto-fire switch.
+  frontend_settings.slots[current_slot()].used = 1;
   sent.clear();
   push_key(true, SC_L);
   frame();
@@ -370,6 +389,7 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   FrontendSettings& s = frontend_settings;
   struct Case { int key; std::function<void()> check; };
   s.atari_auto_fire_period = 18;
+  s.slots[current_slot()].used = 1;
   const Case cases[] = {
     { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); } },
     { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); } },
@@ -377,8 +397,8 @@ TEST_F(Input, EachHotkeyDoesItsJob)
     { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 0); } },
     { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); } },
     { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); } },
-    // The program's reset call is the menu's "Reset Atari", which keeps the game's name.
-    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_EQ(myCalls.reset, &reset_atari); EXPECT_STREQ(s.game_name, "default"); } },
+    // The hotkey resets as the menu's "Reset Atari" does, which keeps the game's name.
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_STREQ(s.game_name, "default"); } },
     { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); } },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },   // at most 19

@@ -1,6 +1,7 @@
 // The frontend's ZIP reader and ROM loading: archives are built here byte by byte (and
 // one by Python's zipfile), then damaged in the ways a broken or hostile file can be.
 #include "zipload.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "TestPaths.hpp"
@@ -186,13 +187,15 @@ class ZipLoad : public ::testing::Test
       copy_field(frontend_settings.home_dir, myHome.c_str());
       copy_field(frontend_settings.game_name, "before");
       frontend_settings.atari_speed_limiter = 60;
-      mySavedCalls = zipload_calls;
-      zipload_calls = { fake_load_rom, fake_reset };
+      CorePort port = {};
+      port.load_rom = fake_load_rom;
+      port.reset = fake_reset;
+      mySavedPort = set_core_port(port);
       gLoad = LoadRecord();
     }
     void TearDown() override
     {
-      zipload_calls = mySavedCalls;
+      set_core_port(mySavedPort);
       frontend_settings = mySaved;
       testpaths::removeTree(myDir);
     }
@@ -225,7 +228,7 @@ class ZipLoad : public ::testing::Test
 
     std::string myDir, myHome;
     FrontendSettings mySaved;
-    ZipLoadCalls mySavedCalls;
+    CorePort mySavedPort;
 };
 
 TEST(ZipExtension, LastFourCharactersOnlyWhenThereAreFour)

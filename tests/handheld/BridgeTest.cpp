@@ -12,6 +12,7 @@
 #include "System.hpp"
 #include "TestPaths.hpp"
 #include "bridge.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "zipload.hpp"
 
@@ -287,6 +288,45 @@ TEST_F(BridgeTest, ShutdownThenNoHost)
   vcs_set_event(1, 1);
   vcs_reset();
   vcs_render_to_surface();
+  vcs_pause_sound(true);
+}
+
+// The menus hold the sound back through the CorePort, and what plays follows the
+// frontend's sound switch and volume.
+TEST_F(BridgeTest, SoundIsPausedThroughThePortAndFollowsTheFrontendLevel)
+{
+  ASSERT_TRUE(vcs_load_rom(writeRom("game.bin", 4096).c_str()));
+  SoundSDL* sound = dynamic_cast<SoundSDL*>(&gOSystem->sound());
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->isOpen()) << "no sound device (SDL_AUDIODRIVER=dummy gives one)";
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+  core_port().pause_sound(true);
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
+  core_port().pause_sound(false);
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+  core_port().pause_sound(true);
+
+  // A loud square wave on channel 0; each fragment is made as SDL's thread would.
+  sound->registerWrite(0x15, 4, 0);
+  sound->registerWrite(0x19, 15, 0);
+  const int saved_on = frontend_settings.atari_snd_enable, saved_volume = frontend_volume;
+  auto fragment = [&] {
+    std::vector<uInt8> stream(512, sound->grantedFormat().silence);
+    SDL_LockAudio();
+    SoundSDL::callback(sound, stream.data(), int(stream.size()));
+    SDL_UnlockAudio();
+    return stream;
+  };
+  const std::vector<uInt8> silence(512, sound->grantedFormat().silence);
+  frontend_settings.atari_snd_enable = 0;
+  frontend_volume = 100;
+  EXPECT_EQ(fragment(), silence);
+  frontend_settings.atari_snd_enable = 1;
+  EXPECT_NE(fragment(), silence);
+  frontend_volume = 0;
+  EXPECT_EQ(fragment(), silence);
+  frontend_settings.atari_snd_enable = saved_on;
+  frontend_volume = saved_volume;
 }
 
 }  // namespace

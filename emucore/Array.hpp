@@ -1,5 +1,5 @@
-#ifndef COMMON_ARRAY_HPP
-#define COMMON_ARRAY_HPP
+#ifndef ARRAY_HPP
+#define ARRAY_HPP
 
 #include "bspf.hpp"
 

@@ -1,0 +1,54 @@
+#include "core_port.hpp"
+
+namespace {
+
+void no_event(int, int) {}
+void no_reset() {}
+bool no_peek(uint16_t, uint8_t* value)
+{
+  if(value)
+    *value = 0;
+  return false;
+}
+bool no_poke(uint16_t, uint8_t) { return false; }
+bool no_load_rom(const char*) { return false; }
+int no_state(const char*) { return 1; }
+void no_render() {}
+void no_pause(bool) {}
+
+const CorePort kNoCore = {
+  no_event, no_event, no_reset, no_peek, no_poke, no_load_rom, no_state, no_state, no_render, no_pause,
+};
+
+CorePort gPort = kNoCore;
+
+template <class F>
+void fill(F& entry, F fallback)
+{
+  if(!entry)
+    entry = fallback;
+}
+
+}  // namespace
+
+const CorePort& core_port()
+{
+  return gPort;
+}
+
+CorePort set_core_port(const CorePort& port)
+{
+  const CorePort previous = gPort;
+  gPort = port;
+  fill(gPort.set_event, kNoCore.set_event);
+  fill(gPort.set_paddle_event, kNoCore.set_paddle_event);
+  fill(gPort.reset, kNoCore.reset);
+  fill(gPort.peek, kNoCore.peek);
+  fill(gPort.poke, kNoCore.poke);
+  fill(gPort.load_rom, kNoCore.load_rom);
+  fill(gPort.load_state, kNoCore.load_state);
+  fill(gPort.save_state, kNoCore.save_state);
+  fill(gPort.render_to_surface, kNoCore.render_to_surface);
+  fill(gPort.pause_sound, kNoCore.pause_sound);
+  return previous;
+}

@@ -1,0 +1,36 @@
+#ifndef CORE_PORT_HPP
+#define CORE_PORT_HPP
+
+// The frontend's only way to the running machine: one table of plain functions. The
+// handheld layer installs its bridge functions at start-up; tests and fuzzers install
+// their own. Until then (and for any entry left null) the table acts as if no game
+// were loaded: reads and loads fail, events and resets go nowhere.
+#include <cstdint>
+
+struct CorePort
+{
+  // Event identifiers and values as the core's event table has them; invalid ones are
+  // ignored.
+  void (*set_event)(int event, int value);
+  void (*set_paddle_event)(int event, int value);
+  void (*reset)();
+  // Bus reads and writes of the cheats and the RAM search; false without a console or
+  // where the address has no direct memory.
+  bool (*peek)(uint16_t address, uint8_t* value);
+  bool (*poke)(uint16_t address, uint8_t value);
+  bool (*load_rom)(const char* path);
+  // 0 on success, 1 on failure (a failed load leaves the machine as it was).
+  int (*load_state)(const char* file);
+  int (*save_state)(const char* file);
+  // The current frame at 2 x 1 into the back buffer (thumbnails).
+  void (*render_to_surface)();
+  // Holds the sound output back while a menu is open (true), lets it play again (false).
+  void (*pause_sound)(bool paused);
+};
+
+// The table in use.
+const CorePort& core_port();
+// Installs port (null entries act as without a game) and returns the one it replaces.
+CorePort set_core_port(const CorePort& port);
+
+#endif
