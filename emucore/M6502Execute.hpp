@@ -139,6 +139,9 @@ struct M6502KeptBus
   // Takes the bus byte back after code that used the System directly.
   M6502_INLINE void resume(M6502&) { dataBus = system.getDataBusState(); }
 
+  // kDiscarded: a dummy read, marked for the device as one whose value nothing sees
+  // when it is in page zero (see M6502HighBus::dummyRead).
+  template<bool kDiscarded = false>
   M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address)
   {
     const System::Geometry g = geometry();
@@ -148,7 +151,14 @@ struct M6502KeptBus
     else
     {
       static_cast<Policy&>(*this).flush(cpu);
-      dataBus = page.device->peek(address);
+      if constexpr(kDiscarded)
+      {
+        system.setDiscardedRead(address < 0x100);
+        dataBus = page.device->peek(address);
+        system.setDiscardedRead(false);
+      }
+      else
+        dataBus = page.device->peek(address);
     }
     return dataBus;
   }

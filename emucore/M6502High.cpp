@@ -44,7 +44,15 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     access(address);
     this->poke(cpu, address, value);
   }
-  M6502_INLINE void dummyRead(M6502& cpu, uInt16 address) { read(cpu, address); }
+  // A dummy read in page zero (zero page indexing, (indirect,X)) is followed by a
+  // write or by a read in page zero, which replaces the bus byte before anything sees
+  // its top bits (the only ones the TIA's registers drive); so the TIA answers it
+  // without drawing up to it. STA RESP0,X dummy-reads a collision register.
+  M6502_INLINE void dummyRead(M6502& cpu, uInt16 address)
+  {
+    access(address);
+    this->template peek<true>(cpu, address);
+  }
   M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { write(cpu, address, value); }
   // The uncarried address is read first; a page crossing reads again at the sum.
   M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective)

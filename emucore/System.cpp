@@ -16,7 +16,8 @@ System::System(uInt16 n, uInt16 m)
     myM6502(nullptr),
     myTIA(nullptr),
     myCycles(0),
-    myDataBusState(0)
+    myDataBusState(0),
+    myDiscardedRead(false)
 {
   VCS_ASSERT((1 <= m) && (m <= n) && (n <= 16));
   invalidateCache();

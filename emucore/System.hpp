@@ -56,6 +56,11 @@ class System
     uInt8 getDataBusState() const { return myDataBusState; }
     // For a CPU that keeps the bus byte in a register between device accesses.
     void setDataBusState(uInt8 value) { myDataBusState = value; }
+    // Set by the CPU while it performs a dummy read whose value's top two bits nothing
+    // can see (M6502High: a write or a page-zero access follows): the TIA answers such a
+    // read without drawing up to it.
+    bool discardedRead() const { return myDiscardedRead; }
+    void setDiscardedRead(bool discarded) { myDiscardedRead = discarded; }
 
     M6502& m6502() { return *myM6502; }
     TIA& tia() { return *myTIA; }
@@ -89,6 +94,7 @@ class System
     uInt32 myCycles;
     NullDevice myNullDevice;
     uInt8 myDataBusState;
+    bool myDiscardedRead;
 
     // One-entry lookup cache shared by peek and poke. The key is wider than any masked
     // address, so a new bus always misses first; the entry points into the table, so a

@@ -38,6 +38,13 @@ uInt32 decimalValue(const string& text)
   return v > 100000 ? 100000u : uInt32(v);
 }
 
+// Register writes after which the picture is drawn exactly as before: WSYNC (only the
+// CPU waits), RSYNC (no effect here), AUDC0-AUDV1 and 0x2D-0x3F (nothing there).
+constexpr bool leavesPictureAlone(uInt32 a)
+{
+  return a == 0x02 || a == 0x03 || (a >= 0x15 && a <= 0x1A) || a >= 0x2D;
+}
+
 // What one span of pixels is drawn from.
 struct SpanContext
 {
@@ -196,7 +203,10 @@ TIA::TIA(Console& console, Settings& settings)
     myHmoveBlankLineClock(kLongAgo),
     myStuckObjects(0),
     myStuckNextLine(0),
-    myFrameDimmed(false)
+    myFrameDimmed(false),
+    myDrawingDeferred(false),
+    myDeferredClock(kLongAgo),
+    myDeferredMotionClock(kLongAgo)
 {
   std::memset(myCurrentFrame, 0, kFrameBytes);
   std::memset(myPreviousFrame, 0, kFrameBytes);
@@ -327,6 +337,8 @@ void TIA::adjustForCycleReset()
   myHmoveClock = std::max(myHmoveClock - clocks, kLongAgo);
   myHmoveBlankLineClock = std::max(myHmoveBlankLineClock - clocks, kLongAgo);
   myStuckNextLine -= clocks;
+  myDeferredClock = std::max(myDeferredClock - clocks, kLongAgo);
+  myDeferredMotionClock = std::max(myDeferredMotionClock - clocks, kLongAgo);
   if(myVsyncEndClock != kNoVsyncPending)
     myVsyncEndClock = std::max(myVsyncEndClock - clocks, kLongAgo);
   myDumpReleaseCycle = std::max(myDumpReleaseCycle - cycles, kLongAgo);
@@ -339,7 +351,15 @@ void TIA::emulateFrame()
     beginFrame();
 
   myFrameInProgress = true;
+  myDeferredClock = myDeferredMotionClock = kLongAgo;
+  myDrawingDeferred = true;
   mySystem->m6502().execute(kFrameInstructionBudget);
+  myDrawingDeferred = false;
+  // What the accesses that let the drawing run on would have done, so that the picture
+  // and the state between frames are exactly those of catching up at every access.
+  renderUpTo(myDeferredClock);
+  if(myStuckObjects)
+    applyStuckMotion(myDeferredMotionClock);
 
   myScanline = Int32(scanlines());
 
@@ -614,9 +634,19 @@ void TIA::poke(uInt16 addr, uInt8 value)
     delay = Int32(TIATables::PlayfieldDelays[(hpos / 3) & 3]);
 
   // The picture is finished with the old value up to where the write takes effect.
-  renderUpTo(clock + delay);
-  if(myStuckObjects)
-    applyStuckMotion(clock);
+  // While a frame runs, writes that change nothing the picture is drawn from let the
+  // drawing run on, so the span being drawn is not split; emulateFrame catches up.
+  if(myDrawingDeferred && leavesPictureAlone(a))
+  {
+    myDeferredClock = clock + delay;
+    myDeferredMotionClock = clock;
+  }
+  else
+  {
+    renderUpTo(clock + delay);
+    if(myStuckObjects)
+      applyStuckMotion(clock);
+  }
 
   if(sinceFrameStart / kClocksPerLine > myLineLimit)
   {
@@ -1054,7 +1084,14 @@ uInt8 TIA::paddleInput(int jack, bool pin9, uInt8 undriven) const
 
 uInt8 TIA::peek(uInt16 addr)
 {
-  renderUpTo(3 * Int64(mySystem->cycles()));
+  // Only the collision latches (0x0-0x7) depend on the pixels drawn so far, and nothing
+  // sees them in a dummy read's value (see System::discardedRead); the other reads let
+  // the drawing run on while a frame runs, as the writes in poke do.
+  const Int64 clock = 3 * Int64(mySystem->cycles());
+  if(myDrawingDeferred && ((addr & 0x0F) >= 0x08 || mySystem->discardedRead()))
+    myDeferredClock = clock;
+  else
+    renderUpTo(clock);
 
   const uInt8 n = mySystem->getDataBusState() & 0x3F;
   const uInt16 c = myCollision;

@@ -20,7 +20,9 @@ class Deserializer;
 // values stored in a state record always fit 32 bits (see adjustForCycleReset).
 //
 // Drawing is lazy: the picture is completed up to the clock of an access only when a
-// register write or read needs it (renderUpTo), in whole spans.
+// register write or read needs it (renderUpTo), in whole spans. While emulateFrame runs
+// the CPU, accesses that need no picture do not even catch up; the frame is complete
+// when emulateFrame returns.
 class TIA : public Device, public MediaSource
 {
   public:
@@ -237,6 +239,12 @@ class TIA : public Device, public MediaSource
     uInt8 myStuckObjects;
     Int64 myStuckNextLine;
     bool myFrameDimmed;
+    // Set while emulateFrame runs the CPU: accesses that need no picture record their
+    // clock instead of drawing up to it (renderUpTo) and applying the stuck motion
+    // (applyStuckMotion); emulateFrame does both after the run.
+    bool myDrawingDeferred;
+    Int64 myDeferredClock;
+    Int64 myDeferredMotionClock;
 };
 
 #endif

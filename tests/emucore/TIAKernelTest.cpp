@@ -345,6 +345,62 @@ TEST(TIAKernelTest, UnfinishedFrameIsDimmedOnceAndThenContinued)
   EXPECT_EQ(h.tia().lastFrameLines(), 262);
 }
 
+// While a frame runs, accesses that need no picture (WSYNC, AUDV0, INPT4, the unused
+// $2D, and the dummy read of CXM0P by STA $00,X) do not draw; emulateFrame draws up to
+// the last of them before it returns, however the frame ends. The program sets the
+// background on line 0, waits to line 10, runs 30 loops of those accesses (to line 15,
+// pixel ~150) and then either stops touching the TIA (the instruction budget ends the
+// frame unfinished, dimmed from the line being drawn on) or writes WSYNC on past the
+// line limit (the frame ends there).
+TEST(TIAKernelTest, AccessesThatNeedNoPictureAreDrawnUpToWhenTheFrameEnds)
+{
+  auto program = [](bool wsyncForever) {
+    std::vector<uInt8> rom(4096, 0xEA);
+    const std::vector<uInt8> code = {
+      0xA9, 0x44,          // F000 lda #$44
+      0x85, 0x09,          // F002 sta COLUBK
+      0xA0, 0x0A,          // F004 ldy #10
+      0x85, 0x02,          // F006 sta WSYNC
+      0x88,                // F008 dey
+      0xD0, 0xFB,          // F009 bne F006
+      0xA2, 0x2D,          // F00B ldx #$2D
+      0xA0, 0x1E,          // F00D ldy #30
+      0xA5, 0x0C,          // F00F lda INPT4
+      0x85, 0x19,          // F011 sta AUDV0
+      0x95, 0x00,          // F013 sta $00,x    (dummy read of CXM0P, write to $2D)
+      0x88,                // F015 dey
+      0xD0, 0xF7,          // F016 bne F00F
+    };
+    std::copy(code.begin(), code.end(), rom.begin());
+    const std::vector<uInt8> tail = wsyncForever
+      ? std::vector<uInt8>{ 0x85, 0x02, 0x4C, 0x18, 0xF0 }   // F018 sta WSYNC, jmp F018
+      : std::vector<uInt8>{ 0x4C, 0x18, 0xF0 };              // F018 jmp F018
+    std::copy(tail.begin(), tail.end(), rom.begin() + 0x18);
+    rom[0xFFC] = 0x00; rom[0xFFD] = 0xF0;
+    return rom;
+  };
+
+  {
+    TiaHarness h(Props{}, program(false));
+    h.frame(1);
+    ASSERT_TRUE(h.tia().frameInProgress());
+    for(int line = 0; line < 15; ++line)
+      EXPECT_EQ(h.row(line), std::vector<uInt8>(160, 0x44)) << "line " << line;
+    const std::vector<uInt8> last = h.row(15);   // drawn up to pixel ~150, then dimmed
+    EXPECT_EQ(std::vector<uInt8>(last.begin(), last.begin() + 140), std::vector<uInt8>(140, 0x02));
+    EXPECT_EQ(last[159], 0);
+    EXPECT_EQ(h.row(16), std::vector<uInt8>(160, 0));
+  }
+  {
+    TiaHarness h(Props{}, program(true));
+    h.frame(1);
+    ASSERT_FALSE(h.tia().frameInProgress());
+    EXPECT_GT(h.tia().lastFrameLines(), 290);
+    for(int line = 0; line < 262; ++line)
+      ASSERT_EQ(h.row(line), std::vector<uInt8>(160, 0x44)) << "line " << line;
+  }
+}
+
 TEST(TIAKernelTest, PaddleChargeTimeAfterTheVblankDump)
 {
   // The first read with bit 7 set comes on line 20 + k with 76k - 2 > T cycles, where
