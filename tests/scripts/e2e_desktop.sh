@@ -20,7 +20,7 @@ rom="$testdata/homebrew/flappy/flappy.bin"
 
 . "$src/tests/scripts/lib/xdisplay.bash"
 e2e_begin
-start_xvfb 200 260 1920x1080x24
+start_xvfb 1920x1080x24
 
 home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"

@@ -23,7 +23,7 @@ card="$build/roms/tia_testcard.bin"
 
 . "$src/tests/scripts/lib/xdisplay.bash"
 e2e_begin
-start_xvfb 141 199 1024x768x24
+start_xvfb 1024x768x24
 
 # The home directory: ROMs (one zipped), and a key map putting the screenshot command on
 # LTRIGGER + B for the start-up game (the built-in maps have no screenshot key).

@@ -16,7 +16,7 @@ done
 
 . "$src/tests/scripts/lib/xdisplay.bash"
 e2e_begin
-start_xvfb 87 140 1024x768x24
+start_xvfb 1024x768x24
 
 home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" || fail "make-home"

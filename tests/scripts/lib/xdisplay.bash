@@ -1,9 +1,7 @@
 # Shared by the window tests (sourced, not run): a temporary folder with its clean-up,
 # a private virtual X display, and the environment for programs that open it.
 #   e2e_begin                 makes $tmp, sets the EXIT trap and fail()
-#   start_xvfb FIRST LAST WxHxDEPTH
-#                             starts Xvfb on the first free display number in
-#                             FIRST..LAST and exports DISPLAY
+#   start_xvfb WxHxDEPTH      starts Xvfb on a free display and exports DISPLAY
 # The scripts keep their programs' process ids in vcs_pid (killed on exit).
 
 e2e_begin() {
@@ -29,27 +27,20 @@ fail() {
 }
 
 start_xvfb() {
-  local first=$1 last=$2 screen=$3 n
+  # The server picks a free display number itself and writes it to fd 3 once it takes
+  # connections, so window tests of several checkouts cannot end up sharing a server.
+  local screen=${!#}
   display=""
-  for n in $(seq "$first" "$last"); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      # Answering is not enough: another test may have won the display; ours must live.
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        sleep 0.2
-        kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-        break
-      fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    if grep -q '^[0-9][0-9]*$' "$tmp/display"; then display=":$(cat "$tmp/display")"; break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
-  [ -n "$display" ] || fail "no free X display"
+  [ -n "$display" ] && xdpyinfo -display "$display" >/dev/null 2>&1 ||
+    fail "no virtual X display: $(tail -n 3 "$tmp/xvfb.log")"
   export DISPLAY=$display SDL_AUDIODRIVER=dummy
   unset SDL_VIDEODRIVER VCSPLAY_FULLSCREEN VCSPLAY_SCALE
   # Xlib keeps a few strings it never frees once SDL closes the display (sanitizer builds).
