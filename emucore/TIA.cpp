@@ -11,6 +11,7 @@
 #include "TIATables.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -45,113 +46,101 @@ constexpr bool leavesPictureAlone(uInt32 a)
   return a == 0x02 || a == 0x03 || (a >= 0x15 && a <= 0x1A) || a >= 0x2D;
 }
 
-// What one span of pixels is drawn from.
-struct SpanContext
-{
-  uInt32 pf;
-  const uInt32* pfMask;
-  const uInt8* ball;
-  const uInt8* m0;
-  const uInt8* m1;
-  const uInt8* p0;
-  const uInt8* p1;
-  uInt8 grp0;
-  uInt8 grp1;
-  uInt8 colors[4];
-  const uInt8* priority;   // 64 entries: object bits -> colour index, for this half
-};
+}  // namespace
 
-// Draws n pixels starting at column x for the object set Objects (the objects of
-// myObjectBits; the others cannot appear in this span, so their tests are compiled
-// out). Returns the collision latches. Pixel and collision rule:
-//   E = objects whose mask is set at x, latches |= CollisionTable[E],
-//   pixel = colour[priority[E]].
-// The fields used are read into locals once and `out` is declared unaliased: a byte
-// store may alias anything, so otherwise each field would be reloaded for every pixel.
-template<uInt32 Objects>
-uInt16 drawObjects(const SpanContext& c, uInt8* __restrict out, uInt32 n, uInt32 x)
+// ---------------------------------------------------------------------------------------
+// The span drawers, one per object set, reading the registers they need from the TIA
+// itself (a span is often only a few pixels long, so gathering them first would cost
+// more than drawing).
+struct TIA::Drawing
 {
-  if(Objects == 0)
-  {
-    std::memset(out, c.colors[0], n);
-    return 0;
-  }
+  typedef uInt16 (*Drawer)(const TIA&, uInt8* __restrict, uInt32, uInt32, const uInt8*);
 
-  // One object (the playfield alone included): nothing to collide with, and each pixel
-  // is one of two colours.
-  if constexpr((Objects & (Objects - 1)) == 0)
+  // Draws n pixels starting at column x for the object set Objects (the objects of
+  // myObjectBits, 1 or more; the others cannot appear in this span, so their tests are
+  // compiled out), with `priority` the 64 entries (object bits -> colour index) of this
+  // half of the line. Returns the collision latches. Pixel and collision rule:
+  //   E = objects whose mask is set at x, latches |= CollisionTable[E],
+  //   pixel = colour[priority[E]].
+  // The fields used are read into locals once and `out` is declared unaliased: a byte
+  // store may alias anything, so otherwise each field would be reloaded for every pixel.
+  template<uInt32 Objects>
+  static uInt16 draw(const TIA& t, uInt8* __restrict out, uInt32 n, uInt32 x,
+                     const uInt8* __restrict priority)
   {
-    const uInt8 off = c.colors[c.priority[0]];
-    const uInt8 on = c.colors[c.priority[Objects]];
-    if constexpr(Objects == TIA::PFBit)
+    // One object (the playfield alone included): nothing to collide with, and each
+    // pixel is one of two colours.
+    if constexpr((Objects & (Objects - 1)) == 0)
     {
-      const uInt32 pf = c.pf;
-      const uInt32* __restrict pfMask = c.pfMask;
-      for(uInt32 i = 0; i < n; ++i)
-        out[i] = (pf & pfMask[x + i]) ? on : off;
-    }
-    else if constexpr(Objects == TIA::P0Bit || Objects == TIA::P1Bit)
-    {
-      const uInt8 grp = Objects == TIA::P0Bit ? c.grp0 : c.grp1;
-      const uInt8* __restrict mask = Objects == TIA::P0Bit ? c.p0 : c.p1;
-      for(uInt32 i = 0; i < n; ++i)
-        out[i] = (grp & mask[x + i]) ? on : off;
+      const uInt8 off = uInt8(t.myColors[priority[0]]);
+      const uInt8 on = uInt8(t.myColors[priority[Objects]]);
+      if constexpr(Objects == PFBit)
+      {
+        const uInt32 pf = t.myPF;
+        const uInt32* __restrict pfMask = t.myPlayfieldMask;
+        for(uInt32 i = 0; i < n; ++i)
+          out[i] = (pf & pfMask[x + i]) ? on : off;
+      }
+      else if constexpr(Objects == P0Bit || Objects == P1Bit)
+      {
+        const uInt8 grp = Objects == P0Bit ? t.myShownGRP0 : t.myShownGRP1;
+        const uInt8* __restrict mask = Objects == P0Bit ? t.myPlayer0Mask : t.myPlayer1Mask;
+        for(uInt32 i = 0; i < n; ++i)
+          out[i] = (grp & mask[x + i]) ? on : off;
+      }
+      else
+      {
+        const uInt8* __restrict mask =
+          Objects == BLBit ? t.myBallMask : Objects == M0Bit ? t.myMissile0Mask : t.myMissile1Mask;
+        for(uInt32 i = 0; i < n; ++i)
+          out[i] = mask[x + i] ? on : off;
+      }
+      return 0;
     }
     else
     {
-      const uInt8* __restrict mask =
-        Objects == TIA::BLBit ? c.ball : Objects == TIA::M0Bit ? c.m0 : c.m1;
-      for(uInt32 i = 0; i < n; ++i)
-        out[i] = mask[x + i] ? on : off;
+      const uInt32 pf = t.myPF;
+      const uInt8 grp0 = t.myShownGRP0, grp1 = t.myShownGRP1;
+      const uInt32* __restrict pfMask = t.myPlayfieldMask;
+      const uInt8* __restrict ball = t.myBallMask;
+      const uInt8* __restrict m0 = t.myMissile0Mask;
+      const uInt8* __restrict m1 = t.myMissile1Mask;
+      const uInt8* __restrict p0 = t.myPlayer0Mask;
+      const uInt8* __restrict p1 = t.myPlayer1Mask;
+      const uInt8 colors[4] = { uInt8(t.myColors[0]), uInt8(t.myColors[1]),
+                                uInt8(t.myColors[2]), uInt8(t.myColors[3]) };
+      // The combinations met, one bit each; their latches are gathered after the span.
+      uInt64 seen = 0;
+      for(uInt32 i = 0; i < n; ++i, ++x)
+      {
+        uInt32 e = 0;
+        if(Objects & PFBit) e |= (pf & pfMask[x]) ? uInt32(PFBit) : 0;
+        if(Objects & BLBit) e |= uInt32(ball[x]) << 4;
+        if(Objects & P1Bit) e |= (grp1 & p1[x]) ? uInt32(P1Bit) : 0;
+        if(Objects & M1Bit) e |= uInt32(m1[x]) << 3;
+        if(Objects & P0Bit) e |= (grp0 & p0[x]) ? uInt32(P0Bit) : 0;
+        if(Objects & M0Bit) e |= uInt32(m0[x]) << 1;
+        seen |= uInt64(1) << e;
+        out[i] = colors[priority[e]];
+      }
+      uInt16 latches = 0;
+      for(; seen != 0; seen &= seen - 1)
+        latches |= TIATables::CollisionTable[__builtin_ctzll(seen)];
+      return latches;
     }
-    return 0;
   }
-  else
+
+  // Index: the object set; entry 0 is never called (renderSpan fills the background).
+  template<std::size_t... I>
+  static constexpr std::array<Drawer, 64> table(std::index_sequence<0, I...>)
   {
-    const uInt32 pf = c.pf;
-    const uInt8 grp0 = c.grp0, grp1 = c.grp1;
-    const uInt32* __restrict pfMask = c.pfMask;
-    const uInt8* __restrict ball = c.ball;
-    const uInt8* __restrict m0 = c.m0;
-    const uInt8* __restrict m1 = c.m1;
-    const uInt8* __restrict p0 = c.p0;
-    const uInt8* __restrict p1 = c.p1;
-    const uInt8* __restrict priority = c.priority;
-    uInt8 colors[4];
-    std::memcpy(colors, c.colors, sizeof(colors));
-    // The combinations met, one bit each; their latches are gathered after the span.
-    uInt64 seen = 0;
-    for(uInt32 i = 0; i < n; ++i, ++x)
-    {
-      uInt32 e = 0;
-      if(Objects & TIA::PFBit) e |= (pf & pfMask[x]) ? uInt32(TIA::PFBit) : 0;
-      if(Objects & TIA::BLBit) e |= uInt32(ball[x]) << 4;
-      if(Objects & TIA::P1Bit) e |= (grp1 & p1[x]) ? uInt32(TIA::P1Bit) : 0;
-      if(Objects & TIA::M1Bit) e |= uInt32(m1[x]) << 3;
-      if(Objects & TIA::P0Bit) e |= (grp0 & p0[x]) ? uInt32(TIA::P0Bit) : 0;
-      if(Objects & TIA::M0Bit) e |= uInt32(m0[x]) << 1;
-      seen |= uInt64(1) << e;
-      out[i] = colors[priority[e]];
-    }
-    uInt16 latches = 0;
-    for(; seen != 0; seen &= seen - 1)
-      latches |= TIATables::CollisionTable[__builtin_ctzll(seen)];
-    return latches;
+    return {{ nullptr, &draw<uInt32(I)>... }};
   }
-}
+  static const std::array<Drawer, 64> kDrawers;
+};
 
-typedef uInt16 (*SpanDrawer)(const SpanContext&, uInt8*, uInt32, uInt32);
-
-template<std::size_t... I>
-const SpanDrawer* drawerTable(std::index_sequence<I...>)
-{
-  static constexpr SpanDrawer table[] = { &drawObjects<uInt32(I)>... };
-  return table;
-}
-
-const SpanDrawer* const ourDrawers = drawerTable(std::make_index_sequence<64>());
-
-}  // namespace
+const std::array<TIA::Drawing::Drawer, 64> TIA::Drawing::kDrawers =
+  TIA::Drawing::table(std::make_index_sequence<64>());
 
 // ---------------------------------------------------------------------------------------
 TIA::TIA(Console& console, Settings& settings)
@@ -206,7 +195,9 @@ TIA::TIA(Console& console, Settings& settings)
     myFrameDimmed(false),
     myDrawingDeferred(false),
     myDeferredClock(kLongAgo),
-    myDeferredMotionClock(kLongAgo)
+    myDeferredMotionClock(kLongAgo),
+    myWriteLine(0),
+    myWriteLineOffset(0)
 {
   std::memset(myCurrentFrame, 0, kFrameBytes);
   std::memset(myPreviousFrame, 0, kFrameBytes);
@@ -513,46 +504,31 @@ void TIA::endOfLine()
 
 void TIA::renderSpan(uInt32 n, uInt32 x)
 {
-  uInt8* out = myWritePointer;
+  uInt8* const out = myWritePointer;
   myWritePointer += n;
 
-  if(myVBLANK & 0x02)
+  const uInt32 objects = myObjectBits & 0x3F;
+  if((myVBLANK & 0x02) || objects == 0)
   {
-    std::memset(out, 0, n);
+    std::memset(out, (myVBLANK & 0x02) ? 0 : uInt8(myColors[0]), n);
     return;
   }
 
-  const uInt32 objects = myObjectBits & 0x3F;
   uInt32 priorityBits = myPriorityBits;
   // The playfield alone with score and priority both set keeps the score colours.
   if(objects == PFBit && priorityBits == (ScoreBit | PriorityBit))
     priorityBits = ScoreBit;
 
-  SpanContext c;
-  c.pf = myPF;
-  c.pfMask = myPlayfieldMask;
-  c.ball = myBallMask;
-  c.m0 = myMissile0Mask;
-  c.m1 = myMissile1Mask;
-  c.p0 = myPlayer0Mask;
-  c.p1 = myPlayer1Mask;
-  c.grp0 = myShownGRP0;
-  c.grp1 = myShownGRP1;
-  for(int i = 0; i < 4; ++i)
-    c.colors[i] = uInt8(myColors[i]);
-
-  const SpanDrawer draw = ourDrawers[objects];
-  uInt16 latches = 0;
-  while(n != 0)
+  // The priority table has one half per half of the line.
+  const Drawing::Drawer draw = Drawing::kDrawers[objects];
+  uInt16 latches;
+  if(x >= 80 || x + n <= 80)
+    latches = draw(*this, out, n, x, &myPriorityTable[x >= 80 ? 1 : 0][priorityBits]);
+  else
   {
-    // The priority table has one half per half of the line.
-    const uInt32 half = (x < 80) ? 0 : 1;
-    const uInt32 len = half == 0 ? std::min(n, 80 - x) : n;
-    c.priority = &myPriorityTable[half][priorityBits];
-    latches |= draw(c, out, len, x);
-    out += len;
-    x += len;
-    n -= len;
+    const uInt32 left = 80 - x;
+    latches = draw(*this, out, left, x, &myPriorityTable[0][priorityBits]);
+    latches |= draw(*this, out + left, n - left, 80, &myPriorityTable[1][priorityBits]);
   }
   myCollision |= latches;
 }
@@ -622,12 +598,43 @@ void TIA::stopCpu()
 // ---------------------------------------------------------------------------------------
 // Register writes
 
+// Writes come in rising clock order, most a few clocks apart, so the line of the last
+// one is kept (as a function of the distance from the frame start it needs no reset
+// when the frame start moves) and the division is needed about once a line at most.
+void TIA::locate(Int64 sinceFrameStart, Int64& line, uInt32& hpos)
+{
+  Int64 offset = sinceFrameStart - myWriteLineOffset;
+  if(uInt64(offset) >= kClocksPerLine)
+  {
+    if(sinceFrameStart < 0)   // not kept (a loaded record may start its frame later)
+    {
+      line = sinceFrameStart / kClocksPerLine;
+      hpos = uInt32(floorMod(sinceFrameStart, kClocksPerLine));
+      return;
+    }
+    if(uInt64(offset) < 2 * kClocksPerLine)
+    {
+      myWriteLineOffset += kClocksPerLine;
+      ++myWriteLine;
+    }
+    else
+    {
+      myWriteLine = sinceFrameStart / kClocksPerLine;
+      myWriteLineOffset = myWriteLine * kClocksPerLine;
+    }
+    offset = sinceFrameStart - myWriteLineOffset;
+  }
+  line = myWriteLine;
+  hpos = uInt32(offset);
+}
+
 void TIA::poke(uInt16 addr, uInt8 value)
 {
   const uInt32 a = addr & 0x3F;
   const Int64 clock = 3 * Int64(mySystem->cycles());
-  const Int64 sinceFrameStart = clock - myFrameStartClock;
-  const uInt32 hpos = uInt32(floorMod(sinceFrameStart, kClocksPerLine));
+  Int64 line;
+  uInt32 hpos;
+  locate(clock - myFrameStartClock, line, hpos);
 
   Int32 delay = TIATables::RegisterDelays[a];
   if(delay < 0)
@@ -648,7 +655,7 @@ void TIA::poke(uInt16 addr, uInt8 value)
       applyStuckMotion(clock);
   }
 
-  if(sinceFrameStart / kClocksPerLine > myLineLimit)
+  if(line > myLineLimit)
   {
     stopCpu();
     myFrameInProgress = false;

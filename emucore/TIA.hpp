@@ -119,6 +119,8 @@ class TIA : public Device, public MediaSource
     void renderUpTo(Int64 clock);
     void endOfLine();
     void renderSpan(uInt32 n, uInt32 x);
+    void locate(Int64 sinceFrameStart, Int64& line, uInt32& hpos);
+    struct Drawing;   // the span drawers (TIA.cpp)
 
     // Row selection in the shared mask tables for the current registers.
     void updateBallRow();
@@ -245,6 +247,9 @@ class TIA : public Device, public MediaSource
     bool myDrawingDeferred;
     Int64 myDeferredClock;
     Int64 myDeferredMotionClock;
+    // The line of the last register write and its distance from the frame start (locate).
+    Int64 myWriteLine;
+    Int64 myWriteLineOffset;
 };
 
 #endif
