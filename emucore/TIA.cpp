@@ -107,8 +107,15 @@ struct TIA::Drawing
       const uInt8* __restrict m1 = t.myMissile1Mask;
       const uInt8* __restrict p0 = t.myPlayer0Mask;
       const uInt8* __restrict p1 = t.myPlayer1Mask;
-      const uInt8 colors[4] = { uInt8(t.myColors[0]), uInt8(t.myColors[1]),
-                                uInt8(t.myColors[2]), uInt8(t.myColors[3]) };
+      // The colour of each combination of these objects, one load a pixel instead of
+      // two (entries of other combinations are never read).
+      uInt8 colour[64];
+      for(uInt32 sub = Objects; ; sub = (sub - 1) & Objects)
+      {
+        colour[sub] = uInt8(t.myColors[priority[sub]]);
+        if(sub == 0)
+          break;
+      }
       // The combinations met, one bit each; their latches are gathered after the span.
       uInt64 seen = 0;
       for(uInt32 i = 0; i < n; ++i, ++x)
@@ -121,7 +128,7 @@ struct TIA::Drawing
         if(Objects & P0Bit) e |= (grp0 & p0[x]) ? uInt32(P0Bit) : 0;
         if(Objects & M0Bit) e |= uInt32(m0[x]) << 1;
         seen |= uInt64(1) << e;
-        out[i] = colors[priority[e]];
+        out[i] = colour[e];
       }
       uInt16 latches = 0;
       for(; seen != 0; seen &= seen - 1)
