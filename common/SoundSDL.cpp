@@ -11,8 +11,6 @@
 #include "Serializer.hpp"
 #include "Settings.hpp"
 
-uInt32 SoundSDL::ourStartDelay = 1000;
-bool SoundSDL::ourStartPlayback = true;
 bool SoundSDL::ourWarned = false;
 
 namespace {
@@ -119,7 +117,7 @@ void SoundSDL::RegWriteQueue::enlarge()
 
 // ---- sound output ----
 
-SoundSDL::SoundSDL(OSystem* osystem)
+SoundSDL::SoundSDL(OSystem* osystem, uInt32 startDelay, bool startPlayback)
   : Sound(osystem),
     myTIASound(31400, 31400, 1),
     myIsEnabled(osystem->settings().getBool("sound")),
@@ -134,7 +132,9 @@ SoundSDL::SoundSDL(OSystem* osystem)
     myOpenChannels(0),
     myOpenFragsize(0),
     myOpenFailed(false),
-    myLevelSource(nullptr)
+    myLevelSource(nullptr),
+    myStartDelay(startDelay),
+    myStartPlayback(startPlayback)
 {
   std::memset(&myFormat, 0, sizeof(myFormat));
 }
@@ -312,9 +312,9 @@ void SoundSDL::open()
               << "  Clip volume: " << (settings.getBool("clipvol") ? 1 : 0) << std::endl
               << std::endl;
 
-  if(ourStartDelay)
-    SDL_Delay(ourStartDelay);
-  if(ourStartPlayback)
+  if(myStartDelay)
+    SDL_Delay(myStartDelay);
+  if(myStartPlayback)
     SDL_PauseAudio(0);
 }
 

@@ -19,7 +19,9 @@
 class SoundSDL : public Sound
 {
   public:
-    explicit SoundSDL(OSystem* osystem);
+    // A device opened anew starts playing after startDelay milliseconds (it settles
+    // first); without startPlayback it stays paused (a test then runs the callback).
+    explicit SoundSDL(OSystem* osystem, uInt32 startDelay = 1000, bool startPlayback = true);
     ~SoundSDL() override;
 
     void setEnabled(bool enable) override;
@@ -46,11 +48,6 @@ class SoundSDL : public Sound
     // The callback SDL runs (user data = the SoundSDL). Public so that a test can
     // drive it, with the audio lock taken, while playback is held back.
     static void callback(void* udata, uInt8* stream, int len);
-
-    // Test seams, process-wide: the pause between opening the device and starting
-    // playback (1000 ms by default), and whether open starts playback at all.
-    static void setStartDelay(uInt32 milliseconds) { ourStartDelay = milliseconds; }
-    static void setStartPlayback(bool start) { ourStartPlayback = start; }
 
     // What the device granted at the last successful open.
     const SDL_AudioSpec& grantedFormat() const { return myFormat; }
@@ -136,9 +133,9 @@ class SoundSDL : public Sound
     // granted fragment at open (audio thread only while the device plays).
     std::vector<uInt8> myFragment;
     LevelSource myLevelSource;
+    const uInt32 myStartDelay;
+    const bool myStartPlayback;
 
-    static uInt32 ourStartDelay;
-    static bool ourStartPlayback;
     static bool ourWarned;
 };
 

@@ -354,6 +354,8 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
 
     PadState pad;
     menu_pad_read(reader, &pad);
+    if(frontend_exit_requested())
+      return 0;
     const uint32_t b = pad.buttons;
 
     int code = vkbd_key_code(text_queue_pop());

@@ -861,8 +861,13 @@ struct Session
           refresh = true;
           break;
         }
+        if(frontend_exit_requested())
+          break;
         frontend_sleep(kPollPause);
       }
+      // The program is ending: the text is left as SELECT leaves it (saved when changed).
+      if(frontend_exit_requested())
+        break;
 
       refused = false;
       bool acted = false;
@@ -994,10 +999,13 @@ int help_viewer()
     for(;;)
     {
       pad_poll(&pad);
-      if(pad.buttons != last_buttons || uint32_t(pad.time - last_time) > kHelpRepeat)
+      if(pad.buttons != last_buttons || uint32_t(pad.time - last_time) > kHelpRepeat ||
+         frontend_exit_requested())
         break;
       frontend_sleep(kPollPause);
     }
+    if(frontend_exit_requested())
+      return 1;
     last_buttons = pad.buttons;
     last_time = pad.time;
     const uint32_t b = pad.buttons;

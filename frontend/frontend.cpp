@@ -50,6 +50,8 @@ int window_scale = 1;            // the window's factor (VCSPLAY_SCALE, --scale)
 int display_w = 0, display_h = 0;   // the desktop's size before any mode was set
 bool full_screen = false;
 bool grab_when_full = false;     // the handheld's full screen: the pointer is the stick
+bool exit_requested = false;     // see frontend_request_exit
+int exit_status = 0;
 std::string launch_rom;          // the game named on the command line
 int launch_scale = 0;
 SDL_Surface* backbuffer = nullptr;
@@ -255,7 +257,12 @@ SDL_Surface* render_text(const char* text, uint16_t colour)
 class FrontendFrameHost : public FrameBuffer::Host
 {
   public:
-    void inputFrame() override { input_frame(); }
+    // Once the program is ending no more input is read and nothing more is shown.
+    void inputFrame() override
+    {
+      if(!frontend_exit_requested())
+        input_frame();
+    }
     SDL_Surface* screen() override { return screen_surface(); }
     uInt32 ticks() override { return frontend_ticks(); }
     void sleep(uInt32 usec) override { frontend_sleep(usec); }
@@ -279,8 +286,16 @@ class FrontendFrameHost : public FrameBuffer::Host
       std::snprintf(text, sizeof(text), "%3d", int(frontend_settings.measured_fps));
       draw_bitmap_text(0, 0, text, map_color(255, 255, 255), map_color(0, 0, 0));
     }
-    void flip() override { ::flip(); }
-    void takeScreenshot() override { take_screenshot(); }
+    void flip() override
+    {
+      if(!frontend_exit_requested())
+        ::flip();
+    }
+    void takeScreenshot() override
+    {
+      if(!frontend_exit_requested())
+        take_screenshot();
+    }
 };
 
 FrontendFrameHost frame_host;
@@ -387,6 +402,8 @@ void frontend_defaults()
   frontend_settings.atari_snd_enable = 1;
   joystick_defaults();
   frontend_volume = 50;
+  exit_requested = false;
+  exit_status = 0;
 }
 
 void global_defaults()
@@ -508,13 +525,14 @@ int screen_init()
   {
     PadState pad;
     pad_poll(&pad);
-    if(pad.buttons & (PAD_X | PAD_START))
+    if((pad.buttons & (PAD_X | PAD_START)) || exit_requested)
       break;
     frontend_sleep(100000);
   }
 
   vkbd_init(screen);
-  vkbd_load_skin();
+  if(!vkbd_load_skin())
+    return 0;
 
   for(int i = 0; i < 5; ++i)
     if(!frontend_settings.slots[i].thumbnail)
@@ -526,7 +544,25 @@ int screen_init()
   return 1;
 }
 
-void frontend_exit(int status)
+void frontend_request_exit(int status)
+{
+  if(exit_requested)
+    return;
+  exit_requested = true;
+  exit_status = status;
+}
+
+bool frontend_exit_requested()
+{
+  return exit_requested;
+}
+
+int frontend_exit_status()
+{
+  return exit_status;
+}
+
+int frontend_exit(int status)
 {
   write_global_config();
   if(font)
@@ -535,11 +571,10 @@ void frontend_exit(int status)
     TTF_Quit();
     font = nullptr;
   }
-  SDL_CloseAudio();
+  // The sound output went with the core's shutdown.
   SDL_Quit();
   screen = video = nullptr;
-  // Everything is written and closed: leave at once (a pause here only froze the window).
-  std::exit(status);
+  return status;
 }
 
 // ---- surfaces ----
@@ -624,7 +659,11 @@ int toggle_full_screen()
     if(!open_screen(was))
     {
       std::fprintf(stderr, "ERROR: Couldn't set the video mode again: %s\n", SDL_GetError());
-      frontend_exit(1);
+      // The old mode's surface went with the failed change: nothing is drawn any more.
+      if(screen == video)
+        screen = nullptr;
+      video = nullptr;
+      frontend_request_exit(1);
     }
     return 1;
   }

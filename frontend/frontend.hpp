@@ -81,8 +81,15 @@ int frontend_init();
 // SDL, video mode, font, surfaces, splash, virtual keyboard. 1 on success, 0 when SDL,
 // the video mode or the font cannot be opened (a line on stderr says which).
 int screen_init();
-// Writes "global.cfg", closes font, audio and SDL and exits with status at once.
-[[noreturn]] void frontend_exit(int status);
+// Asks the program to end with status (a later request keeps the first status): every
+// screen returns at its next read of the pad, no more frames are shown, the main loop
+// ends and the core shuts down; then the program entry calls frontend_exit. Input
+// (the menu's exit, the window's close button) never ends the process itself.
+void frontend_request_exit(int status);
+bool frontend_exit_requested();
+int frontend_exit_status();
+// Writes "global.cfg", closes the font and SDL, and returns status for main to return.
+int frontend_exit(int status);
 // The desktop command line: a game to start instead of "./default.bin" (straight into
 // play, no splash wait, no menu) and a window factor 1..4 (0: VCSPLAY_SCALE or 1). Set
 // before frontend_init.
@@ -98,7 +105,8 @@ bool screen_is_full();
 // Video pixels per screen pixel in each direction, and the video surface itself.
 int screen_scale();
 SDL_Surface* video_surface();
-// Sets the defaults of the record (step 1 and 2 of start-up); no SDL involved.
+// Sets the defaults of the record (step 1 and 2 of start-up), no exit requested; no SDL
+// involved.
 void frontend_defaults();
 // Joystick options back to their defaults (also the joystick menu's reset).
 void joystick_defaults();

@@ -591,8 +591,11 @@ bool pad_poll(PadState* pad)
         joystick_event(event);
         break;
       case SDL_QUIT:
-        // The window's close button: an orderly exit with the configuration written.
-        frontend_exit(0);
+        // The window's close button: the screens return, the core shuts down, the
+        // configuration is written, then the program ends.
+        frontend_request_exit(0);
+        done = true;
+        break;
       default:
         break;
     }
@@ -615,7 +618,7 @@ void pad_set_text_entry(bool on)
 
 void pad_wait_any(PadState* pad)
 {
-  while(!pad_poll(pad))
+  while(!pad_poll(pad) && !frontend_exit_requested())
   {
     // A tap that came and went within one read still answers.
     if(uint32_t tapped = pad_take_presses())
@@ -634,7 +637,7 @@ void pad_wait_release()
   // kept for the next one.
   pad_take_presses();
   PadState pad;
-  while(pad_poll(&pad))
+  while(pad_poll(&pad) && !frontend_exit_requested())
     frontend_sleep(5000);
 }
 

@@ -83,7 +83,8 @@ const PadConfig& current_pad_config();
 void key_map_defaults();
 
 // ---- the pad reader ----
-// Non-blocking; true when any button is held.
+// Non-blocking; true when any button is held. The window's close button asks the
+// program to end (frontend_request_exit); the waits below then return at once.
 bool pad_poll(PadState* pad);
 // Pointer motion counts as the analog stick only when on (the grabbed full-screen
 // pointer of the handheld); an idle desktop mouse must not move the joystick.

@@ -175,7 +175,8 @@ void menu_pad_read(MenuPad& pad, PadState* out)
   {
     pad_poll(out);
     tapped = pad_take_presses();
-    if(tapped || out->buttons != pad.buttons || uint32_t(out->time - pad.time) > kRepeatDelay)
+    if(tapped || out->buttons != pad.buttons || uint32_t(out->time - pad.time) > kRepeatDelay ||
+       frontend_exit_requested())
       break;
     frontend_sleep(kPollPause);
   }
@@ -202,12 +203,17 @@ int menu_run(const MenuScreen& s)
   bool background = true;
   for(;;)
   {
+    // The program is ending: the screen goes without drawing or acting again.
+    if(frontend_exit_requested())
+      return 1;
     menu_draw(s, background);
     flip();
     background = true;
 
     PadState pad;
     menu_pad_read(reader, &pad);
+    if(frontend_exit_requested())
+      return 1;
     const uint32_t b = pad.buttons;
 
     MenuResult result = MENU_STAY;

@@ -346,7 +346,7 @@ int cheat_import(int entry)
     PadState pad;
     menu_pad_read(reader, &pad);
     const uint32_t b = pad.buttons;
-    if(b & PAD_SELECT)
+    if((b & PAD_SELECT) || frontend_exit_requested())
       done = true;
     else if(b & (PAD_X | PAD_B))
     {

@@ -147,7 +147,8 @@ bool settings_trigger(const PadState& pad, MenuResult* result)
   return true;
 }
 
-// "press X to confirm !": X ends the program, any other button returns to the menu.
+// "press X to confirm !": X ends the program (the menus return, then the core shuts
+// down), any other button returns to the menu.
 MenuResult exit_confirmation()
 {
   menu_show_message(main_screen(), "press X to confirm !", menu_red());
@@ -157,7 +158,8 @@ MenuResult exit_confirmation()
   if(pad.buttons & PAD_X)
   {
     menu_clear_twice();
-    frontend_exit(0);
+    frontend_request_exit(0);
+    return MENU_NO_REPEAT;
   }
   pad_wait_release();
   return MENU_NO_REPEAT;

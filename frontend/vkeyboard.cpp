@@ -241,17 +241,17 @@ bool vkbd_needs_redraw()
   return redraw;
 }
 
-void vkbd_load_skin()
+bool vkbd_load_skin()
 {
   if(images_loaded)
-    return;
+    return true;
   if(!skins_read)
     read_skin_list();
   if(skins.empty())
   {
     std::printf("no keyboard skin in %s directory !\n", kSkinRoot);
     std::fflush(stdout);
-    std::exit(1);
+    return false;
   }
   choose_skin();
   std::string failed;
@@ -259,9 +259,10 @@ void vkbd_load_skin()
   {
     std::printf("can't load image %s\n", failed.c_str());
     std::fflush(stdout);
-    std::exit(1);
+    return false;
   }
   images_loaded = true;
+  return true;
 }
 
 int vkbd_reload_skin()

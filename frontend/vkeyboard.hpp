@@ -33,8 +33,9 @@ void vkbd_draw(int full);
 void vkbd_place(int dx, int dy);
 void vkbd_init(SDL_Surface* screen);
 // Loads the current skin once. At start-up there is no fallback: a missing skin
-// directory or image prints the reason and ends the program with status 1.
-void vkbd_load_skin();
+// directory or image prints the reason and gives false (screen_init fails, and the
+// program ends with status 1).
+bool vkbd_load_skin();
 // Loads the current skin again (after the skin index changed). When the new images
 // cannot be loaded the previous skin stays in use: returns 0 loaded, 1 kept the old one.
 int vkbd_reload_skin();

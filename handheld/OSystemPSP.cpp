@@ -42,7 +42,8 @@ Settings* OSystemPSP::makeSettings()
 void OSystemPSP::mainLoop()
 {
   clear_screen_twice();
-  while(!myEventHandler->doQuit())
+  // Until the frontend asks the program to end (its exit, the window's close button).
+  while(!myEventHandler->doQuit() && !frontend_exit_requested())
   {
     myEventHandler->poll(getTicks());
     myFrameBuffer->update();
@@ -69,7 +70,7 @@ FrameBuffer* OSystemPSP::makeFrameBuffer()
 
 Sound* OSystemPSP::makeSound()
 {
-  SoundSDL* sound = new SoundSDL(this);
+  SoundSDL* sound = new SoundSDL(this, mySoundStartDelay);
   sound->setLevelSource(frontend_sound_level);
   return sound;
 }

@@ -18,6 +18,10 @@ class OSystemPSP : public OSystem
     void setDefaultJoyButtonMap() override {}
     void setDefaultJoyAxisMap() override {}
 
+    // The pause between opening a sound device and its playback (1000 ms; the device
+    // settles), for the sound output made next.
+    void setSoundStartDelay(uInt32 milliseconds) { mySoundStartDelay = milliseconds; }
+
     // Current working directory of any length; "." when it cannot be read.
     static string currentDirectory();
 
@@ -28,6 +32,9 @@ class OSystemPSP : public OSystem
     // none: the frontend manages its own directories.
     bool directoryExists(const string&) const override { return false; }
     bool makeDirectory(const string&) const override { return false; }
+
+  private:
+    uInt32 mySoundStartDelay = 1000;
 };
 
 #endif

@@ -1,6 +1,6 @@
 // The program entry: exit handler, the frontend's start-up, then the core's start-up and
-// main loop. The process normally ends inside frontend_exit (the menu's exit or the
-// window's close button).
+// main loop. The main loop ends when the frontend asks for the end (the menu's exit or
+// the window's close button); the core shuts down, then the frontend, and main returns.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +39,9 @@ int main(int argc, char* argv[])
   // A screen, video mode or font that cannot be opened has been reported in one line.
   if(!frontend_init())
     return 1;
-  core_main(argc, argv);
-  return 0;
+  // The window may have been closed during the splash already.
+  if(!frontend_exit_requested())
+    core_main(argc, argv);
+  // The core has shut down: the frontend writes its configuration and closes SDL.
+  return frontend_exit(frontend_exit_status());
 }

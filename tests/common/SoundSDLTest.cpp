@@ -37,10 +37,18 @@ constexpr uInt16 AUDC0 = 0x15, AUDC1 = 0x16, AUDF0 = 0x17, AUDF1 = 0x18,
 constexpr double kCyclesPerSecond = 1193191.66666667;
 constexpr int kRate = 44100;  // what the dummy and disk drivers grant
 
-// The headless host plays through the real SDL output.
+// The output as the tests drive it: no start delay, and playback held back (the tests
+// run the callback themselves) unless it is to play.
+class TestSound : public SoundSDL
+{
+  public:
+    explicit TestSound(OSystem& host, bool playing = false) : SoundSDL(&host, 0, playing) {}
+};
+
+// The headless host plays through the real SDL output, as the program does.
 Sound* makeSdlSound(OSystem& host)
 {
-  return new SoundSDL(&host);
+  return new TestSound(host, true);
 }
 
 // Cycle at which a write lands `samples` output frames after the last write cycle.
@@ -54,11 +62,8 @@ class SoundSDLTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-      // Tests drive the callback themselves: no start delay, playback held back,
-      // and the driver that grants exactly what is asked for.
+      // The driver that grants exactly what is asked for.
       setenv("SDL_AUDIODRIVER", "dummy", 1);
-      SoundSDL::setStartDelay(0);
-      SoundSDL::setStartPlayback(false);
     }
 
     void SetUp() override
@@ -154,7 +159,7 @@ TEST(SoundSDLQueueDeathTest, FrontOfEmptyQueueStops)
 
 TEST_F(SoundSDLTest, WritesAreTimedFromCyclesAndDroppedWhileClosed)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.registerWrite(AUDV0, 15, 1000);
   EXPECT_EQ(s.queuedWrites(), 0u);
   EXPECT_EQ(s.lastWriteCycle(), 0);
@@ -186,7 +191,7 @@ TEST_F(SoundSDLTest, WritesAreTimedFromCyclesAndDroppedWhileClosed)
 // by the frame's length. Hours of play keep it pinned instead of overflowing.
 TEST_F(SoundSDLTest, RebasingWithoutWritesStaysInRange)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   ASSERT_TRUE(s.isOpen());
   s.registerWrite(AUDV0, 15, 300);
@@ -201,7 +206,7 @@ TEST_F(SoundSDLTest, RebasingWithoutWritesStaysInRange)
 
 TEST_F(SoundSDLTest, EmptyQueueSynthesisesTheWholeFragment)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   ASSERT_TRUE(s.isOpen());
   EXPECT_EQ(s.grantedFormat().freq, kRate);
@@ -233,7 +238,7 @@ TEST_F(SoundSDLTest, EmptyQueueSynthesisesTheWholeFragment)
 // between; a write beyond the fragment waits with its time reduced.
 TEST_F(SoundSDLTest, WritesLandAtTheirSamplePositions)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   ASSERT_TRUE(s.isOpen());
 
@@ -269,7 +274,7 @@ TEST_F(SoundSDLTest, WritesLandAtTheirSamplePositions)
 
 TEST_F(SoundSDLTest, LongStallIsCaughtUpWithoutPlayingIt)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   ASSERT_TRUE(s.isOpen());
   // 60 writes 0.02 s apart: 1.2 s pending, far beyond log2(512) / 60 = 0.15 s.
@@ -293,7 +298,7 @@ TEST_F(SoundSDLTest, LongStallIsCaughtUpWithoutPlayingIt)
   EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 15);
 
   // A little behind (under 0.15 s) plays normally.
-  SoundSDL t(&osystem);
+  TestSound t(osystem);
   t.open();
   for(int i = 1; i <= 7; ++i)
     t.registerWrite(AUDV0, uInt8(i), i * step);
@@ -303,7 +308,7 @@ TEST_F(SoundSDLTest, LongStallIsCaughtUpWithoutPlayingIt)
 
 TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.mute(true);                       // closed: nothing
   EXPECT_FALSE(s.isMuted());
   s.open();
@@ -335,7 +340,7 @@ TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
 
 TEST_F(SoundSDLTest, FrontendSwitchAndVolumeShapeTheStream)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.setLevelSource(testLevel);
   s.open();
   s.registerWrite(AUDC0, 4, 0);
@@ -365,7 +370,7 @@ TEST_F(SoundSDLTest, FrontendSwitchAndVolumeShapeTheStream)
 TEST_F(SoundSDLTest, StereoFramesAndFragmentsLongerThan2048Bytes)
 {
   settings.setInt("fragsize", 4096);  // 8192 bytes per stereo fragment
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.setChannels(3);
   EXPECT_EQ(s.channels(), 1u);
   s.setChannels(2);
@@ -404,7 +409,7 @@ TEST_F(SoundSDLTest, StereoFramesAndFragmentsLongerThan2048Bytes)
 TEST_F(SoundSDLTest, ZeroTickRateGivesSilence)
 {
   settings.setInt("tiafreq", 0);
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   ASSERT_TRUE(s.isOpen());
   s.registerWrite(AUDC0, 0, 0);
@@ -416,7 +421,7 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
 {
   settings.setBool("showinfo", true);
   {
-    SoundSDL s(&osystem);
+    TestSound s(osystem);
     s.setEnabled(false);
     EXPECT_FALSE(settings.getBool("sound"));
     testing::internal::CaptureStdout();
@@ -428,7 +433,7 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
 
   settings.setInt("fragsize", 16384);  // 0.37 s per fragment
   {
-    SoundSDL s(&osystem);
+    TestSound s(osystem);
     testing::internal::CaptureStderr();
     s.open();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -443,7 +448,7 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
   for(int fragsize: { 0, -4 })
   {
     settings.setInt("fragsize", fragsize);
-    SoundSDL s(&osystem);
+    TestSound s(osystem);
     s.open();
     ASSERT_TRUE(s.isOpen()) << fragsize;
     EXPECT_EQ(s.grantedFormat().samples, 512) << fragsize;
@@ -452,7 +457,7 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
   // After a refused device the next open starts cleanly.
   settings.setInt("fragsize", 512);
   settings.setInt("volume", 70);
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   testing::internal::CaptureStdout();
   s.open();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -472,8 +477,7 @@ TEST_F(SoundSDLTest, DeviceIsReopenedOnlyWhenItsParametersChange)
 {
   settings.setInt("fragsize", 512);
   // A device opened anew starts playing; one kept open stays as it was left (paused).
-  SoundSDL::setStartPlayback(true);
-  SoundSDL s(&osystem);
+  TestSound s(osystem, true);
   s.setChannels(1);
   s.open();
   ASSERT_TRUE(s.isOpen());
@@ -492,12 +496,11 @@ TEST_F(SoundSDLTest, DeviceIsReopenedOnlyWhenItsParametersChange)
   EXPECT_EQ(s.grantedFormat().channels, 2);
   EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
   s.close();
-  SoundSDL::setStartPlayback(false);
 
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
   {
-    SoundSDL failing(&osystem);
+    TestSound failing(osystem);
     failing.open();
     EXPECT_FALSE(failing.isOpen());
     failing.open();
@@ -505,7 +508,7 @@ TEST_F(SoundSDLTest, DeviceIsReopenedOnlyWhenItsParametersChange)
     EXPECT_FALSE(failing.isOpen());
   }
   {
-    SoundSDL another(&osystem);
+    TestSound another(osystem);
     another.open();
     another.setChannels(2);
     another.open();   // tried again (other parameters), but not said again
@@ -519,7 +522,7 @@ TEST_F(SoundSDLTest, DeviceIsReopenedOnlyWhenItsParametersChange)
 
 TEST_F(SoundSDLTest, VolumeOnlyWhileOpenAndUpToHundred)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.setVolume(40);                    // closed: ignored
   EXPECT_EQ(s.volume(), 100u);
   EXPECT_EQ(settings.getInt("volume"), 100);
@@ -534,7 +537,7 @@ TEST_F(SoundSDLTest, VolumeOnlyWhileOpenAndUpToHundred)
 
 TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
 {
-  SoundSDL s(&osystem);
+  TestSound s(osystem);
   s.open();
   const uInt8 values[6] = { 4, 12, 31, 7, 15, 3 };
   for(int i = 0; i < 6; ++i)
@@ -547,7 +550,7 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
   ASSERT_TRUE(s.save(out));
   const string record = out.data();
 
-  SoundSDL t(&osystem);
+  TestSound t(osystem);
   t.open();
   t.registerWrite(AUDV1, 1, 99);
   Deserializer in;
@@ -593,7 +596,7 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
   }
 
   // Closed: six zeros are saved; a load restores only the last write cycle.
-  SoundSDL closed(&osystem);
+  TestSound closed(osystem);
   Serializer zero;
   zero.openMemory();
   ASSERT_TRUE(closed.save(zero));
@@ -609,10 +612,8 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
 // every operation; under ThreadSanitizer this shows the locking is complete.
 TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
 {
-  SoundSDL::setStartPlayback(true);
-  SoundSDL s(&osystem);
+  TestSound s(osystem, true);
   s.open();
-  SoundSDL::setStartPlayback(false);
   ASSERT_TRUE(s.isOpen());
 
   Serializer saved;
@@ -729,9 +730,7 @@ std::vector<uInt8> captureThroughDisk(const std::function<void()>& start,
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "10", 1);  // close to a 512-sample fragment (11.6 ms)
-  SoundSDL::setStartPlayback(true);
   start();
-  SoundSDL::setStartPlayback(false);
   const Uint32 begin = SDL_GetTicks();
   for(int f = 0; f < frames; ++f)
   {
@@ -758,7 +757,7 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
   std::unique_ptr<SoundSDL> s;
   const std::vector<uInt8> stream = captureThroughDisk(
     [&] {
-      s.reset(new SoundSDL(&osystem));
+      s.reset(new TestSound(osystem, true));
       s->setChannels(2);
       s->setFrameRate(60);
       s->open();

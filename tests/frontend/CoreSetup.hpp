@@ -17,8 +17,9 @@ struct Core
   // beside the emulation (benchmarks).
   bool start(bool sound = true)
   {
-    SoundSDL::setStartDelay(0);
-    return vcs_start_session().openOutputs(sound);
+    HostSession& session = vcs_start_session();
+    gOSystem->setSoundStartDelay(0);
+    return session.openOutputs(sound);
   }
   void stop() { vcs_shutdown(); }
 };

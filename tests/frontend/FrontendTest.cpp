@@ -425,7 +425,7 @@ TEST_F(Frontend, ExitWritesTheConfigurationAndEndsWithTheStatus)
 {
   start();
   copy_field(frontend_settings.font_filename, "font.ttf");
-  EXPECT_EXIT(frontend_exit(3), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(std::exit(frontend_exit(3)), ::testing::ExitedWithCode(3), "");
   std::ifstream in("global.cfg");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("font_filename=font.ttf\n"), std::string::npos) << text;

@@ -466,16 +466,47 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
   copy_field(frontend_settings.rom_directory, "/somewhere/roms/");
   main_menu_set_item(MM_EXIT);
   ::testing::FLAGS_gtest_death_test_style = "fast";
+  // The menu returns with the end asked for at status 0 (it does not end the process
+  // itself); the program entry then has the core shut down and returns what
+  // frontend_exit gives (7 here, to tell the two apart).
   EXPECT_EXIT(
     {
       tap(BTN_X);
       tap(BTN_X);
-      main_menu();
-      std::exit(3);   // not reached when the exit works
+      const bool asked = main_menu() == 1 && frontend_exit_requested() && frontend_exit_status() == 0;
+      std::exit(asked ? frontend_exit(7) : 3);
     },
-    ::testing::ExitedWithCode(0), "");
+    ::testing::ExitedWithCode(7), "");
   EXPECT_EQ(read_bytes(ourHome + "/global.cfg"),
             "rom_directory=/somewhere/roms/\nfont_filename=font.ttf\nfont_size=16\n");
+  menutest::reset_script();
+}
+
+// The window's close button while a screen opened from the menu waits for the pad: that
+// screen and the menu return at their next read, without the presses a person would
+// make, and the end is asked for with status 0.
+TEST_F(MenuMain, WindowCloseReturnsThroughEveryOpenScreen)
+{
+  ::testing::FLAGS_gtest_death_test_style = "fast";
+  struct Case { int item; const char* screen; };
+  for(const Case c : { Case{ MM_LOAD_ROM, "browser" }, Case{ MM_SETTINGS, "settings" },
+                       Case{ MM_HELP, "help" }, Case{ MM_COMMENT, "editor" } })
+  {
+    SCOPED_TRACE(c.screen);
+    EXPECT_EXIT(
+      {
+        main_menu_set_item(c.item);
+        tap(BTN_X);
+        SDL_Event quit;
+        std::memset(&quit, 0, sizeof(quit));
+        quit.type = SDL_QUIT;
+        menutest::schedule(300000, quit);
+        const bool returned = main_menu() == 1;
+        const bool asked = frontend_exit_requested() && frontend_exit_status() == 0;
+        std::exit(returned && asked && !menutest::state().overran ? 7 : 3);
+      },
+      ::testing::ExitedWithCode(7), "");
+  }
   menutest::reset_script();
 }
 

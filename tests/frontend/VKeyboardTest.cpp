@@ -301,14 +301,14 @@ TEST_F(VKeyboardSkin, WithoutADefaultTheFirstSkinIsUsed)
 
 TEST_F(VKeyboardSkin, MissingSkinsEndTheProgramAtStartUp)
 {
-  // No skin directory at all.
-  EXPECT_EXIT({ std::freopen("out.txt", "w", stdout); vkbd_load_skin(); },
+  // No skin directory at all: the reason, and false, so that the start-up fails.
+  EXPECT_EXIT({ std::freopen("out.txt", "w", stdout); std::exit(vkbd_load_skin() ? 0 : 1); },
               ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(child_stdout(), "no keyboard skin in ./graphics/ directory !\n");
 
   // A skin without one of its images.
   make_skin("graphics/default", "nums_s_c.png");
-  EXPECT_EXIT({ std::freopen("out.txt", "w", stdout); vkbd_load_skin(); },
+  EXPECT_EXIT({ std::freopen("out.txt", "w", stdout); std::exit(vkbd_load_skin() ? 0 : 1); },
               ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(child_stdout(), "can't load image ./graphics/default//nums_s_c.png\n");
 }

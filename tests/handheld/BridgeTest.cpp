@@ -32,8 +32,8 @@ class BridgeTest : public ::testing::Test
     void SetUp() override
     {
       myDir = testpaths::makeTempDir("bridge");
-      SoundSDL::setStartDelay(0);
       HostSession& session = vcs_start_session();
+      gOSystem->setSoundStartDelay(0);
       mySettings = &session.settings();
       myEventHandler = &session.eventHandler();
       ASSERT_TRUE(session.openOutputs());
