@@ -107,15 +107,20 @@ struct TIA::Drawing
       const uInt8* __restrict m1 = t.myMissile1Mask;
       const uInt8* __restrict p0 = t.myPlayer0Mask;
       const uInt8* __restrict p1 = t.myPlayer1Mask;
-      // The colour of each combination of these objects, one load a pixel instead of
-      // two (entries of other combinations are never read).
+      // Up to three objects: the colour of each of their (at most 8) combinations, one
+      // load a pixel instead of two (entries of other combinations are never read).
+      // With more, filling the table would cost more than a short span saves.
+      constexpr bool kColourTable = __builtin_popcount(Objects) <= 3;
       uInt8 colour[64];
-      for(uInt32 sub = Objects; ; sub = (sub - 1) & Objects)
-      {
-        colour[sub] = uInt8(t.myColors[priority[sub]]);
-        if(sub == 0)
-          break;
-      }
+      if constexpr(kColourTable)
+        for(uInt32 sub = Objects; ; sub = (sub - 1) & Objects)
+        {
+          colour[sub] = uInt8(t.myColors[priority[sub]]);
+          if(sub == 0)
+            break;
+        }
+      const uInt8 colors[4] = { uInt8(t.myColors[0]), uInt8(t.myColors[1]),
+                                uInt8(t.myColors[2]), uInt8(t.myColors[3]) };
       // The combinations met, one bit each; their latches are gathered after the span.
       uInt64 seen = 0;
       for(uInt32 i = 0; i < n; ++i, ++x)
@@ -128,7 +133,7 @@ struct TIA::Drawing
         if(Objects & P0Bit) e |= (grp0 & p0[x]) ? uInt32(P0Bit) : 0;
         if(Objects & M0Bit) e |= uInt32(m0[x]) << 1;
         seen |= uInt64(1) << e;
-        out[i] = colour[e];
+        out[i] = kColourTable ? colour[e] : colors[priority[e]];
       }
       uInt16 latches = 0;
       for(; seen != 0; seen &= seen - 1)
