@@ -1,5 +1,7 @@
 #include "M6502.hpp"
 
+#include "M6532.hpp"
+#include "PageAccess.hpp"
 #include "System.hpp"
 
 uInt8 M6502::ourBcdTable[512];
@@ -121,4 +123,71 @@ void M6502::requestMaskableInterrupt()
 void M6502::requestNonMaskableInterrupt()
 {
   myExecutionStatus |= NonmaskableInterruptBit;
+}
+
+bool M6502::findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 a, bool c,
+                          TimerWait& wait) const
+{
+  M6532* riot = mySystem->m6532();
+  if(riot == nullptr)
+    return false;
+  const System::Geometry g = mySystem->geometry();
+  auto pageOf = [&](uInt16 address) -> const PageAccess& {
+    return g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
+  };
+  // Every byte the loop fetches, dummy reads included, must come through a direct page:
+  // then no device sees those reads, and skipping them changes nothing but the clock.
+  uInt8 code[5];
+  for(uInt16 i = 0; i < 5; ++i)
+  {
+    const PageAccess& page = pageOf(uInt16(pc + i));
+    if(!page.directPeekBase)
+      return false;
+    code[i] = page.directPeekBase[uInt16(pc + i) & g.pageMask];
+  }
+  const uInt8 op = code[0];
+  if(op != 0xAD && op != 0xAE && op != 0xAC && op != 0x2C)
+    return false;
+  if(code[3] != branchOpcode || code[4] != 0xFB)
+    return false;
+  const uInt16 address = uInt16(code[1] | (code[2] << 8));
+  const PageAccess& target = pageOf(address);
+  if(target.device != riot || target.directPeekBase ||
+     !M6532::isTimerRead(uInt16(address & g.addressMask)))
+    return false;
+
+  // A taken branch reads the byte after its operand, and on crossing a page the
+  // target's offset in the page of that byte.
+  const uInt16 after = uInt16(pc + 5);
+  const bool crossing = (after ^ pc) & 0xFF00;
+  if(everyCycle && (!pageOf(after).directPeekBase ||
+                    (crossing && !pageOf(uInt16((after & 0xFF00) | (pc & 0x00FF))).directPeekBase)))
+    return false;
+
+  // The branch's condition as a test of the value read: BIT sets N and V from it and Z
+  // from A & value; the loads set N and Z from it and leave V and C as they are.
+  const bool bit = op == 0x2C;
+  uInt8 mask = 0;
+  bool whileNonzero = false;
+  switch(branchOpcode)
+  {
+    case 0x10: mask = 0x80; whileNonzero = false; break;                    // BPL
+    case 0x30: mask = 0x80; whileNonzero = true; break;                     // BMI
+    case 0x50: if(bit) mask = 0x40; else whileNonzero = V; break;           // BVC
+    case 0x70: if(bit) { mask = 0x40; whileNonzero = true; } else whileNonzero = !V; break;  // BVS
+    case 0x90: whileNonzero = c; break;                                     // BCC
+    case 0xB0: whileNonzero = !c; break;                                    // BCS
+    case 0xD0: mask = bit ? a : 0xFF; whileNonzero = true; break;           // BNE
+    case 0xF0: mask = bit ? a : 0xFF; whileNonzero = false; break;          // BEQ
+    default: return false;
+  }
+
+  wait.riot = riot;
+  wait.address = address;
+  wait.readOpcode = op;
+  wait.mask = mask;
+  wait.whileNonzero = whileNonzero;
+  wait.period = crossing ? 8 : 7;
+  wait.accesses = crossing ? 8 : 7;
+  return true;
 }

@@ -5,6 +5,7 @@
 #include "bspf.hpp"
 
 class System;
+class M6532;
 
 // The console's NMOS 6502 (a 6507: same instruction set, 13 address lines).
 // Two interpreters derive from it: M6502High performs every bus cycle of the chip and
@@ -83,6 +84,15 @@ class M6502
     void setPC(uInt16 value) { PC = value; }
     uInt8 executionStatus() const { return myExecutionStatus; }
 
+    // A loop that only reads the RIOT's timer or flag and branches back to the read
+    // (`LDA INTIM` / `BNE` back) is run by arithmetic: its iterations up to the one that
+    // leaves it are skipped, with the clock, the instruction budget, the registers, the
+    // bus byte, the access count and the RIOT as if each had run. On by default; off
+    // runs every iteration (to compare the two).
+    void setTimerWaitSkipping(bool on) { mySkipTimerWaits = on; }
+    // Loop iterations (two instructions each) skipped so far.
+    uInt64 skippedWaitIterations() const { return mySkippedWaitIterations; }
+
     // BCD to number in entries 0-255 ((i & 0x0F) + (i >> 4) * 10, so invalid BCD maps
     // above 99), number to BCD in entries 256-511. Decimal ADC/SBC compute digit by
     // digit instead: the same results as these tables for valid BCD operands, and the
@@ -132,6 +142,22 @@ class M6502
     // with its bus-access policy.
     template<class Bus> bool run(uInt32 number, Bus& bus);
 
+    // A timer-wait loop found at `pc`, the target of the branch just taken back to it.
+    // period and accesses count one iteration's processor cycles and bus accesses.
+    struct TimerWait
+    {
+      M6532* riot;
+      uInt16 address;      // the timer register read
+      uInt8 readOpcode;    // LDA, LDX, LDY or BIT absolute
+      uInt8 mask;          // the branch is taken while ((value & mask) != 0) == whileNonzero
+      bool whileNonzero;
+      uInt32 period;
+      uInt32 accesses;
+    };
+    // everyCycle: the interpreter performs the branch's dummy reads too (M6502High).
+    bool findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 a, bool c,
+                       TimerWait& wait) const;
+
     uInt8 A, X, Y;
     uInt8 SP;
     uInt8 IR;
@@ -141,6 +167,8 @@ class M6502
     System* mySystem;
     uInt32 mySystemCyclesPerProcessorCycle;
     uInt32 myInstructionSystemCycleTable[256];
+    bool mySkipTimerWaits = true;
+    uInt64 mySkippedWaitIterations = 0;
 
     // Points at M6502High's counter so distinctAccesses works through an M6502&.
     const uInt32* myDistinctAccessCounter = nullptr;

@@ -16,6 +16,9 @@
 //   void  fetched(uInt32 cycles)          right after the opcode fetch, with the
 //                                         opcode's base system cycles
 //   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
+//   void  skipped(uInt32 accesses)        accesses of skipped timer-wait iterations
+//                                         (counted by M6502High); kEveryCycle: the
+//                                         policy performs the dummy reads
 //   void  flush(cpu), resume(cpu)         at an instruction boundary the loop may
 //                                         leave or serve an interrupt at: write back
 //                                         what the policy keeps in registers, and take
@@ -28,9 +31,12 @@
 // returning; V, B, D and I, used rarely, stay in their members.
 
 #include "M6502.hpp"
+#include "M6532.hpp"
 #include "PageAccess.hpp"
 #include "System.hpp"
 #include "Device.hpp"
+
+#include <algorithm>
 
 // The bus accesses are forced inline into the interpreter loop. Sanitizer builds call
 // them instead: the same code, in a loop small enough to instrument in reasonable time.
@@ -280,10 +286,13 @@ struct M6502KeptBus
 #define DO_DCP(v) { v = uInt8((v) - 1); DO_CMP(v); }
 #define DO_ISB(v) { v = uInt8((v) + 1); DO_SBC(v); }
 
+// A branch taken five bytes back may close a timer-wait loop (a 3-byte read and the
+// branch): timerWait looks.
 #define BRANCH(cond) \
   { const uInt8 offset_ = bus.read(*this, rPC++); \
     if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
-               bus.branch(*this, rPC, target_); rPC = target_; } }
+               bus.branch(*this, rPC, target_); rPC = target_; \
+               if(__builtin_expect(offset_ == 0xFB, 0)) goto timerWait; } }
 
 // ---- dispatch ----------------------------------------------------------------------
 // Each opcode's code is reached through a table of label addresses. In the threaded
@@ -648,6 +657,45 @@ boundary:
     L(0x62) L(0x72) L(0x92) L(0xB2) L(0xD2) L(0xF2)
       bus.halt(myExecutionStatus); NEXT;
   }
+
+  // The branch just taken went back to rPC. When that is a timer-wait loop, the
+  // iterations before the one whose read leaves it are skipped (within the budget:
+  // two instructions each, after this branch's): the clock and the access count move
+  // on, the registers take the last skipped read's value, and the RIOT takes the
+  // skipped reads' side effects. The bus byte is the branch's last one, as after each
+  // iteration. The leaving iteration then runs as usual.
+timerWait:
+  if(mySkipTimerWaits && myExecutionStatus == 0 && number > 2)
+  {
+    TimerWait wait;
+    if(findTimerWait(rPC, opcode, Bus::kEveryCycle, rA, fC, wait))
+    {
+      constexpr uInt32 kMostIterations = 1u << 16;
+      const uInt32 perAccess = bus.cyclesPerAccess();
+      const uInt32 period = wait.period * perAccess;
+      // The read is the loop's fourth cycle.
+      const uInt32 firstRead = bus.system.cycles() + bus.pendingCycles + 4 * perAccess;
+      uInt8 value = 0;
+      const uInt32 skipped = wait.riot->waitReads(
+          wait.address, firstRead, period, std::min((number - 1) / 2, kMostIterations),
+          wait.mask, wait.whileNonzero, value);
+      if(skipped != 0)
+      {
+        bus.pendingCycles += skipped * period;
+        bus.skipped(skipped * wait.accesses);
+        number -= 2 * skipped;
+        mySkippedWaitIterations += skipped;
+        switch(wait.readOpcode)
+        {
+          case 0xAD: DO_LDA(value); break;
+          case 0xAE: DO_LDX(value); break;
+          case 0xAC: DO_LDY(value); break;
+          default:   DO_BIT(value); break;
+        }
+      }
+    }
+  }
+  NEXT;
 
 nextInstruction: __attribute__((unused));   // reached in the compact form only
   --number;

@@ -69,6 +69,10 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
       read(cpu, uInt16((pc & 0xFF00) | (target & 0x00FF)));
   }
   M6502_INLINE void fetched(uInt32) {}
+  // Skipped iterations' accesses each differ from the one before (the loop has no
+  // repeated address).
+  static constexpr bool kEveryCycle = true;
+  M6502_INLINE void skipped(uInt32 accesses) { distinctAccesses += accesses; }
   // A halting opcode costs its fetch and nothing else.
   M6502_INLINE void halt(uInt8&) {}
 };

@@ -28,6 +28,8 @@ struct M6502LowBus : M6502KeptBus<M6502LowBus<kConsole>, kConsole>
     this->pendingCycles += ((pc ^ target) & 0xFF00) ? 2 * this->cyclesPerAccess() : this->cyclesPerAccess();
   }
   M6502_INLINE void fetched(uInt32 instructionCycles) { this->pendingCycles += instructionCycles; }
+  static constexpr bool kEveryCycle = false;
+  M6502_INLINE void skipped(uInt32) {}
   M6502_INLINE void halt(uInt8& executionStatus) { executionStatus |= M6502::FatalErrorBit; }
 };
 

@@ -5,6 +5,8 @@
 #include "StateRecord.hpp"
 #include "System.hpp"
 
+#include <algorithm>
+
 namespace {
 
 bool validShift(uInt32 shift)
@@ -87,12 +89,11 @@ void M6532::install(System& system)
   }
 }
 
-// The timer value with c = current bus cycles. All differences are taken in 64 bits
-// from the 32-bit stamps (elapsed cycles modulo 2^32), so neither a read long after
-// expiry nor stamps rebased by adjustForCycleReset can overflow.
-uInt8 M6532::timerValue()
+// The timer value read at bus cycle c. All differences are taken in 64 bits from the
+// 32-bit stamps (elapsed cycles modulo 2^32), so neither a read long after expiry nor
+// stamps rebased by adjustForCycleReset can overflow.
+uInt8 M6532::timerValueAt(uInt32 c, bool take)
 {
-  uInt32 c = mySystem->cycles();
   Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
   Int64 timer = myTimer;
 
@@ -102,27 +103,77 @@ uInt8 M6532::timerValue()
 
   // Expired: one count per cycle from 0xFF until a read anchors the count.
   Int64 t2 = (timer << myIntervalShift) - delta - 1;
-  if(t2 <= -2 && !myTimerReadAfterInterrupt)
+  bool anchored = myTimerReadAfterInterrupt;
+  uInt32 anchorCycle = myCyclesWhenInterruptReset;
+  if(t2 <= -2 && !anchored)
   {
-    myTimerReadAfterInterrupt = true;
-    myCyclesWhenInterruptReset = c;
+    anchored = true;
+    anchorCycle = c;
+    if(take)
+    {
+      myTimerReadAfterInterrupt = true;
+      myCyclesWhenInterruptReset = c;
+    }
   }
 
-  if(myTimerReadAfterInterrupt)
+  if(anchored)
   {
-    Int64 anchor = Int64(uInt32(myCyclesWhenInterruptReset - myCyclesWhenTimerSet));
+    Int64 anchor = Int64(uInt32(anchorCycle - myCyclesWhenTimerSet));
     Int64 offset = anchor - (timer << myIntervalShift);
     return uInt8(timer - intervals(delta, myIntervalShift) - offset);
   }
   return uInt8(t2);
 }
 
-uInt8 M6532::interruptFlag() const
+uInt8 M6532::interruptFlagAt(uInt32 c) const
 {
-  uInt32 c = mySystem->cycles();
   Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
   Int64 t = Int64(myTimer) - intervals(delta, myIntervalShift) - 1;
   return (t < 0 && !myTimerReadAfterInterrupt) ? 0x80 : 0x00;
+}
+
+bool M6532::countsIntervals(uInt32 c) const
+{
+  Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
+  return myTimerReadAfterInterrupt || Int64(myTimer) - intervals(delta, myIntervalShift) - 1 >= 0;
+}
+
+uInt32 M6532::waitReads(uInt16 address, uInt32 first, uInt32 period, uInt32 limit,
+                        uInt8 mask, bool whileNonzero, uInt8& lastValue)
+{
+  VCS_ASSERT(isTimerRead(address) && period > 0);
+  const bool flag = address & 0x01;
+  uInt32 k = 0;
+  while(k < limit)
+  {
+    const uInt32 c = uInt32(first + uInt64(k) * period);
+    const uInt8 value = flag ? interruptFlagAt(c) : timerValueAt(c, false);
+    if(((value & mask) != 0) != whileNonzero)
+      break;
+    lastValue = value;
+
+    // Reads in the same interval return the same value and change nothing, so the loop
+    // jumps to the first read of the next interval. Past expiry and before an anchoring
+    // read, the count changes every cycle (and the read may anchor it); the flag then
+    // stays as it is until a timer read, which this loop does not make.
+    uInt64 next;
+    if(countsIntervals(c))
+    {
+      const Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;
+      const Int64 boundary = delta < 0 ? 0 : ((delta >> myIntervalShift) + 1) << myIntervalShift;
+      const uInt64 cyclesToBoundary = uInt64(boundary - delta);
+      next = (uInt64(k) * period + cyclesToBoundary + period - 1) / period;
+    }
+    else if(flag)
+      next = limit;
+    else
+    {
+      timerValueAt(c, true);
+      next = k + 1;
+    }
+    k = uInt32(std::min<uInt64>(std::max<uInt64>(next, k + 1), limit));
+  }
+  return k;
 }
 
 uInt8 M6532::peek(uInt16 address)
@@ -147,8 +198,8 @@ uInt8 M6532::peek(uInt16 address)
     case 0x02: return myConsole.switches().readState();
     case 0x03: return myDDRB;
     case 0x04:
-    case 0x06: return timerValue();
-    default:   return interruptFlag();  // 5, 7
+    case 0x06: return timerValueAt(mySystem->cycles(), true);
+    default:   return interruptFlagAt(mySystem->cycles());  // 5, 7
   }
 }
 

@@ -27,12 +27,28 @@ class M6532 : public Device
     void poke(uInt16 address, uInt8 value) override;
     const uInt8* accessRam(int& size) override { size = kRamSize; return myRAM; }
 
+    // True for the addresses whose reads return the timer (INTIM) or its flag (TIMINT).
+    static bool isTimerRead(uInt16 address) { return (address & 0x1284) == 0x0284; }
+
+    // For a program loop that reads the timer register `address` at bus cycles first,
+    // first + period, ... and goes on while ((value & mask) != 0) == whileNonzero: the
+    // number of those reads, at most `limit`, that keep it going, each taken with its
+    // side effect as a read at that cycle would; `lastValue` gets the last one's value.
+    // The read that ends the loop is left to the program.
+    uInt32 waitReads(uInt16 address, uInt32 first, uInt32 period, uInt32 limit,
+                     uInt8 mask, bool whileNonzero, uInt8& lastValue);
+
   private:
     // The state record after the name and the RAM length, in record order.
     template<class Visitor> void visitStateFields(Visitor& field);
 
-    uInt8 timerValue();
-    uInt8 interruptFlag() const;
+    // The timer and its flag as a read at bus cycle c returns them. `take`: keep the
+    // read's side effect (the first read two cycles past expiry anchors the count).
+    uInt8 timerValueAt(uInt32 c, bool take);
+    uInt8 interruptFlagAt(uInt32 c) const;
+    // True while reads of the timer return a count that changes only at interval
+    // boundaries (before expiry, or after a read anchored it).
+    bool countsIntervals(uInt32 c) const;
 
     Console& myConsole;
     uInt8 myRAM[kRamSize];

@@ -2,6 +2,7 @@
 
 #include "Device.hpp"
 #include "M6502.hpp"
+#include "M6532.hpp"
 #include "StateRecord.hpp"
 #include "TIA.hpp"
 
@@ -15,6 +16,7 @@ System::System(uInt16 n, uInt16 m)
     myNumberOfDevices(0),
     myM6502(nullptr),
     myTIA(nullptr),
+    myM6532(nullptr),
     myCycles(0),
     myDataBusState(0),
     myDiscardedRead(false)
@@ -56,6 +58,12 @@ void System::attach(TIA* tia)
 {
   myTIA = tia;
   attach(static_cast<Device*>(tia));
+}
+
+void System::attach(M6532* riot)
+{
+  myM6532 = riot;
+  attach(static_cast<Device*>(riot));
 }
 
 void System::reset()

@@ -7,6 +7,7 @@
 
 class Device;
 class M6502;
+class M6532;
 class TIA;
 class Serializer;
 class Deserializer;
@@ -24,6 +25,8 @@ class System
     void attach(M6502* m6502);
     void attach(Device* device);
     void attach(TIA* tia);
+    // The RIOT, which the CPU also knows: its timer-wait loops are run by arithmetic.
+    void attach(M6532* riot);
 
     void reset();
     void resetCycles();
@@ -64,6 +67,7 @@ class System
 
     M6502& m6502() { return *myM6502; }
     TIA& tia() { return *myTIA; }
+    M6532* m6532() const { return myM6532; }
 
     uInt16 numberOfPages() const { return myNumberOfPages; }
     uInt16 pageShift() const { return myPageShift; }
@@ -91,6 +95,7 @@ class System
     uInt32 myNumberOfDevices;
     M6502* myM6502;
     TIA* myTIA;
+    M6532* myM6532;
     uInt32 myCycles;
     NullDevice myNullDevice;
     uInt8 myDataBusState;
