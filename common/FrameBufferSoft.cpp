@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <type_traits>
 
 #include "MediaSource.hpp"
 
@@ -38,45 +39,79 @@ void FrameBufferSoft::RectList::add(const Rect& rect)
 // ---- pixel sources of the four flicker modes ----
 
 namespace {
+// A 5-6-5 pixel as the screen takes it: as it is on a 16-bit screen, through the 5-6-5
+// table on a 32-bit one.
+struct To565
+{
+  uInt16 operator()(uInt32 p) const { return uInt16(p); }
+};
+
+struct ToScreen
+{
+  const uInt32* table;
+  uInt32 operator()(uInt32 p) const { return table[p & 0xFFFF]; }
+};
+
+template<class To>
 struct PixelNone
 {
   const uInt32* table;
-  uInt16 operator()(const uInt8* cur, const uInt8*, uInt32 i) const
+  To to;
+  auto operator()(const uInt8* cur, const uInt8*, uInt32 i) const
   {
-    return uInt16(table[cur[i]]);
+    return to(table[cur[i]]);
   }
 };
 
 // A black pixel shows the previous frame's pixel.
+template<class To>
 struct PixelSimple
 {
   const uInt32* table;
-  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  To to;
+  auto operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
   {
     uInt8 c = cur[i];
-    return uInt16(table[c != 0 ? c : prev[i]]);
+    return to(table[c != 0 ? c : prev[i]]);
   }
 };
 
 // Each 5-6-5 channel averaged, rounding down: the low bit of every channel is masked
 // off before the halving so no channel borrows from its neighbour.
+template<class To>
 struct PixelAverage
 {
   const uInt32* table;
-  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  To to;
+  auto operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
   {
     uInt16 a = uInt16(table[cur[i]]), b = uInt16(table[prev[i]]);
-    return uInt16((a & b) + (((a ^ b) & 0xF7DE) >> 1));
+    return to(uInt16((a & b) + (((a ^ b) & 0xF7DE) >> 1)));
   }
 };
 
+template<class To>
 struct PixelPhosphor
 {
   const FrameBuffer* fb;
-  uInt16 operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
+  To to;
+  auto operator()(const uInt8* cur, const uInt8* prev, uInt32 i) const
   {
-    return uInt16(fb->phosphorColor(cur[i], prev[i]));
+    return to(fb->phosphorColor(cur[i], prev[i]));
   }
+};
+
+template<class Out>
+struct ScreenConversion;
+template<>
+struct ScreenConversion<uInt16>
+{
+  using Type = To565;
+};
+template<>
+struct ScreenConversion<uInt32>
+{
+  using Type = ToScreen;
 };
 }
 
@@ -86,7 +121,11 @@ FrameBufferSoft::FrameBufferSoft(OSystem& osystem)
   : FrameBuffer(osystem),
     myRectList(nullptr),
     myOverlayRectList(nullptr),
-    myPitch(0)
+    myPitch(0),
+    myScreenBytes(0),
+    myScreenRmask(0),
+    myScreenGmask(0),
+    myScreenBmask(0)
 {
 }
 
@@ -135,15 +174,77 @@ bool FrameBufferSoft::attachScreen()
   myScreenDim.w = myScreenDim.h = myHostDim.w;
 
   myPitch = 0;
+  myScreenBytes = myScreenRmask = myScreenGmask = myScreenBmask = 0;
+  myScreenTable.clear();
   if(myScreen)
-    myPitch = myScreen->format->BytesPerPixel == 2 ? myScreen->pitch / 2 : myScreen->pitch / 4;
+  {
+    const SDL_PixelFormat* f = myScreen->format;
+    myScreenBytes = f->BytesPerPixel;
+    myScreenRmask = f->Rmask;
+    myScreenGmask = f->Gmask;
+    myScreenBmask = f->Bmask;
+    myPitch = f->BytesPerPixel == 2 ? myScreen->pitch / 2 : myScreen->pitch / 4;
+    if(f->BytesPerPixel == 4)
+    {
+      myScreenTable.resize(65536);
+      fill565Table(myScreen->format, myScreenTable.data());
+    }
+  }
   return true;
+}
+
+bool FrameBufferSoft::screenChanged() const
+{
+  Host* h = host();
+  if(!h)
+    return false;
+  SDL_Surface* s = h->screen();
+  if(s != myScreen)
+    return true;
+  if(!s)
+    return false;
+  const SDL_PixelFormat* f = s->format;
+  return f->BytesPerPixel != myScreenBytes || f->Rmask != myScreenRmask || f->Gmask != myScreenGmask ||
+         f->Bmask != myScreenBmask;
+}
+
+SDL_PixelFormat* FrameBufferSoft::format565()
+{
+  static SDL_PixelFormat format = [] {
+    SDL_PixelFormat f;
+    std::memset(&f, 0, sizeof(f));
+    f.BitsPerPixel = 16;
+    f.BytesPerPixel = 2;
+    f.Rloss = 3;
+    f.Gloss = 2;
+    f.Bloss = 3;
+    f.Aloss = 8;
+    f.Rshift = 11;
+    f.Gshift = 5;
+    f.Rmask = 0xF800;
+    f.Gmask = 0x07E0;
+    f.Bmask = 0x001F;
+    f.alpha = SDL_ALPHA_OPAQUE;
+    return f;
+  }();
+  return &format;
+}
+
+void FrameBufferSoft::fill565Table(SDL_PixelFormat* format, uInt32* table)
+{
+  SDL_PixelFormat* from = format565();
+  for(uInt32 p = 0; p < 65536; ++p)
+  {
+    Uint8 r, g, b;
+    SDL_GetRGB(p, from, &r, &g, &b);
+    table[p] = SDL_MapRGB(format, r, g, b);
+  }
 }
 
 uInt32 FrameBufferSoft::mapRGB(uInt8 r, uInt8 g, uInt8 b)
 {
-  if(myScreen)
-    return SDL_MapRGB(myScreen->format, r, g, b);
+  // 5-6-5 whatever the screen (see the class comment); SDL_MapRGB gives the same on a
+  // 5-6-5 screen.
   return (uInt32(r >> 3) << 11) | (uInt32(g >> 2) << 5) | uInt32(b >> 3);
 }
 
@@ -170,8 +271,8 @@ FrameBufferSoft::Placement FrameBufferSoft::place(uInt32 width, uInt32 height, u
   return p;
 }
 
-template<int K, int M, class Pixel>
-void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, uInt16* dest,
+template<int K, int M, class Pixel, class Out>
+void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, Out* dest,
                                uInt32 firstRow, uInt32 rows, uInt32 firstColumn, uInt32 columns)
 {
   MediaSource* source = mediaSource();
@@ -185,24 +286,25 @@ void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, u
     uInt32 offset = (firstRow + r) * width + firstColumn;
     const uInt8* cur = current + offset;
     const uInt8* prev = previous + offset;
-    uInt16* out = dest + uInt32(M) * r * pitch;
-    uInt16* o = out;
+    Out* out = dest + uInt32(M) * r * pitch;
+    Out* o = out;
     for(uInt32 i = 0; i < columns; ++i, o += K)
     {
-      uInt16 v = pixel(cur, prev, i);
+      const Out v = pixel(cur, prev, i);
       for(int k = 0; k < K; ++k)
         o[k] = v;
     }
     // The further rows of the line are copies of the first.
     for(int m = 1; m < M; ++m)
-      std::memcpy(out + uInt32(m) * pitch, out, columns * K * sizeof(uInt16));
+      std::memcpy(out + uInt32(m) * pitch, out, columns * K * sizeof(Out));
   }
 }
 
-template<int K, int M>
-void FrameBufferSoft::drawPicture(uInt32 pitch, uInt16* dest, uInt32 firstRow, uInt32 rows,
+template<int K, int M, class Out>
+void FrameBufferSoft::drawPicture(uInt32 pitch, Out* dest, uInt32 firstRow, uInt32 rows,
                                   uInt32 firstColumn, uInt32 columns)
 {
+  using To = typename ScreenConversion<Out>::Type;
   MediaSource* source = mediaSource();
   if(!source || !dest || !source->currentFrame())
     return;
@@ -212,19 +314,26 @@ void FrameBufferSoft::drawPicture(uInt32 pitch, uInt16* dest, uInt32 firstRow, u
   if(!source->previousFrame())
     mode = 0;
 
+  To to{};
+  if constexpr(std::is_same<To, ToScreen>::value)
+  {
+    if(myScreenTable.empty())
+      return;
+    to.table = myScreenTable.data();
+  }
   switch(mode)
   {
     case 1:
-      drawRows<K, M>(PixelSimple{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      drawRows<K, M>(PixelSimple<To>{myColorTable, to}, width, pitch, dest, firstRow, rows, firstColumn, columns);
       break;
     case 2:
-      drawRows<K, M>(PixelAverage{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      drawRows<K, M>(PixelAverage<To>{myColorTable, to}, width, pitch, dest, firstRow, rows, firstColumn, columns);
       break;
     case 3:
-      drawRows<K, M>(PixelPhosphor{this}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      drawRows<K, M>(PixelPhosphor<To>{this, to}, width, pitch, dest, firstRow, rows, firstColumn, columns);
       break;
     default:
-      drawRows<K, M>(PixelNone{myColorTable}, width, pitch, dest, firstRow, rows, firstColumn, columns);
+      drawRows<K, M>(PixelNone<To>{myColorTable, to}, width, pitch, dest, firstRow, rows, firstColumn, columns);
       break;
   }
 }
@@ -260,22 +369,34 @@ void FrameBufferSoft::drawScaled5x2(uInt32 pitch, uInt16* dest)
 void FrameBufferSoft::render(uInt32 scale)
 {
   // The frontend replaces its drawing surface when the video mode changes (full screen).
-  Host* h = host();
-  if(h && h->screen() != myScreen)
+  // A new video mode can keep the surface and change its format.
+  if(screenChanged())
     attachScreen();
   MediaSource* source = mediaSource();
-  if(!source || !myScreen || myScreen->format->BytesPerPixel != 2 || !myPitch)
+  const int bytes = myScreen ? myScreen->format->BytesPerPixel : 0;
+  if(!source || (bytes != 2 && bytes != 4) || !myPitch)
     return;
 
   Placement p = place(source->width(), source->height(), scale,
                       uInt32(myScreen->w), uInt32(myScreen->h));
   if(SDL_MUSTLOCK(myScreen) && SDL_LockSurface(myScreen) < 0)
     return;
-  uInt16* dest = static_cast<uInt16*>(myScreen->pixels) + p.y * myPitch + p.x;
-  if(scale == 4)
-    drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  if(bytes == 2)
+  {
+    uInt16* dest = static_cast<uInt16*>(myScreen->pixels) + p.y * myPitch + p.x;
+    if(scale == 4)
+      drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+    else
+      drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  }
   else
-    drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  {
+    uInt32* dest = static_cast<uInt32*>(myScreen->pixels) + p.y * myPitch + p.x;
+    if(scale == 4)
+      drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+    else
+      drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+  }
   if(SDL_MUSTLOCK(myScreen))
     SDL_UnlockSurface(myScreen);
 }

@@ -3,9 +3,16 @@
 
 #include "FrameBuffer.hpp"
 
+#include <vector>
+
+struct SDL_PixelFormat;
+
 // The software frame buffer: scales frames with the processor straight into the
-// frontend's 16-bit screen surface (taken from the frame host), 4 x 2 or 5 x 2 screen
-// pixels per TIA pixel, with the flicker mode the frontend chose.
+// frontend's screen surface (taken from the frame host), 4 x 2 or 5 x 2 screen pixels
+// per TIA pixel, with the flicker mode the frontend chose. The colour tables hold 5-6-5
+// pixels; a 16-bit screen takes them as they are, a 32-bit one (a 24-bit display) gets
+// each through the 5-6-5 table, so both show the same colours and thumbnails (always
+// 5-6-5) match the screen.
 class FrameBufferSoft : public FrameBuffer
 {
   public:
@@ -60,6 +67,12 @@ class FrameBufferSoft : public FrameBuffer
     uInt32 pitch() const { return myPitch; }
     const RectList* rectList() const { return myRectList; }
 
+    // The 5-6-5 format (thumbnails, the back buffer, the colour tables).
+    static SDL_PixelFormat* format565();
+    // table[p] for all 65536 5-6-5 pixels p: the colour SDL_GetRGB reads from p, as a
+    // pixel of `format`. A 32-bit screen shows a 5-6-5 pixel as table[p].
+    static void fill565Table(SDL_PixelFormat* format, uInt32* table);
+
   protected:
     bool startVideoSystem() override;
     void enableKeyTranslation() override;
@@ -67,17 +80,24 @@ class FrameBufferSoft : public FrameBuffer
   private:
     // Draws source rows [firstRow, firstRow + rows) and columns [firstColumn,
     // firstColumn + columns) with K x M screen pixels per source pixel.
-    template<int K, int M>
-    void drawPicture(uInt32 pitch, uInt16* dest, uInt32 firstRow, uInt32 rows,
+    // Out is uInt16 (5-6-5 pixels) or uInt32 (pixels of a 32-bit screen, through the
+    // 5-6-5 table).
+    template<int K, int M, class Out>
+    void drawPicture(uInt32 pitch, Out* dest, uInt32 firstRow, uInt32 rows,
                      uInt32 firstColumn, uInt32 columns);
-    template<int K, int M, class Pixel>
-    void drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, uInt16* dest,
+    template<int K, int M, class Pixel, class Out>
+    void drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, Out* dest,
                   uInt32 firstRow, uInt32 rows, uInt32 firstColumn, uInt32 columns);
     void render(uInt32 scale);
+    bool screenChanged() const;
 
     RectList* myRectList;
     RectList* myOverlayRectList;
     uInt32 myPitch;
+    // The attached screen's layout, to notice a new video mode behind the same surface.
+    uInt32 myScreenBytes, myScreenRmask, myScreenGmask, myScreenBmask;
+    // 5-6-5 pixel -> pixel of a 32-bit screen (empty for a 16-bit one).
+    std::vector<uInt32> myScreenTable;
 };
 
 #endif

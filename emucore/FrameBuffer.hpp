@@ -9,9 +9,9 @@ struct SDL_Surface;  // only passed through; the core never looks inside
 
 // The host side of the picture. Once per pass of the main loop `update` lets the
 // frontend read its input, lets the console's media source emulate one frame and,
-// unless the frame is skipped, scales it onto the 800 x 480 16-bit screen, paces the
+// unless the frame is skipped, scales it onto the 800 x 480 screen, paces the
 // speed, draws the overlays and shows the screen. It also owns the colour table
-// (palette index -> screen pixel) and the phosphor blend table.
+// (palette index -> the pixel mapRGB makes) and the phosphor blend table.
 class FrameBuffer
 {
   public:
@@ -31,7 +31,7 @@ class FrameBuffer
         virtual ~Host() = default;
         // Reads input for this frame; may run the frontend's menus before returning.
         virtual void inputFrame() = 0;
-        // 800 x 480, 16 bits per pixel; null when there is no screen.
+        // 800 x 480, 16 (5-6-5) or 32 bits per pixel; null when there is no screen.
         virtual SDL_Surface* screen() = 0;
         // Microseconds from an arbitrary start, wrapping at 2^32: compare differences only.
         virtual uInt32 ticks() = 0;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "FrameBuffer.hpp"
+#include "FrameBufferSoft.hpp"
 #include "browser.hpp"
 #include "cmdline.hpp"
 #include "gamefiles.hpp"
@@ -34,14 +35,18 @@ const unsigned char bitmap_font_8x14[256 * 14] = {
 #include "bitmap_font.inc"
 };
 
-// The 16-bit (5-6-5) 800 x 480 surface everything draws into. On the handheld it is the
-// video surface itself; otherwise (a display of another depth, a larger window, full
-// screen) it is a separate surface that flip() scales into the video surface, through
-// a lookup table when the formats differ (SDL's own conversion of a 16-bit mode costs
-// about seven times as much per frame).
+// The 800 x 480 surface everything draws into, in the display's own pixel format: 5-6-5
+// on a 16-bit display, the video's 32-bit format on a 24- or 32-bit one. At 800 x 480 it
+// is the video surface itself (the handheld; a desktop window at scale 1); otherwise (a
+// larger window, full screen, a 16-bit display of another layout) it is a separate
+// surface that flip() scales into the video surface.
+// Colours are 5-6-5 values whatever the format: a 32-bit screen shows each through
+// video_lut, exactly as a 16-bit picture converted for the display would look, so both
+// depths show the same picture and screenshots do not depend on the display.
 SDL_Surface* screen = nullptr;
 SDL_Surface* video = nullptr;
-uint32_t* video_lut = nullptr;   // 5-6-5 pixel -> video pixel, when the two differ
+uint32_t* video_lut = nullptr;   // 5-6-5 pixel -> video pixel, when the video is not 5-6-5
+int wanted_depth = 0;            // frontend_set_depth
 
 // The picture's place in the video surface: scale x scale video pixels per screen pixel,
 // top-left corner at (view_x, view_y).
@@ -103,6 +108,68 @@ bool is_565(const SDL_PixelFormat* f)
   return f->BitsPerPixel == 16 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F;
 }
 
+bool wide_screen()
+{
+  return screen && screen->format->BytesPerPixel == 4 && video_lut;
+}
+
+// A 5-6-5 colour as a pixel of the screen.
+uint32_t screen_colour(uint16_t colour)
+{
+  return wide_screen() ? video_lut[colour] : colour;
+}
+
+// A pixel of a 32-bit screen back as 5-6-5: its channels' top bits, which are the 5-6-5
+// values the table widened.
+uint16_t narrow_pixel(uint32_t p)
+{
+  Uint8 r, g, b;
+  SDL_GetRGB(p, screen->format, &r, &g, &b);
+  return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+uint8_t* surface_row(SDL_Surface* s, int y)
+{
+  return static_cast<uint8_t*>(s->pixels) + std::size_t(y) * s->pitch;
+}
+
+// Copies w x h pixels of a 5-6-5 surface from (sx, sy) to a 32-bit screen at (dx, dy),
+// each through video_lut. Both rectangles lie inside their surfaces.
+void widen_rect(SDL_Surface* from, int sx, int sy, int w, int h, SDL_Surface* to, int dx, int dy)
+{
+  bool from_locked = SDL_MUSTLOCK(from) && SDL_LockSurface(from) == 0;
+  bool to_locked = SDL_MUSTLOCK(to) && SDL_LockSurface(to) == 0;
+  for(int y = 0; y < h; ++y)
+  {
+    const uint16_t* in = reinterpret_cast<const uint16_t*>(surface_row(from, sy + y)) + sx;
+    uint32_t* out = reinterpret_cast<uint32_t*>(surface_row(to, dy + y)) + dx;
+    for(int x = 0; x < w; ++x)
+      out[x] = video_lut[in[x]];
+  }
+  if(to_locked)
+    SDL_UnlockSurface(to);
+  if(from_locked)
+    SDL_UnlockSurface(from);
+}
+
+// A 5-6-5 picture (the thumbnails) drawn on a 32-bit screen: SDL's own blit would drop
+// the low bits SDL_GetRGB fills in, and show other colours than the 16-bit screen.
+bool is_565_picture(const SDL_Surface* image)
+{
+  return wide_screen() && is_565(image->format) && !(image->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA));
+}
+
+void blit_565(SDL_Surface* image, int x, int y)
+{
+  int sx = 0, sy = 0, w = image->w, h = image->h;
+  if(x < 0) { sx = -x; w += x; x = 0; }
+  if(y < 0) { sy = -y; h += y; y = 0; }
+  if(w > screen->w - x) w = screen->w - x;
+  if(h > screen->h - y) h = screen->h - y;
+  if(w > 0 && h > 0)
+    widen_rect(image, sx, sy, w, h, screen, x, y);
+}
+
 // The largest factor at which 800 x 480 fits w x h (at least 1).
 int fitting_scale(int w, int h, int wanted)
 {
@@ -112,16 +179,25 @@ int fitting_scale(int w, int h, int wanted)
   return s < 1 ? 1 : s;
 }
 
+bool same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
+{
+  return a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
+         a->Bmask == b->Bmask;
+}
+
 // Opens the video mode (an 800 x 480 window times the window scale, or the whole display
-// in full screen) and the 16-bit drawing surface. What was drawn survives the change.
+// in full screen) and the drawing surface. What was drawn survives the change.
 bool open_screen(bool full)
 {
-  std::vector<uint16_t> kept;
+  std::vector<uint8_t> kept;
+  SDL_PixelFormat kept_format;
   if(screen)
   {
-    kept.resize(800 * 480);
+    kept_format = *screen->format;
+    const std::size_t row = 800 * std::size_t(kept_format.BytesPerPixel);
+    kept.resize(row * 480);
     for(int y = 0; y < 480; ++y)
-      std::memcpy(&kept[std::size_t(y) * 800], screen_pixel(0, y), 800 * sizeof(uint16_t));
+      std::memcpy(&kept[std::size_t(y) * row], surface_row(screen, y), row);
   }
   int w = 800 * window_scale, h = 480 * window_scale;
   if(full)
@@ -133,7 +209,7 @@ bool open_screen(bool full)
   }
   Uint32 flags = SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0);
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
-  int depth = info && info->vfmt ? info->vfmt->BitsPerPixel : 16;
+  int depth = wanted_depth ? wanted_depth : info && info->vfmt ? info->vfmt->BitsPerPixel : 16;
   if(depth != 32)
     depth = 16;   // 16 on the handheld; SDL converts for any other depth
   SDL_Surface* opened = SDL_SetVideoMode(w, h, depth, flags);
@@ -151,32 +227,34 @@ bool open_screen(bool full)
   view_y = (video->h - 480 * view_scale) / 2;
   if(view_x < 0) view_x = 0;
   if(view_y < 0) view_y = 0;
-  const int bpp = video->format->BytesPerPixel;
-  if(is_565(video->format) && view_scale == 1 && video->w == 800 && video->h == 480)
-    screen = video;   // the handheld: draw straight into the display
-  else if(old_screen)
+  SDL_PixelFormat* f = video->format;
+  const bool wide = f->BytesPerPixel == 4;
+  const bool native = is_565(f) || wide;
+  if(native && view_scale == 1 && video->w == 800 && video->h == 480)
+    screen = video;   // draw straight into the display
+  else if(old_screen && (wide ? same_layout(old_screen->format, f) : is_565(old_screen->format)))
     screen = old_screen;
+  else if(wide)
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 32, f->Rmask, f->Gmask, f->Bmask, 0);
   else
     screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
   if(old_screen && screen != old_screen)
     SDL_FreeSurface(old_screen);
   if(!screen)
     return false;
-  if(screen != video && (bpp == 4 || (bpp == 2 && !is_565(video->format))))
+  if(!is_565(f))
   {
     video_lut = new uint32_t[65536];
-    for(uint32_t p = 0; p < 65536; ++p)
-    {
-      Uint8 r, g, b;
-      SDL_GetRGB(p, screen->format, &r, &g, &b);
-      video_lut[p] = SDL_MapRGB(video->format, r, g, b);
-    }
+    FrameBufferSoft::fill565Table(f, video_lut);
   }
   if(screen != video)
     SDL_FillRect(video, nullptr, 0);   // the borders around a centred picture
-  if(!kept.empty())
+  if(!kept.empty() && same_layout(&kept_format, screen->format))
+  {
+    const std::size_t row = 800 * std::size_t(kept_format.BytesPerPixel);
     for(int y = 0; y < 480; ++y)
-      std::memcpy(screen_pixel(0, y), &kept[std::size_t(y) * 800], 800 * sizeof(uint16_t));
+      std::memcpy(surface_row(screen, y), &kept[std::size_t(y) * row], row);
+  }
   return true;
 }
 
@@ -207,7 +285,7 @@ SDL_Color to_color(uint16_t colour)
 {
   SDL_Color c = { 0, 0, 0, 0 };
   if(screen)
-    SDL_GetRGB(colour, screen->format, &c.r, &c.g, &c.b);
+    SDL_GetRGB(colour, FrameBufferSoft::format565(), &c.r, &c.g, &c.b);
   else
   {
     c.r = uint8_t(((colour >> 11) & 0x1F) << 3);
@@ -240,6 +318,11 @@ void blit_surface(SDL_Surface* image, int x, int y)
 {
   if(!screen || !image)
     return;
+  if(is_565_picture(image))
+  {
+    blit_565(image, x, y);
+    return;
+  }
   SDL_Rect dst = { Sint16(x), Sint16(y), 0, 0 };
   SDL_BlitSurface(image, nullptr, screen, &dst);
 }
@@ -327,8 +410,24 @@ SDL_Surface* convert_to_screen(SDL_Surface* image)
 {
   if(!image || !screen)
     return image;
-  SDL_Surface* converted = image->format->Amask && video ? SDL_DisplayFormatAlpha(image)
-                                                         : SDL_ConvertSurface(image, screen->format, SDL_SWSURFACE);
+  SDL_Surface* converted = nullptr;
+  if(image->format->Amask && video)
+    converted = SDL_DisplayFormatAlpha(image);
+  else if(!wide_screen())
+    converted = SDL_ConvertSurface(image, screen->format, SDL_SWSURFACE);
+  else if(SDL_Surface* narrow = SDL_ConvertSurface(image, FrameBufferSoft::format565(), SDL_SWSURFACE))
+  {
+    // To 5-6-5 first, as on a 16-bit screen, then widened like every colour drawn.
+    const SDL_PixelFormat* f = screen->format;
+    converted = SDL_CreateRGBSurface(SDL_SWSURFACE, narrow->w, narrow->h, 32, f->Rmask, f->Gmask, f->Bmask, 0);
+    if(converted)
+    {
+      widen_rect(narrow, 0, 0, narrow->w, narrow->h, converted, 0, 0);
+      if(narrow->flags & SDL_SRCCOLORKEY)
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, video_lut[narrow->format->colorkey & 0xFFFF]);
+    }
+    SDL_FreeSurface(narrow);
+  }
   if(!converted)
     return image;
   SDL_FreeSurface(image);
@@ -507,10 +606,8 @@ int screen_init()
   bitmap_glyph_height = 14;
   bitmap_glyph_width = 8;
 
-  SDL_PixelFormat* f = screen->format;
   if(!backbuffer)
-    backbuffer = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 300, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                      f->Bmask, 0);
+    backbuffer = create_surface_565(320, 300);
   SDL_ShowCursor(SDL_DISABLE);
 
   // Splash: at most about a second, cut short by X or START.
@@ -536,11 +633,9 @@ int screen_init()
 
   for(int i = 0; i < 5; ++i)
     if(!frontend_settings.slots[i].thumbnail)
-      frontend_settings.slots[i].thumbnail =
-          SDL_CreateRGBSurface(SDL_SWSURFACE, 280, 200, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+      frontend_settings.slots[i].thumbnail = create_surface_565(280, 200);
   if(!browser_thumb)
-    browser_thumb = SDL_CreateRGBSurface(SDL_SWSURFACE, 280, 200, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                         f->Bmask, 0);
+    browser_thumb = create_surface_565(280, 200);
   return 1;
 }
 
@@ -601,9 +696,39 @@ SDL_Surface* empty_thumb_image()
 
 uint16_t* screen_pixel(int x, int y)
 {
+  if(!screen || screen->format->BytesPerPixel != 2)
+    return nullptr;
+  return reinterpret_cast<uint16_t*>(surface_row(screen, y)) + x;
+}
+
+uint16_t screen_colour_at(int x, int y)
+{
+  if(!screen || x < 0 || y < 0 || x >= screen->w || y >= screen->h)
+    return 0;
+  if(screen->format->BytesPerPixel == 2)
+    return *screen_pixel(x, y);
+  return narrow_pixel(reinterpret_cast<const uint32_t*>(surface_row(screen, y))[x]);
+}
+
+SDL_Surface* create_surface_565(int w, int h)
+{
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
+SDL_Surface* screen_copy_565()
+{
   if(!screen)
     return nullptr;
-  return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch) + x;
+  SDL_Surface* copy = create_surface_565(screen->w, screen->h);
+  if(!copy)
+    return nullptr;
+  for(int y = 0; y < screen->h; ++y)
+  {
+    uint16_t* out = reinterpret_cast<uint16_t*>(surface_row(copy, y));
+    for(int x = 0; x < screen->w; ++x)
+      out[x] = screen_colour_at(x, y);
+  }
+  return copy;
 }
 
 uint16_t* backbuffer_pixel(int x, int y)
@@ -620,8 +745,6 @@ int backbuffer_pitch()
 
 uint16_t map_color(uint8_t r, uint8_t g, uint8_t b)
 {
-  if(screen)
-    return uint16_t(SDL_MapRGB(screen->format, r, g, b));
   return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
@@ -638,8 +761,12 @@ void flip()
     {
       const int bpp = video->format->BytesPerPixel;
       uint8_t* dst = static_cast<uint8_t*>(video->pixels) + view_y * video->pitch + view_x * bpp;
-      scale_picture(static_cast<const uint16_t*>(screen->pixels), screen->pitch / 2, screen->w, screen->h,
-                    dst, video->pitch, bpp, view_scale, video_lut);
+      if(screen->format->BytesPerPixel == 2)
+        scale_picture(static_cast<const uint16_t*>(screen->pixels), screen->pitch / 2, screen->w, screen->h,
+                      dst, video->pitch, bpp, view_scale, video_lut);
+      else
+        scale_picture(static_cast<const uint32_t*>(screen->pixels), screen->pitch / 4, screen->w, screen->h,
+                      dst, video->pitch, view_scale);
       if(SDL_MUSTLOCK(video))
         SDL_UnlockSurface(video);
     }
@@ -652,7 +779,8 @@ int toggle_full_screen()
   if(!video)
     return 1;
   const bool was = full_screen;
-  if(!open_screen(!was))
+  const bool switched = open_screen(!was);
+  if(!switched)
   {
     std::fprintf(stderr, "WARNING: Couldn't switch %s full screen: %s\n", was ? "off" : "to",
                  SDL_GetError());
@@ -665,8 +793,11 @@ int toggle_full_screen()
       video = nullptr;
       frontend_request_exit(1);
     }
-    return 1;
   }
+  // The drawing surface may be another one now (the window itself at scale 1).
+  vkbd_init(screen);
+  if(!switched)
+    return 1;
   full_screen = !was;
   apply_pointer_grab();
   flip();
@@ -686,6 +817,11 @@ int screen_scale()
 SDL_Surface* video_surface()
 {
   return video;
+}
+
+void frontend_set_depth(int bits)
+{
+  wanted_depth = bits == 16 || bits == 32 ? bits : 0;
 }
 
 void frontend_set_launch(const char* rom, int scale)
@@ -753,7 +889,7 @@ bool frontend_load_launch_rom()
 void screen_fill(uint16_t colour)
 {
   if(screen)
-    SDL_FillRect(screen, nullptr, colour);
+    SDL_FillRect(screen, nullptr, screen_colour(colour));
 }
 
 void backbuffer_fill(uint16_t colour)
@@ -906,38 +1042,45 @@ void fill_box(int x, int y, int w, int h, uint16_t colour)
 {
   SDL_Rect r;
   if(clip_box(screen, x, y, w, h, r))
-    SDL_FillRect(screen, &r, colour);
+    SDL_FillRect(screen, &r, screen_colour(colour));
 }
 
 void invert_box(int x, int y, int w, int h, uint16_t colour)
 {
   SDL_Rect r;
-  if(!screen || screen->format->BytesPerPixel != 2 || !clip_box(screen, x, y, w, h, r))
+  const int bpp = screen ? screen->format->BytesPerPixel : 0;
+  if((bpp != 2 && !wide_screen()) || !clip_box(screen, x, y, w, h, r))
     return;
   if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
     return;
   long right = long(x) + w, bottom = long(y) + h;
   for(int py = r.y; py < r.y + r.h; ++py)
   {
-    uint16_t* row = screen_pixel(0, py);
+    uint8_t* row = surface_row(screen, py);
     for(int px = r.x; px < r.x + r.w; ++px)
     {
       // The four corners of the (unclipped) box stay as they are.
       bool corner = (px == x || px == right) && (py == y || py == bottom);
-      if(!corner)
-        row[px] ^= colour;
+      if(corner)
+        continue;
+      // In 5-6-5 on either screen, so the inverted colours are the same.
+      if(bpp == 2)
+        reinterpret_cast<uint16_t*>(row)[px] ^= colour;
+      else
+      {
+        uint32_t& p = reinterpret_cast<uint32_t*>(row)[px];
+        p = video_lut[narrow_pixel(p) ^ colour];
+      }
     }
   }
   if(SDL_MUSTLOCK(screen))
     SDL_UnlockSurface(screen);
 }
 
-void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
+namespace {
+template<class Pixel>
+void bitmap_text(int x, int y, const char* text, Pixel fg, Pixel bg)
 {
-  if(!screen || screen->format->BytesPerPixel != 2 || !text)
-    return;
-  if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
-    return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   int gx = x;
   while(*p)
@@ -954,7 +1097,7 @@ void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
       int py = y + r;
       if(py < 0 || py >= screen->h)
         continue;
-      uint16_t* line = screen_pixel(0, py);
+      Pixel* line = reinterpret_cast<Pixel*>(surface_row(screen, py));
       for(int c = 0; c < bitmap_glyph_width; ++c)
       {
         int px = gx + c;
@@ -964,6 +1107,20 @@ void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
     }
     gx += bitmap_glyph_width;
   }
+}
+}
+
+void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
+{
+  const int bpp = screen ? screen->format->BytesPerPixel : 0;
+  if((bpp != 2 && !wide_screen()) || !text)
+    return;
+  if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
+    return;
+  if(bpp == 2)
+    bitmap_text<uint16_t>(x, y, text, fg, bg);
+  else
+    bitmap_text<uint32_t>(x, y, text, screen_colour(fg), screen_colour(bg));
   if(SDL_MUSTLOCK(screen))
     SDL_UnlockSurface(screen);
 }

@@ -2,8 +2,9 @@
 #define FRONTEND_HPP
 
 // The frontend's settings record, start-up and exit, the screen surfaces and the
-// drawing primitives every menu uses. Colours are 16-bit screen pixel values (5-6-5),
-// made with map_color.
+// drawing primitives every menu uses. Colours are 5-6-5 values made with map_color; the
+// primitives write them in the screen's format (5-6-5, or the 32-bit format of a 24- or
+// 32-bit display, where each shows as the 16-bit screen's pixel converted would).
 #include <cstdint>
 #include <SDL.h>
 
@@ -16,7 +17,7 @@
 
 struct SaveSlot
 {
-  SDL_Surface* thumbnail;   // 280 x 200, screen format; created at start-up, never freed
+  SDL_Surface* thumbnail;   // 280 x 200, 5-6-5; created at start-up, never freed
   uint8_t used;             // the slot's state file exists
   uint8_t has_thumbnail;    // thumbnail holds the slot's picture
   int32_t saved_time;       // modification time of the state file, seconds since the epoch
@@ -94,6 +95,9 @@ int frontend_exit(int status);
 // play, no splash wait, no menu) and a window factor 1..4 (0: VCSPLAY_SCALE or 1). Set
 // before frontend_init.
 void frontend_set_launch(const char* rom, int scale);
+// The video mode's depth: 0 follows the display (32 bits on a 24- or 32-bit one, else 16),
+// 16 or 32 asks for that one (SDL's dummy driver names no depth). Set before screen_init.
+void frontend_set_depth(int bits);
 // Loads the game named on the command line like the browser does (name, per-game files,
 // ROM directory). False when none was named or it failed; a failure is told in one line
 // on stderr and the start goes on as without one (bundled game, main menu).
@@ -124,13 +128,19 @@ void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t));
 FrameBuffer::Host& frontend_frame_host();
 
 // ---- surfaces ----
-SDL_Surface* screen_surface();       // 800 x 480 x 16, null before screen_init
-SDL_Surface* backbuffer_surface();   // 320 x 300, screen format
-SDL_Surface* browser_thumbnail();    // 280 x 200, screen format
-SDL_Surface* empty_thumb_image();    // "./thumb.png", null when missing
-uint16_t* screen_pixel(int x, int y);
+SDL_Surface* screen_surface();       // 800 x 480, 16 or 32 bits; null before screen_init
+SDL_Surface* backbuffer_surface();   // 320 x 300, 5-6-5
+SDL_Surface* browser_thumbnail();    // 280 x 200, 5-6-5
+SDL_Surface* empty_thumb_image();    // "./thumb.png", screen format, null when missing
+uint16_t* screen_pixel(int x, int y);   // null unless the screen is 16-bit
+// The screen's pixel at (x, y) as 5-6-5 at either depth (0 outside the screen).
+uint16_t screen_colour_at(int x, int y);
 uint16_t* backbuffer_pixel(int x, int y);
 int backbuffer_pitch();              // in pixels: 320
+// A new w x h surface in 5-6-5 (thumbnails, the back buffer); the caller frees it.
+SDL_Surface* create_surface_565(int w, int h);
+// The screen as a new 5-6-5 surface, as a 16-bit screen holds it; null without a screen.
+SDL_Surface* screen_copy_565();
 
 uint16_t map_color(uint8_t r, uint8_t g, uint8_t b);
 // Takes a loaded image and returns it in the screen's pixel format (images with an

@@ -272,7 +272,13 @@ int take_screenshot()
   char path[GAME_PATH_MAX];
   if(!build_path(path, sizeof(path), "%s/scr/screenshot_%d.png", frontend_settings.home_dir, n))
     return 0;
-  int ok = png_write_surface(screen_surface(), path);
+  // A 32-bit screen holds 5-6-5 colours widened: the file gets the 5-6-5 values, the same
+  // as from a 16-bit screen.
+  SDL_Surface* screen = screen_surface();
+  SDL_Surface* narrow = screen && screen->format->BytesPerPixel != 2 ? screen_copy_565() : nullptr;
+  int ok = png_write_surface(narrow ? narrow : screen, path);
+  if(narrow)
+    SDL_FreeSurface(narrow);
   frontend_settings.screenshot_number = next_screenshot_number(ok ? n + 1 : n);
   return ok;
 }

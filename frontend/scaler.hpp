@@ -1,10 +1,11 @@
 #ifndef SCALER_HPP
 #define SCALER_HPP
 
-// The picture's way from the 16-bit (5-6-5) drawing surface to the video surface: each
-// pixel becomes a scale x scale block (no blur), converted through a lookup table when
-// the video surface has another format. Used by flip() when the window is larger than
-// 800 x 480, in full screen and on displays that are not 16-bit.
+// The picture's way from the 800 x 480 drawing surface to the video surface: each pixel
+// becomes a scale x scale block (no blur). A 5-6-5 drawing surface (16-bit displays) is
+// converted through a lookup table when the video surface has another format; a 32-bit
+// one is already in the video's format. Used by flip() when the window is larger than
+// 800 x 480, in full screen and on 16-bit displays of another layout.
 #include <cstdint>
 
 // Copies a width x height picture from `src` (rows src_pitch pixels apart) to `dst` (rows
@@ -14,5 +15,8 @@
 // and pixel sizes draw nothing.
 void scale_picture(const uint16_t* src, int src_pitch, int width, int height, uint8_t* dst,
                    int dst_pitch, int bytes_per_pixel, int scale, const uint32_t* lut);
+// The same for a 32-bit picture into a 32-bit video surface of its own format.
+void scale_picture(const uint32_t* src, int src_pitch, int width, int height, uint8_t* dst,
+                   int dst_pitch, int scale);
 
 #endif

@@ -258,6 +258,82 @@ TEST_F(FrameBufferSoftTest, ThumbnailDrawIsTwoByOneAndNeverWiderThanItsRows)
   EXPECT_EQ(narrow[100 * 210], kSentinel);
 }
 
+TEST(FrameBuffer565Table, WidensEachChannelAsTheDisplayShowsIt)
+{
+  // Each channel's top bits repeated into the low ones (what SDL_GetRGB reads), so white
+  // stays white; a plain shift would give 0xF8FCF8.
+  struct Case { uInt32 p; uInt32 rgb, bgr; };
+  const Case cases[] = {
+    { 0x0000, 0x000000, 0x000000 }, { 0xFFFF, 0xFFFFFF, 0xFFFFFF }, { 0xF800, 0xFF0000, 0x0000FF },
+    { 0x07E0, 0x00FF00, 0x00FF00 }, { 0x001F, 0x0000FF, 0xFF0000 }, { 0x8410, 0x848284, 0x848284 },
+    { 0x0821, 0x080408, 0x080408 }, { 0x7BEF, 0x7B7D7B, 0x7B7D7B },
+  };
+  SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_Surface* bgr = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+  ASSERT_TRUE(rgb && bgr);
+  std::vector<uInt32> toRgb(65536), toBgr(65536);
+  FrameBufferSoft::fill565Table(rgb->format, toRgb.data());
+  FrameBufferSoft::fill565Table(bgr->format, toBgr.data());
+  for(const Case& c : cases)
+  {
+    EXPECT_EQ(toRgb[c.p], c.rgb) << std::hex << c.p;
+    EXPECT_EQ(toBgr[c.p], c.bgr) << std::hex << c.p;
+  }
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(bgr);
+}
+
+TEST_F(FrameBufferSoftTest, ThirtyTwoBitScreenShowsTheSixteenBitPictureConverted)
+{
+  FrameSource src(160, 250);   // PAL: clipped at the top and bottom as well
+  src.fillPattern();
+  for(uInt32 r = 0; r < 250; ++r)
+    for(uInt32 c = 0; c < 160; ++c)
+      src.prev(r, c) = uInt8((r * 5 + c * 11) & 0xFF);
+  for(uInt32 c = 0; c < 160; c += 3)
+    src.cur(100, c) = 0;   // black pixels for the simple mode to fill in
+  usePalette(src);
+
+  const uInt32 masks[][3] = { { 0xFF0000, 0x00FF00, 0x0000FF }, { 0x0000FF, 0x00FF00, 0xFF0000 } };
+  for(const auto& m : masks)
+  {
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 32, m[0], m[1], m[2], 0);
+    ASSERT_NE(wide, nullptr);
+    std::vector<uInt32> widen(65536);
+    FrameBufferSoft::fill565Table(wide->format, widen.data());
+    for(int render = 0; render < 2; ++render)
+    {
+      for(int flicker = 0; flicker < 4; ++flicker)
+      {
+        SCOPED_TRACE(testing::Message() << "red mask " << std::hex << m[0] << std::dec << ", render mode "
+                                        << render << ", flicker mode " << flicker);
+        host->flicker = flicker;
+        host->surface = screen;
+        fill(kSentinel);
+        render ? fb->renderEnlarged() : fb->renderNormal();
+        host->surface = wide;   // the frame buffer follows the host's screen
+        for(int y = 0; y < 480; ++y)
+          for(int x = 0; x < 800; ++x)
+            reinterpret_cast<uInt32*>(static_cast<uInt8*>(wide->pixels) + y * wide->pitch)[x] = widen[kSentinel];
+        render ? fb->renderEnlarged() : fb->renderNormal();
+        int wrong = 0;
+        for(int y = 0; y < 480; ++y)
+          for(int x = 0; x < 800; ++x)
+          {
+            uInt32 got = reinterpret_cast<uInt32*>(static_cast<uInt8*>(wide->pixels) + y * wide->pitch)[x];
+            if(got != widen[pixel(x, y)] && ++wrong <= 3)
+              ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << got << " want "
+                            << widen[pixel(x, y)] << " (5-6-5 " << pixel(x, y) << ")";
+          }
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+    host->surface = screen;
+    fb->renderNormal();   // let go of the surface before it is freed
+    SDL_FreeSurface(wide);
+  }
+}
+
 TEST_F(FrameBufferSoftTest, InitializeSetsSizesAndInterfaceColours)
 {
   fb->initialize("", 320, 210, true);

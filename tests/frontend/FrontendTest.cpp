@@ -8,15 +8,19 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FrameBuffer.hpp"
+#include "FrameBufferSoft.hpp"
 #include "TestPaths.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
+#include "png_io.hpp"
+#include "vkeyboard.hpp"
 
 namespace {
 
@@ -41,6 +45,12 @@ void copy_file(const std::string& from, const std::string& to)
   ASSERT_TRUE(bool(in)) << from;
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
+}
+
+std::string read_file(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ---- a tiny PNG writer for fixtures of the colour types the assets do not use ----
@@ -419,6 +429,84 @@ TEST_F(Frontend, TrueTypeTextAndTheCursor)
     for(int x = 10; x < 10 + 2 * cell_width; ++x)
       lit2 += px(x, y) == white;
   EXPECT_GT(lit2, 3);
+}
+
+// A 24-bit display gets a 32-bit screen drawn in its own format: every pixel must be
+// what the 16-bit screen's pixel converted for the display would be, and screenshots
+// the same files.
+TEST_F(Frontend, ThirtyTwoBitScreenShowsWhatTheSixteenBitOneWould)
+{
+  auto scene = [] {
+    const uint16_t white = map_color(255, 255, 255), red = map_color(255, 0, 0);
+    draw_background();
+    fill_box(20, 20, 100, 30, map_color(200, 100, 50));
+    fill_box(790, 10, 40, 5, map_color(1, 2, 3));                    // clipped
+    draw_text(30, 60, "Load Rom", map_color(128, 128, 255));
+    draw_label(30, 90, "Volume : 50", map_color(0, 255, 255));
+    draw_char_cursor(200, 60, white, red, 'Q', 1);
+    draw_char_cursor(230, 60, white, red, 0xC2A7, 0);
+    invert_box(300, 40, 60, 20, map_color(0, 255, 255));             // over the background
+    invert_box(795, 475, 10, 10, 0xFFFF);
+    draw_bitmap_text(0, 0, " 60", white, map_color(0, 0, 0));
+    draw_bitmap_text(790, 470, "\xC3\xA9x", map_color(255, 255, 0), map_color(0, 0, 128));
+    // A thumbnail of nearly every 5-6-5 value, whole and cut by the screen's edges.
+    SDL_Surface* thumb = frontend_settings.slots[0].thumbnail;
+    for(int y = 0; y < thumb->h; ++y)
+      for(int x = 0; x < thumb->w; ++x)
+        reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(thumb->pixels) + y * thumb->pitch)[x] =
+            uint16_t(x * 331 + y * 7919);
+    blit(500, 230, thumb);
+    blit(-30, 400, thumb);
+    blit(700, -150, thumb);
+    blit(10, 150, empty_thumb_image());
+    restore_background_box(520, 250, 40, 40);
+    vkbd_place(-10, -65);
+    vkbd_draw(1);
+    frontend_settings.measured_fps = 59;
+    frontend_frame_host().drawFrameRate(59);
+  };
+
+  frontend_set_depth(16);
+  start();
+  frontend_forget_images();   // none of an earlier test's home
+  ASSERT_EQ(screen_surface()->format->BytesPerPixel, 2);
+  scene();
+  std::vector<uint16_t> narrow(800 * 480);
+  for(int y = 0; y < 480; ++y)
+    for(int x = 0; x < 800; ++x)
+      narrow[y * 800 + x] = px(x, y);
+  ASSERT_EQ(take_screenshot(), 1);
+
+  // The same program on a 24-bit display (images and skin loaded again for it).
+  frontend_set_depth(32);
+  frontend_forget_images();
+  vkbd_free_skin();
+  ASSERT_EQ(screen_init(), 1);
+  frontend_set_depth(0);
+  SDL_Surface* screen = screen_surface();
+  ASSERT_EQ(screen->format->BytesPerPixel, 4);
+  EXPECT_EQ(screen, video_surface());   // drawn straight into the window
+  EXPECT_EQ(screen_pixel(0, 0), nullptr);
+  std::vector<uint32_t> widen(65536);
+  FrameBufferSoft::fill565Table(screen->format, widen.data());
+  scene();
+  int wrong = 0;
+  for(int y = 0; y < 480; ++y)
+    for(int x = 0; x < 800; ++x)
+    {
+      const uint32_t got = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(screen->pixels) +
+                                                             y * screen->pitch)[x];
+      const uint16_t want = narrow[y * 800 + x];
+      if(got != widen[want] && ++wrong <= 3)
+        ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << got << ", want " << widen[want];
+      if(screen_colour_at(x, y) != want && ++wrong <= 3)
+        ADD_FAILURE() << "pixel (" << x << "," << y << ") reads back as " << std::hex << screen_colour_at(x, y);
+    }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(take_screenshot(), 1);
+  const std::string first = read_file("scr/screenshot_0.png"), second = read_file("scr/screenshot_1.png");
+  EXPECT_GT(first.size(), 1000u);
+  EXPECT_TRUE(first == second) << "the screenshots differ";
 }
 
 TEST_F(Frontend, ExitWritesTheConfigurationAndEndsWithTheStatus)

@@ -1,6 +1,6 @@
 // The picture's scaler: every destination pixel of a scale x scale block is its source
-// pixel (converted through the table for other formats), rows land at the destination
-// pitch, and nothing is written outside the picture.
+// pixel (converted through the table for other formats, copied from a 32-bit picture),
+// rows land at the destination pitch, and nothing is written outside the picture.
 #include "scaler.hpp"
 
 #include <gtest/gtest.h>
@@ -21,19 +21,29 @@ TEST(Scaler, EveryBlockCopiesItsPixelAtFactorsOneToFour)
   for(uint32_t p = 0; p < 65536; ++p)
     lut[p] = 0xFF000000u | (p * 2654435761u >> 8);
 
-  struct Case { int bpp; bool table; };
-  const Case cases[] = { { 4, true }, { 2, false }, { 2, true } };
+  // A 32-bit picture holding the table's pixels must come out as the 16-bit one through
+  // the table.
+  std::vector<uint32_t> wide(src.size());
+  for(std::size_t i = 0; i < src.size(); ++i)
+    wide[i] = lut[src[i]];
+
+  struct Case { int bpp; bool table; bool wide_source; };
+  const Case cases[] = { { 4, true, false }, { 2, false, false }, { 2, true, false }, { 4, true, true } };
   for(const Case& c : cases)
   {
     for(int s = 1; s <= 4; ++s)
     {
-      SCOPED_TRACE(testing::Message() << c.bpp << " bytes, table " << c.table << ", scale " << s);
+      SCOPED_TRACE(testing::Message() << c.bpp << " bytes, table " << c.table << ", 32-bit source "
+                                      << c.wide_source << ", scale " << s);
       // Room around the picture: one row above and below, bytes left and right.
       const int margin = 8;
       const int dst_pitch = (w * s + 5) * c.bpp + 2 * margin;
       std::vector<uint8_t> buffer(std::size_t(dst_pitch) * (h * s + 2), 0x5A);
       uint8_t* dst = buffer.data() + dst_pitch + margin;
-      scale_picture(src.data(), src_pitch, w, h, dst, dst_pitch, c.bpp, s, c.table ? lut.data() : nullptr);
+      if(c.wide_source)
+        scale_picture(wide.data(), src_pitch, w, h, dst, dst_pitch, s);
+      else
+        scale_picture(src.data(), src_pitch, w, h, dst, dst_pitch, c.bpp, s, c.table ? lut.data() : nullptr);
 
       int wrong = 0;
       for(int y = 0; y < h * s; ++y)
@@ -78,6 +88,9 @@ TEST(Scaler, UnknownFactorsAndPixelSizesDrawNothing)
     scale_picture(src.data(), 4, 4, 4, dst.data(), 64 * 4, 4, s, nullptr);
   scale_picture(src.data(), 4, 4, 4, dst.data(), 64 * 3, 3, 2, nullptr);
   scale_picture(src.data(), 4, 4, 4, dst.data(), 64 * 4, 4, 2, nullptr);   // 32-bit needs a table
+  std::vector<uint32_t> wide(4 * 4, 0x123456);
+  for(int s : { 0, 5 })
+    scale_picture(wide.data(), 4, 4, 4, dst.data(), 64 * 4, s);
   for(uint8_t b : dst)
     ASSERT_EQ(b, 0);
 }
