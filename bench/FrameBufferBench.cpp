@@ -1,15 +1,24 @@
-// Drawing one 160 x 210 frame into the 800 x 480 16-bit screen, for each render mode
-// (4x2, 5x2) and flicker mode (none, simple, average, phosphor). Target: well under
-// 0.5 ms per frame.
+// Drawing one 160 x 210 frame into the 800 x 480 screen, 16-bit (5-6-5) and 32-bit, for
+// each render mode (4x2, 5x2) and flicker mode (none, simple, average, phosphor).
+// Target: well under 0.5 ms per frame.
+// shownFrame: the frame's whole way to the display as the program takes it, drawn into
+// the frontend's screen and shown with flip(), at the display's own depth (on Xvfb
+// -screen 0 1024x768x24 the 32-bit path, x16 the handheld's 16-bit one). It needs DISPLAY
+// and a home directory made by scripts/make-home as the working directory (font, skin);
+// without them it is skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <unistd.h>
 
 #include "FrameBufferSoft.hpp"
 #include "../tests/support/FrameHost.hpp"
 #include "../tests/support/FrameSource.hpp"
 #include "OSystemHeadless.hpp"
+#include "frontend.hpp"
 
 namespace {
 
@@ -32,7 +41,10 @@ void drawFrame(benchmark::State& state)
 {
   bool enlarged = state.range(0) != 0;
   int flicker = int(state.range(1));
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+  const int bits = int(state.range(2));
+  SDL_Surface* screen = bits == 32
+                            ? SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0)
+                            : SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
   FrameHost host(screen);
   host.flicker = flicker;
   OSystemHeadless osystem;
@@ -56,10 +68,51 @@ void drawFrame(benchmark::State& state)
     }
   }
   static const char* const names[] = { "none", "simple", "average", "phosphor" };
-  state.SetLabel(std::string(enlarged ? "5x2 " : "4x2 ") + names[flicker]);
+  state.SetLabel(std::string(enlarged ? "5x2 " : "4x2 ") + names[flicker] + " " + std::to_string(bits) + "-bit");
   SDL_FreeSurface(screen);
 }
 
-BENCHMARK(drawFrame)->ArgsProduct({ { 0, 1 }, { 0, 1, 2, 3 } })->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawFrame)->ArgsProduct({ { 0, 1 }, { 0, 1, 2, 3 }, { 16, 32 } })->Unit(benchmark::kMicrosecond);
+
+uint32_t still_clock() { return 0; }
+void no_sleep(uint32_t) {}
+
+void shownFrame(benchmark::State& state)
+{
+  if(!std::getenv("DISPLAY") || access("font.ttf", R_OK) != 0 || access("graphics", R_OK) != 0)
+  {
+    state.SkipWithError("needs DISPLAY and a home directory from scripts/make-home");
+    return;
+  }
+  frontend_set_clock(still_clock, no_sleep);   // no splash wait
+  frontend_defaults();
+  if(!screen_init())
+  {
+    state.SkipWithError("no screen");
+    return;
+  }
+  SDL_Surface* screen = screen_surface();
+  FrameHost host(screen);
+  OSystemHeadless osystem;
+  osystem.setScreenDimensions(800, 480);
+  FrameSource source(160, 210);
+  fillPicture(source);
+  {
+    FrameBufferSoft fb(osystem);
+    fb.setHost(&host);
+    fb.openVideo();
+    fb.setPalette(source.palette());
+    fb.setMediaSource(&source);
+    for(auto _ : state)
+    {
+      fb.renderNormal();
+      flip();
+    }
+  }
+  state.SetLabel("display " + std::to_string(SDL_GetVideoSurface()->format->BitsPerPixel) +
+                 "-bit, screen " + std::to_string(screen->format->BitsPerPixel) + "-bit");
+}
+
+BENCHMARK(shownFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
