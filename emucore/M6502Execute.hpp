@@ -130,7 +130,8 @@ struct M6502KeptBus
   M6502_INLINE System::Geometry geometry() const
   {
     if constexpr(kConsole)
-      return System::Geometry{busGeometry.table, busGeometry.addressMask, 6, 63};
+      return System::Geometry{busGeometry.table, busGeometry.peekTable, busGeometry.pokeTable,
+                              busGeometry.addressMask, 6, 63};
     else
       return busGeometry;
   }
@@ -151,11 +152,13 @@ struct M6502KeptBus
   M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address)
   {
     const System::Geometry g = geometry();
-    const PageAccess& page = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
-    if(page.directPeekBase)
-      dataBus = page.directPeekBase[uInt32(address) & g.pageMask];
+    const uInt32 masked = uInt32(address) & g.addressMask;
+    const uintptr_t direct = g.peekTable[masked >> g.pageShift];
+    if(direct)
+      dataBus = *reinterpret_cast<const uInt8*>(direct + masked);
     else
     {
+      const PageAccess& page = g.table[masked >> g.pageShift];
       static_cast<Policy&>(*this).flush(cpu);
       if constexpr(kDiscarded)
       {
@@ -171,13 +174,14 @@ struct M6502KeptBus
   M6502_INLINE void poke(M6502& cpu, uInt16 address, uInt8 value)
   {
     const System::Geometry g = geometry();
-    const PageAccess& page = g.table[(uInt32(address) & g.addressMask) >> g.pageShift];
-    if(page.directPokeBase)
-      page.directPokeBase[uInt32(address) & g.pageMask] = value;
+    const uInt32 masked = uInt32(address) & g.addressMask;
+    const uintptr_t direct = g.pokeTable[masked >> g.pageShift];
+    if(direct)
+      *reinterpret_cast<uInt8*>(direct + masked) = value;
     else
     {
       static_cast<Policy&>(*this).flush(cpu);
-      page.device->poke(address, value);
+      g.table[masked >> g.pageShift].device->poke(address, value);
     }
     dataBus = value;
   }

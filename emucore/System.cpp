@@ -12,6 +12,8 @@ System::System(uInt16 n, uInt16 m)
     myPageMask(uInt16((1u << m) - 1)),
     myNumberOfPages(uInt16(1u << (n - m))),
     myPageAccessTable(nullptr),
+    myDirectPeekTable(nullptr),
+    myDirectPokeTable(nullptr),
     myDevices(),
     myNumberOfDevices(0),
     myM6502(nullptr),
@@ -25,6 +27,8 @@ System::System(uInt16 n, uInt16 m)
   invalidateCache();
 
   myPageAccessTable = new PageAccess[myNumberOfPages];
+  myDirectPeekTable = new uintptr_t[myNumberOfPages];
+  myDirectPokeTable = new uintptr_t[myNumberOfPages];
   PageAccess access;
   access.device = &myNullDevice;
   for(uInt32 page = 0; page < myNumberOfPages; ++page)
@@ -38,6 +42,8 @@ System::~System()
     delete myDevices[i];
   delete myM6502;
   delete[] myPageAccessTable;
+  delete[] myDirectPeekTable;
+  delete[] myDirectPokeTable;
   invalidateCache();
 }
 
@@ -115,6 +121,9 @@ void System::setPageAccess(uInt16 page, const PageAccess& access)
   VCS_ASSERT(page < myNumberOfPages);
   VCS_ASSERT(access.device != 0);
   myPageAccessTable[page] = access;
+  const uintptr_t at = uintptr_t(page) << myPageShift;
+  myDirectPeekTable[page] = access.directPeekBase ? reinterpret_cast<uintptr_t>(access.directPeekBase) - at : 0;
+  myDirectPokeTable[page] = access.directPokeBase ? reinterpret_cast<uintptr_t>(access.directPokeBase) - at : 0;
 }
 
 bool System::save(Serializer& out)

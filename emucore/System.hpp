@@ -39,15 +39,24 @@ class System
 
     // The bus geometry (fixed at construction) for the CPU's inner loop, which looks
     // pages up itself with it kept in registers (a direct table index is cheaper than
-    // the lookup cache).
+    // the lookup cache). peekTable and pokeTable hold, per page, the address of the
+    // page's direct pointer less the page's first bus address (0: no direct pointer),
+    // so a direct access is one load from the table and one at the sum with the masked
+    // address, without the page offset's mask or the wider record's index.
     struct Geometry
     {
       PageAccess* table;
+      const uintptr_t* peekTable;
+      const uintptr_t* pokeTable;
       uInt32 addressMask;
       uInt32 pageShift;
       uInt32 pageMask;
     };
-    Geometry geometry() const { return Geometry{myPageAccessTable, myAddressMask, myPageShift, myPageMask}; }
+    Geometry geometry() const
+    {
+      return Geometry{myPageAccessTable, myDirectPeekTable, myDirectPokeTable, myAddressMask,
+                      myPageShift, myPageMask};
+    }
 
     // Side-effect-free access through the page's direct-read pointer (cheats, RAM search).
     bool rawPeek(uInt16 address, uInt8& value) const;
@@ -91,6 +100,8 @@ class System
     uInt16 myPageMask;
     uInt16 myNumberOfPages;
     PageAccess* myPageAccessTable;
+    uintptr_t* myDirectPeekTable;   // kept by setPageAccess (see Geometry)
+    uintptr_t* myDirectPokeTable;
     Device* myDevices[100];
     uInt32 myNumberOfDevices;
     M6502* myM6502;
