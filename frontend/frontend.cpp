@@ -190,7 +190,7 @@ bool same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
 bool open_screen(bool full)
 {
   std::vector<uint8_t> kept;
-  SDL_PixelFormat kept_format;
+  SDL_PixelFormat kept_format = {};
   if(screen)
   {
     kept_format = *screen->format;
