@@ -20,13 +20,6 @@
 
 namespace {
 
-// Leading-digits decimal read: "250" -> 250, "12px" -> 12, "abc" -> 0.
-long long decimalValue(const string& text)
-{
-  long long v = std::strtoll(text.c_str(), nullptr, 10);
-  return v;
-}
-
 // Command settings that override a property when they are not empty, in the order
 // they are applied ("bc" therefore wins over "lc" and "rc").
 const struct { const char* setting; Properties::PropertyType key; } ourOverrides[] = {
@@ -76,8 +69,8 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
 
   int screenWidth = 0, screenHeight = 0;
   osystem.getScreenDimensions(screenWidth, screenHeight);
-  if(2 * decimalValue(myProperties.get(Properties::Display_Width)) > screenWidth ||
-     decimalValue(myProperties.get(Properties::Display_Height)) > screenHeight)
+  if(2 * Int64(leadingDecimal(myProperties.get(Properties::Display_Width))) > screenWidth ||
+     leadingDecimal(myProperties.get(Properties::Display_Height)) > screenHeight)
   {
     if(osystem.frameBufferPtr())
       osystem.frameBuffer().showMessage("PAL ROMS not supported, screen too small");

@@ -90,10 +90,7 @@ int Settings::getInt(const string& key) const
   const string* value = find(key);
   if(!value)
     return 0;
-  long n = std::strtol(value->c_str(), nullptr, 10);
-  if(n > INT_MAX) return INT_MAX;
-  if(n < INT_MIN) return INT_MIN;
-  return int(n);
+  return leadingDecimal(*value);
 }
 
 // Only a plain decimal number is taken from the front of the text: no hexadecimal,

@@ -29,11 +29,11 @@ constexpr Int64 kMaxFrameClocks = Int64(1) << 30;
 constexpr uInt32 kMaxYStart = 1000;
 constexpr uInt32 kMinReportedHeight = 190;
 
-// Leading decimal digits of a property value (optional blanks and sign first); text that
-// is not a number reads 0, negative values 0, and huge values are capped.
+// The leading number of a property value; text that is not a number reads 0, negative
+// values 0, and huge values are capped.
 uInt32 decimalValue(const string& text)
 {
-  const long v = std::strtol(text.c_str(), nullptr, 10);
+  const int v = leadingDecimal(text);
   if(v <= 0)
     return 0;
   return v > 100000 ? 100000u : uInt32(v);

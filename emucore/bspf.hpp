@@ -16,7 +16,12 @@ typedef uint64_t uInt64;
 
 using std::string;
 
-
+// The decimal number at the front of `text`, as the configuration and property files
+// are read: leading white space, an optional sign, digits; whatever follows is ignored
+// ("12px" reads 12), text without digits (or null) reads 0, and values beyond the int
+// range are pinned at its ends.
+int leadingDecimal(const char* text);
+inline int leadingDecimal(const string& text) { return leadingDecimal(text.c_str()); }
 
 // Programming errors stop the program in every build, with the condition's text.
 [[noreturn]] void vcsAssertFail(const char* text, const char* file, int line);

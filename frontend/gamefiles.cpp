@@ -345,25 +345,6 @@ int slot_delete_files(int slot)
 // ---------------------------------------------------------------------------------------
 // Key=value files
 
-int parse_decimal(const char* text)
-{
-  while(*text == ' ' || *text == '\t')
-    ++text;
-  bool negative = false;
-  if(*text == '-' || *text == '+')
-    negative = *text++ == '-';
-  long long v = 0;
-  for(; *text >= '0' && *text <= '9'; ++text)
-  {
-    v = v * 10 + (*text - '0');
-    if(v > (long long)INT_MAX + 1)
-      v = (long long)INT_MAX + 1;
-  }
-  if(negative)
-    v = -v;
-  return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
-}
-
 bool read_key_values(const char* path, void (*fn)(const char* key, const char* value, void* ctx),
                      void* ctx)
 {
@@ -423,7 +404,7 @@ void set_int_key(const char* key, const char* value, void* ctx)
   for(std::size_t i = 0; i < table->count; ++i)
     if(strcasecmp(key, table->keys[i].name) == 0)
       frontend_settings.*(table->keys[i].field) =
-        clamp(parse_decimal(value), table->keys[i].lo, table->keys[i].hi);
+        clamp(leadingDecimal(value), table->keys[i].lo, table->keys[i].hi);
 }
 
 std::string format_int_keys(const IntKey* keys, std::size_t count)
@@ -451,7 +432,7 @@ void set_global_key(const char* key, const char* value, void*)
       copy_field(frontend_settings.font_filename, value);
   }
   else if(strcasecmp(key, "font_size") == 0)
-    frontend_settings.font_size = clamp(parse_decimal(value), kFontSizeMin, kFontSizeMax);
+    frontend_settings.font_size = clamp(leadingDecimal(value), kFontSizeMin, kFontSizeMax);
 }
 
 void set_keyboard_key(const char* key, const char* value, void* ctx)
@@ -467,7 +448,7 @@ void set_keyboard_key(const char* key, const char* value, void* ctx)
   for(int i = 0; i < BTN_COUNT; ++i)
     if(strcasecmp(name, pad_button_names[i]) == 0)
     {
-      int v = parse_decimal(value);
+      int v = leadingDecimal(value);
       // Values outside what the keyboard menu can choose leave the default entry.
       if(v >= AK_R_MAPPING && v < AK_COUNT)
         sets[set][i] = v;

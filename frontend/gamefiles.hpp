@@ -77,10 +77,6 @@ int slot_delete_files(int slot);
 // false when the file cannot be opened.
 bool read_key_values(const char* path, void (*fn)(const char* key, const char* value, void* ctx),
                      void* ctx);
-// Decimal reading of a value: leading blanks, optional sign, stops at a non-digit, no
-// digits give 0; saturates at the int range.
-int parse_decimal(const char* text);
-
 // Formatting of each file, exactly as written (also used by the tests).
 std::string format_settings_file();
 std::string format_joystick_file();

@@ -956,7 +956,7 @@ bool whole_number(const std::string& text, int low, int high, int& value)
 {
   if(text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
-  value = std::atoi(text.c_str());
+  value = leadingDecimal(text);
   return value >= low && value <= high;
 }
 }

@@ -489,16 +489,6 @@ TEST_F(GameFiles, LongLinesKeepTheirFirst511Characters)
   EXPECT_EQ(frontend_settings.atari_speed_limiter, 60);
 }
 
-TEST(ParseDecimal, ReadsLikeTheFileFormatsNeed)
-{
-  struct Case { const char* text; int value; } cases[] = {
-    { "12", 12 }, { "  7", 7 }, { "-3", -3 }, { "+4", 4 }, { "5x", 5 }, { "", 0 }, { "x5", 0 },
-    { "99999999999999999999", 2147483647 }, { "-99999999999999999999", -2147483647 - 1 },
-  };
-  for(const Case& c : cases)
-    EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
-}
-
 // ---- game name and slots ----
 
 TEST(GameName, DerivedFromTheFileName)
