@@ -4,6 +4,7 @@
 #include "frontend.hpp"
 #include "input.hpp"
 #include "png_io.hpp"
+#include "FileReplacer.hpp"
 #include "RegularFile.hpp"
 
 #include <algorithm>
@@ -166,41 +167,6 @@ void scan_names(const char* dir, bool (*pick)(const std::string& file, std::stri
 
 // ---------------------------------------------------------------------------------------
 // Safe replacement
-
-bool replace_file_open(ReplaceFile& rf, const char* path)
-{
-  rf.file.abandon();
-  rf.fp = nullptr;
-  rf.path.clear();
-  rf.temp.clear();
-  if(!path || !*path || !rf.file.open(path))
-    return false;
-  rf.fp = rf.file.stream();
-  if(!rf.fp)
-  {
-    rf.file.abandon();
-    return false;
-  }
-  rf.path = path;
-  rf.temp = rf.file.tempName();
-  return true;
-}
-
-int replace_file_commit(ReplaceFile& rf)
-{
-  if(!rf.fp)
-    return 1;
-  rf.fp = nullptr;
-  rf.temp.clear();
-  return rf.file.commit() ? 0 : 1;
-}
-
-void replace_file_abandon(ReplaceFile& rf)
-{
-  rf.file.abandon();
-  rf.fp = nullptr;
-  rf.temp.clear();
-}
 
 int write_file_replacing(const char* path, const std::string& bytes)
 {

@@ -3,14 +3,12 @@
 
 // Per-game files of the frontend and the paths under the home directory.
 //
-// Every file the frontend writes goes through replace_file_* / write_file_replacing,
-// which use the core's FileReplacer: the bytes go to a fresh temporary file beside the
+// Every file the frontend writes goes through the core's FileReplacer (here
+// write_file_replacing, PngWriter for pictures): the bytes go to a fresh temporary file beside the
 // destination (created exclusively, mode 0666 less the umask), which is synced and
 // renamed over it only when every write succeeded. A failed save therefore keeps the
 // previous file whole. Every file it reads is opened through RegularFile (no FIFO or
 // device, never blocking).
-#include "FileReplacer.hpp"
-
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -22,21 +20,6 @@ enum { GAME_PATH_MAX = 256 };
 
 // ---- Safe replacement of a file ----
 
-struct ReplaceFile
-{
-  FILE* fp = nullptr;   // the temporary file, while open
-  std::string path;
-  std::string temp;
-  FileReplacer file;
-};
-
-// Creates the temporary file beside `path` (exclusively, unique name). false: not created.
-bool replace_file_open(ReplaceFile& rf, const char* path);
-// Flushes, syncs and closes the temporary file, then renames it over the destination.
-// 0 on success; 1 on any failure, the temporary file removed and the old file kept.
-int replace_file_commit(ReplaceFile& rf);
-// Closes and removes the temporary file; the destination is not touched.
-void replace_file_abandon(ReplaceFile& rf);
 // The whole file in one call: 0 success, 1 failure (old file kept).
 int write_file_replacing(const char* path, const std::string& bytes);
 

@@ -3,6 +3,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "core_port.hpp"
+#include "PngWriter.hpp"
 #include "RegularFile.hpp"
 
 #include <png.h>
@@ -61,34 +62,6 @@ void put_pixel(SDL_Surface* s, int x, int y, uint32_t p)
     reinterpret_cast<uint16_t*>(row)[x] = uint16_t(p);
   else
     reinterpret_cast<uint32_t*>(row)[x] = p;
-}
-
-// Encodes rows (3 bytes per pixel) into fp. false on any libpng error. No C++ object with
-// a destructor lives across the setjmp.
-bool encode_rgb(FILE* fp, png_uint_32 w, png_uint_32 h, png_bytep* rows)
-{
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_quiet, png_warning_quiet);
-  if(!png)
-    return false;
-  png_infop info = png_create_info_struct(png);
-  if(!info)
-  {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if(setjmp(png_jmpbuf(png)))
-  {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, fp);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }
 
 // Decodes a whole PNG from fp (signature already checked and consumed) into pixels as
@@ -170,28 +143,19 @@ int png_write_surface(SDL_Surface* surface, const char* path)
   if(!supported(surface) || !path)
     return 0;
   const int w = surface->w, h = surface->h;
-  std::vector<png_byte> rgb(std::size_t(w) * h * 3);
-  std::vector<png_bytep> rows(h);
+  std::vector<uInt8> rgb(std::size_t(w) * h * 3);
   bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
   for(int y = 0; y < h; ++y)
   {
-    png_bytep row = rgb.data() + std::size_t(y) * w * 3;
-    rows[y] = row;
+    uInt8* row = rgb.data() + std::size_t(y) * w * 3;
     for(int x = 0; x < w; ++x)
       unpack_pixel(surface->format, get_pixel(surface, x, y), row + 3 * x);
   }
   if(locked)
     SDL_UnlockSurface(surface);
 
-  ReplaceFile rf;
-  if(!replace_file_open(rf, path))
-    return 0;
-  if(!encode_rgb(rf.fp, png_uint_32(w), png_uint_32(h), rows.data()))
-  {
-    replace_file_abandon(rf);
-    return 0;
-  }
-  return replace_file_commit(rf) == 0 ? 1 : 0;
+  std::string error;
+  return *path && PngWriter::writeRgb(path, rgb.data(), uInt32(w), uInt32(h), error) ? 1 : 0;
 }
 
 int png_read_into_surface(SDL_Surface* surface, const char* path)

@@ -9,6 +9,8 @@
 //   0-1 start address, 2 configuration, 3 page count (16), 4 makes bytes 0-7 sum to
 //   $55, 5 load number, 16 + j page j's bank (bits 0-1) and page in the bank (bits 2-4),
 //   64 + j the byte that makes page j, its bank byte and itself sum to $55.
+#include "FileReplacer.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -174,23 +176,10 @@ int main(int argc, char* argv[])
     tape.insert(tape.end(), load.begin(), load.end());
   }
 
-  // Written beside the target and renamed, so a failed run leaves no partial tape.
-  const std::string temp = files[0] + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(tape.data()), std::streamsize(tape.size()));
-    out.close();
-    if(!out)
-    {
-      std::cerr << "ERROR: cannot write '" << temp << "'" << std::endl;
-      std::remove(temp.c_str());
-      return 1;
-    }
-  }
-  if(std::rename(temp.c_str(), files[0].c_str()) != 0)
+  // A failed run leaves no partial tape (and an old one whole).
+  if(!FileReplacer::writeFile(files[0], std::string(tape.begin(), tape.end())))
   {
     std::cerr << "ERROR: cannot write '" << files[0] << "'" << std::endl;
-    std::remove(temp.c_str());
     return 1;
   }
   return 0;

@@ -296,7 +296,7 @@ int run(const Options& opt)
       std::snprintf(name, sizeof(name), "/frame-%05u.png", unsigned(f));
       const string path = opt.framesPng + name;
       string error;
-      if(!writeFramePng(path, media.currentFrame(), width, height, media.palette(), error))
+      if(!PngWriter::writeFrame(path, media.currentFrame(), width, height, media.palette(), error))
       {
         std::cerr << "ERROR: couldn't write '" << path << "': " << error << std::endl;
         return 1;
@@ -328,7 +328,7 @@ int run(const Options& opt)
   if(!opt.png.empty())
   {
     string error;
-    if(!writeFramePng(opt.png, media.currentFrame(), width, height, media.palette(), error))
+    if(!PngWriter::writeFrame(opt.png, media.currentFrame(), width, height, media.palette(), error))
     {
       std::cerr << "ERROR: couldn't write '" << opt.png << "': " << error << std::endl;
       return 1;
