@@ -37,6 +37,25 @@ void fillPicture(FrameSource& source)
     source.colors[i] = uInt32(i * 0x010203) & 0xFFFFFF;
 }
 
+// The frame buffer drawing a game-like picture into one host's screen; the frame buffer
+// goes before the headless host it belongs to.
+struct BenchFrame
+{
+  OSystemHeadless osystem;
+  FrameSource source{ 160, 210 };
+  FrameBufferSoft fb{ osystem };
+
+  explicit BenchFrame(FrameHost& host)
+  {
+    osystem.setScreenDimensions(800, 480);
+    fillPicture(source);
+    fb.setHost(&host);
+    fb.openVideo();
+    fb.setPalette(source.palette());
+    fb.setMediaSource(&source);
+  }
+};
+
 void drawFrame(benchmark::State& state)
 {
   bool enlarged = state.range(0) != 0;
@@ -47,22 +66,14 @@ void drawFrame(benchmark::State& state)
                             : SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
   FrameHost host(screen);
   host.flicker = flicker;
-  OSystemHeadless osystem;
-  osystem.setScreenDimensions(800, 480);
-  FrameSource source(160, 210);
-  fillPicture(source);
   {
-    FrameBufferSoft fb(osystem);
-    fb.setHost(&host);
-    fb.openVideo();
-    fb.setPalette(source.palette());
-    fb.setMediaSource(&source);
+    BenchFrame frame(host);
     for(auto _ : state)
     {
       if(enlarged)
-        fb.renderEnlarged();
+        frame.fb.renderEnlarged();
       else
-        fb.renderNormal();
+        frame.fb.renderNormal();
       benchmark::DoNotOptimize(screen->pixels);
       benchmark::ClobberMemory();
     }
@@ -93,19 +104,11 @@ void shownFrame(benchmark::State& state)
   }
   SDL_Surface* screen = screen_surface();
   FrameHost host(screen);
-  OSystemHeadless osystem;
-  osystem.setScreenDimensions(800, 480);
-  FrameSource source(160, 210);
-  fillPicture(source);
   {
-    FrameBufferSoft fb(osystem);
-    fb.setHost(&host);
-    fb.openVideo();
-    fb.setPalette(source.palette());
-    fb.setMediaSource(&source);
+    BenchFrame frame(host);
     for(auto _ : state)
     {
-      fb.renderNormal();
+      frame.fb.renderNormal();
       flip();
     }
   }
