@@ -12,15 +12,10 @@
 # The title screen shows only the score ("000000", yellow) until the fire button is
 # pressed; then the zombie and the player appear.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 DATA="${VCS_TESTDATA_DIR:-$2/../shared/testdata}/homebrew/batari"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 
 # Copies with the RTS; refuses (and the test fails) if the bytes are not the expected
 # ones, so a changed test file is reported rather than patched blindly.

@@ -2,17 +2,12 @@
 # vcsplay-run's command line: report lines, ZIP input, PNG output, scripted events,
 # and one clear error line with a non-zero status for every kind of bad input.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 DATA="${VCS_TESTDATA_DIR:-$2/../shared/testdata}"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 ROM="$DATA/homebrew/flappy/flappy.bin"
 VIDEO="$BUILD/roms/tia_testcard.bin"
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 
 # Report lines, in order.
 out=$("$RUN" --frames 10 "$ROM") || fail "plain run exited $?"

@@ -4,15 +4,10 @@
 # rule that a Supercharger runs M6502High even when "low" is asked for, and a state
 # saved mid-run that resumes to the frame of an uninterrupted run, on both settings.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 ROMS="${VCS_ROM_DIR:-$BUILD/roms}"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 DPC="$ROMS/dpc_fetchers.bin"
 AR="$ROMS/ar_twoload_tape.bin"
 

@@ -3,13 +3,8 @@
 # writer once put its temporary file, a FIFO given as ROM or state file (refused at
 # once, never waited on), and the mode of the files it writes under a strict umask.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 
 python3 -c "import sys; sys.stdout.buffer.write(b'\xea' * 4092 + b'\x00\xf0\x00\xf0')" > "$TMP/nops.bin"
 echo precious > "$TMP/victim"

@@ -4,13 +4,8 @@
 # with --type for the others (no detection answers those); and a run resumed from a
 # state saved half-way ends on the frame an uninterrupted run ends on, on both CPUs.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 
 # rom:type:how (auto = no --type)
 for entry in cart_3f:3F:auto cart_3e:3E:auto cart_mb:MB:auto cart_mc:MC:auto \

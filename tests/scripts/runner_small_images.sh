@@ -2,13 +2,8 @@
 # vcsplay-run on images shorter than a 2 KB ROM: an empty file is refused with its
 # reason and status 1; anything from one byte to 2047 bytes runs as a 2K cartridge.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 
 for size in 0 1 3 512 1024 2047; do
   # NOPs, so the processor runs through the mirrored image for the frames asked.

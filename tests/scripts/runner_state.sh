@@ -3,14 +3,10 @@
 # the last frame of an uninterrupted run, for each real game (every scheme they use)
 # on both interpreters. Games of schemes not built (or not supported) are reported and skipped.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 DATA="${VCS_TESTDATA_DIR:-$2/../shared/testdata}"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
 checked=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # Input during both halves, so the saved state carries a game in motion.
 EVENTS=(--event 5:15:1 --event 9:15:0 --event 20:15:1 --event 23:15:0)

@@ -5,15 +5,10 @@
 # number and direction of the grey steps, the grid's spacing, and a picture that stays
 # the same from frame to frame. Exact colours depend on the palette and are not checked.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 ROM="$BUILD/roms/tia_testcard.bin"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 [ -f "$ROM" ] || { echo "FAIL: $ROM not built"; exit 1; }
 command -v convert > /dev/null || { echo "FAIL: ImageMagick's convert is needed"; exit 1; }
 

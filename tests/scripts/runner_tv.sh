@@ -5,16 +5,11 @@
 # line (--set), every frame as a picture (--frames-png), and the refusal of a cartridge
 # image of a scheme this emulator does not have.
 set -u
-BUILD="$1"
-RUN="$BUILD/tools/runner/vcsplay-run"
+. "$(dirname "$0")/lib/runner.bash"
+runner_begin "$1"
 ROMS="$BUILD/roms"
 DATA="${VCS_TESTDATA_DIR:-$2/../shared/testdata}"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-[ -x "$RUN" ] || { echo "FAIL: $RUN not built"; exit 1; }
 
 field() { sed -n "s/^$1: //p"; }
 # Width and height of a PNG.
