@@ -52,9 +52,51 @@ constexpr bool leavesPictureAlone(uInt32 a)
 // The span drawers, one per object set, reading the registers they need from the TIA
 // itself (a span is often only a few pixels long, so gathering them first would cost
 // more than drawing).
+//
+// Long spans (up to a whole line) are drawn eight pixels at a time in a 64-bit word,
+// byte i for pixel i. Only byte-wise operations are applied to such words (no carry or
+// shift crosses a byte), so the host's byte order does not matter except where a word
+// is built from parts (playfieldWord).
 struct TIA::Drawing
 {
   typedef uInt16 (*Drawer)(const TIA&, uInt8* __restrict, uInt32, uInt32, const uInt8*);
+
+  static constexpr uInt64 kOnes = 0x0101010101010101ull;
+
+  static uInt64 load8(const uInt8* p)
+  {
+    uInt64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static void store8(uInt8* p, uInt64 v) { std::memcpy(p, &v, 8); }
+  static uInt64 spread(uInt32 byte) { return uInt64(byte & 0xFF) * kOnes; }
+
+  // 1 in each byte of v that is not 0, 0 in the others.
+  static uInt64 nonZeroBytes(uInt64 v)
+  {
+    constexpr uInt64 kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ((((v & kLow7) + kLow7) | v) >> 7) & kOnes;
+  }
+
+  // The bytes of `on` where `set` (bytes 0 or 1) has 1, those of `off` elsewhere.
+  static uInt64 select(uInt64 set, uInt64 on, uInt64 off)
+  {
+    return off ^ ((on ^ off) & (set * 0xFF));
+  }
+
+  // Playfield bits (1 per byte) of the eight pixels from column x, a multiple of 4: the
+  // playfield mask is the same for the four pixels of each such group.
+  static uInt64 playfieldWord(uInt32 pf, const uInt32* pfMask, uInt32 x)
+  {
+    const uInt64 first = uInt64((pf & pfMask[x]) != 0) * 0x01010101u;
+    const uInt64 second = uInt64((pf & pfMask[x + 4]) != 0) * 0x01010101u;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return first << 32 | second;
+#else
+    return first | second << 32;
+#endif
+  }
 
   // Draws n pixels starting at column x for the object set Objects (the objects of
   // myObjectBits, 1 or more; the others cannot appear in this span, so their tests are
@@ -64,82 +106,127 @@ struct TIA::Drawing
   //   pixel = colour[priority[E]].
   // The fields used are read into locals once and `out` is declared unaliased: a byte
   // store may alias anything, so otherwise each field would be reloaded for every pixel.
+  //
+  // Pixels are drawn one at a time by that rule up to a column that is a multiple of 4
+  // (with the playfield) and after the last whole block of eight. In each block of eight,
+  // where no two objects overlap the pixel is the colour of the one object there (or the
+  // background) and nothing collides, so the block is a chain of selects; a block where
+  // objects overlap is drawn by the rule from the object bits gathered for it.
   template<uInt32 Objects>
   static uInt16 draw(const TIA& t, uInt8* __restrict out, uInt32 n, uInt32 x,
                      const uInt8* __restrict priority)
   {
-    // One object (the playfield alone included): nothing to collide with, and each
-    // pixel is one of two colours.
-    if constexpr((Objects & (Objects - 1)) == 0)
-    {
-      const uInt8 off = uInt8(t.myColors[priority[0]]);
-      const uInt8 on = uInt8(t.myColors[priority[Objects]]);
-      if constexpr(Objects == PFBit)
+    constexpr bool kOneObject = (Objects & (Objects - 1)) == 0;
+    const uInt32 pf = t.myPF;
+    const uInt8 grp0 = t.myShownGRP0, grp1 = t.myShownGRP1;
+    const uInt32* __restrict pfMask = t.myPlayfieldMask;
+    const uInt8* __restrict ball = t.myBallMask;
+    const uInt8* __restrict m0 = t.myMissile0Mask;
+    const uInt8* __restrict m1 = t.myMissile1Mask;
+    const uInt8* __restrict p0 = t.myPlayer0Mask;
+    const uInt8* __restrict p1 = t.myPlayer1Mask;
+    // Up to three objects: the colour of each of their (at most 8) combinations, one
+    // load a pixel instead of two (entries of other combinations are never read).
+    // With more, filling the table would cost more than a short span saves.
+    constexpr bool kColourTable = __builtin_popcount(Objects) <= 3;
+    uInt8 colour[64];
+    if constexpr(kColourTable)
+      for(uInt32 sub = Objects; ; sub = (sub - 1) & Objects)
       {
-        const uInt32 pf = t.myPF;
-        const uInt32* __restrict pfMask = t.myPlayfieldMask;
-        for(uInt32 i = 0; i < n; ++i)
-          out[i] = (pf & pfMask[x + i]) ? on : off;
+        colour[sub] = uInt8(t.myColors[priority[sub]]);
+        if(sub == 0)
+          break;
       }
-      else if constexpr(Objects == P0Bit || Objects == P1Bit)
-      {
-        const uInt8 grp = Objects == P0Bit ? t.myShownGRP0 : t.myShownGRP1;
-        const uInt8* __restrict mask = Objects == P0Bit ? t.myPlayer0Mask : t.myPlayer1Mask;
-        for(uInt32 i = 0; i < n; ++i)
-          out[i] = (grp & mask[x + i]) ? on : off;
-      }
-      else
-      {
-        const uInt8* __restrict mask =
-          Objects == BLBit ? t.myBallMask : Objects == M0Bit ? t.myMissile0Mask : t.myMissile1Mask;
-        for(uInt32 i = 0; i < n; ++i)
-          out[i] = mask[x + i] ? on : off;
-      }
-      return 0;
-    }
-    else
-    {
-      const uInt32 pf = t.myPF;
-      const uInt8 grp0 = t.myShownGRP0, grp1 = t.myShownGRP1;
-      const uInt32* __restrict pfMask = t.myPlayfieldMask;
-      const uInt8* __restrict ball = t.myBallMask;
-      const uInt8* __restrict m0 = t.myMissile0Mask;
-      const uInt8* __restrict m1 = t.myMissile1Mask;
-      const uInt8* __restrict p0 = t.myPlayer0Mask;
-      const uInt8* __restrict p1 = t.myPlayer1Mask;
-      // Up to three objects: the colour of each of their (at most 8) combinations, one
-      // load a pixel instead of two (entries of other combinations are never read).
-      // With more, filling the table would cost more than a short span saves.
-      constexpr bool kColourTable = __builtin_popcount(Objects) <= 3;
-      uInt8 colour[64];
-      if constexpr(kColourTable)
-        for(uInt32 sub = Objects; ; sub = (sub - 1) & Objects)
-        {
-          colour[sub] = uInt8(t.myColors[priority[sub]]);
-          if(sub == 0)
-            break;
-        }
-      const uInt8 colors[4] = { uInt8(t.myColors[0]), uInt8(t.myColors[1]),
-                                uInt8(t.myColors[2]), uInt8(t.myColors[3]) };
-      // The combinations met, one bit each; their latches are gathered after the span.
-      uInt64 seen = 0;
-      for(uInt32 i = 0; i < n; ++i, ++x)
+    const uInt8 colors[4] = { uInt8(t.myColors[0]), uInt8(t.myColors[1]),
+                              uInt8(t.myColors[2]), uInt8(t.myColors[3]) };
+    auto colourOf = [&](uInt32 e) { return kColourTable ? colour[e] : colors[priority[e]]; };
+
+    // The combinations met, one bit each; their latches are gathered after the span.
+    uInt64 seen = 0;
+    auto pixels = [&](uInt32 from, uInt32 to) {
+      for(uInt32 i = from, px = x + from; i < to; ++i, ++px)
       {
         uInt32 e = 0;
-        if(Objects & PFBit) e |= (pf & pfMask[x]) ? uInt32(PFBit) : 0;
-        if(Objects & BLBit) e |= uInt32(ball[x]) << 4;
-        if(Objects & P1Bit) e |= (grp1 & p1[x]) ? uInt32(P1Bit) : 0;
-        if(Objects & M1Bit) e |= uInt32(m1[x]) << 3;
-        if(Objects & P0Bit) e |= (grp0 & p0[x]) ? uInt32(P0Bit) : 0;
-        if(Objects & M0Bit) e |= uInt32(m0[x]) << 1;
+        if(Objects & PFBit) e |= (pf & pfMask[px]) ? uInt32(PFBit) : 0;
+        if(Objects & BLBit) e |= uInt32(ball[px]) << 4;
+        if(Objects & P1Bit) e |= (grp1 & p1[px]) ? uInt32(P1Bit) : 0;
+        if(Objects & M1Bit) e |= uInt32(m1[px]) << 3;
+        if(Objects & P0Bit) e |= (grp0 & p0[px]) ? uInt32(P0Bit) : 0;
+        if(Objects & M0Bit) e |= uInt32(m0[px]) << 1;
         seen |= uInt64(1) << e;
-        out[i] = kColourTable ? colour[e] : colors[priority[e]];
+        out[i] = colourOf(e);
       }
-      uInt16 latches = 0;
-      for(; seen != 0; seen &= seen - 1)
-        latches |= TIATables::CollisionTable[__builtin_ctzll(seen)];
-      return latches;
+    };
+
+    uInt32 i = 0;
+    if constexpr((Objects & PFBit) != 0)
+    {
+      i = std::min(n, (4 - (x & 3)) & 3);
+      pixels(0, i);
     }
+    if(n >= i + 8)
+    {
+      const uInt64 background = spread(colourOf(0));
+      const uInt64 onPF = spread(colourOf(PFBit & Objects));
+      const uInt64 onBL = spread(colourOf(BLBit & Objects));
+      const uInt64 onP1 = spread(colourOf(P1Bit & Objects));
+      const uInt64 onM1 = spread(colourOf(M1Bit & Objects));
+      const uInt64 onP0 = spread(colourOf(P0Bit & Objects));
+      const uInt64 onM0 = spread(colourOf(M0Bit & Objects));
+      const uInt64 g0 = spread(grp0), g1 = spread(grp1);
+      for(; i + 8 <= n; i += 8)
+      {
+        const uInt32 px = x + i;
+        // Bits (1 per byte) of the objects other than the playfield.
+        const uInt64 bl = (Objects & BLBit) ? load8(ball + px) : 0;
+        const uInt64 pl1 = (Objects & P1Bit) ? nonZeroBytes(load8(p1 + px) & g1) : 0;
+        const uInt64 ms1 = (Objects & M1Bit) ? load8(m1 + px) : 0;
+        const uInt64 pl0 = (Objects & P0Bit) ? nonZeroBytes(load8(p0 + px) & g0) : 0;
+        const uInt64 ms0 = (Objects & M0Bit) ? load8(m0 + px) : 0;
+        const uInt64 pfw = (Objects & PFBit) ? playfieldWord(pf, pfMask, px) : 0;
+        if(!kOneObject && (bl | pl1 | ms1 | pl0 | ms0) == 0)
+        {
+          // Often most of a line: at most the playfield here (one object goes on to
+          // its select below without a test).
+          store8(out + i, (Objects & PFBit) ? select(pfw, onPF, background) : background);
+          continue;
+        }
+        // The object bits of the eight pixels (e), their sum and union: the sum exceeds
+        // the union only where objects overlap.
+        const uInt64 e = pfw * PFBit + bl * BLBit + pl1 * P1Bit + ms1 * M1Bit +
+                         pl0 * P0Bit + ms0 * M0Bit;
+        const uInt64 sum = pfw + bl + pl1 + ms1 + pl0 + ms0;
+        if(kOneObject || sum == (pfw | bl | pl1 | ms1 | pl0 | ms0))
+        {
+          uInt64 word = background;
+          if constexpr((Objects & PFBit) != 0) word = select(pfw, onPF, word);
+          if constexpr((Objects & BLBit) != 0) word = select(bl, onBL, word);
+          if constexpr((Objects & P1Bit) != 0) word = select(pl1, onP1, word);
+          if constexpr((Objects & M1Bit) != 0) word = select(ms1, onM1, word);
+          if constexpr((Objects & P0Bit) != 0) word = select(pl0, onP0, word);
+          if constexpr((Objects & M0Bit) != 0) word = select(ms0, onM0, word);
+          store8(out + i, word);
+        }
+        else
+        {
+          uInt8 bits[8];
+          std::memcpy(bits, &e, 8);
+          for(uInt32 k = 0; k < 8; ++k)
+          {
+            seen |= uInt64(1) << bits[k];
+            out[i + k] = colourOf(bits[k]);
+          }
+        }
+      }
+    }
+    pixels(i, n);
+
+    if constexpr(kOneObject)
+      return 0;   // one object collides with nothing
+    uInt16 latches = 0;
+    for(; seen != 0; seen &= seen - 1)
+      latches |= TIATables::CollisionTable[__builtin_ctzll(seen)];
+    return latches;
   }
 
   // Index: the object set; entry 0 is never called (renderSpan fills the background).
