@@ -107,8 +107,9 @@ struct TIA::Drawing
   // The fields used are read into locals once and `out` is declared unaliased: a byte
   // store may alias anything, so otherwise each field would be reloaded for every pixel.
   //
-  // Pixels are drawn one at a time by that rule up to a column that is a multiple of 4
-  // (with the playfield) and after the last whole block of eight. In each block of eight,
+  // Pixels are drawn one at a time by that rule in spans shorter than eight and, with
+  // the playfield, up to a column that is a multiple of 4 and after the last whole
+  // block of eight (without it the last block ends the span). In each block of eight,
   // where no two objects overlap the pixel is the colour of the one object there (or the
   // background) and nothing collides, so the block is a chain of selects; a block where
   // objects overlap is drawn by the rule from the object bits gathered for it.
@@ -174,8 +175,7 @@ struct TIA::Drawing
       const uInt64 onP0 = spread(colourOf(P0Bit & Objects));
       const uInt64 onM0 = spread(colourOf(M0Bit & Objects));
       const uInt64 g0 = spread(grp0), g1 = spread(grp1);
-      for(; i + 8 <= n; i += 8)
-      {
+      auto block = [&](uInt32 i) {
         const uInt32 px = x + i;
         // Bits (1 per byte) of the objects other than the playfield.
         const uInt64 bl = (Objects & BLBit) ? load8(ball + px) : 0;
@@ -189,7 +189,7 @@ struct TIA::Drawing
           // Often most of a line: at most the playfield here (one object goes on to
           // its select below without a test).
           store8(out + i, (Objects & PFBit) ? select(pfw, onPF, background) : background);
-          continue;
+          return;
         }
         // The object bits of the eight pixels (e), their sum and union: the sum exceeds
         // the union only where objects overlap.
@@ -217,7 +217,17 @@ struct TIA::Drawing
             out[i + k] = colourOf(bits[k]);
           }
         }
-      }
+      };
+      for(; i + 8 <= n; i += 8)
+        block(i);
+      // Without the playfield a block may start anywhere: the last one ends the span,
+      // drawing some pixels a second time the same way.
+      if constexpr((Objects & PFBit) == 0)
+        if(i < n)
+        {
+          block(n - 8);
+          i = n;
+        }
     }
     pixels(i, n);
 
