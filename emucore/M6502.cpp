@@ -118,11 +118,13 @@ void M6502::reset()
 void M6502::requestMaskableInterrupt()
 {
   myExecutionStatus |= MaskableInterruptBit;
+  holdBudget();
 }
 
 void M6502::requestNonMaskableInterrupt()
 {
   myExecutionStatus |= NonmaskableInterruptBit;
+  holdBudget();
 }
 
 bool M6502::findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 a, bool c,

@@ -50,7 +50,11 @@ class M6502
     virtual bool execute(uInt32 number) = 0;
 
     // Ends execute at the next instruction boundary (callable from inside a bus access).
-    void stop() { myExecutionStatus |= StopExecutionBit; }
+    void stop()
+    {
+      myExecutionStatus |= StopExecutionBit;
+      holdBudget();
+    }
 
     // Status byte: N V 1 B D I Z C. Bit 5 always reads 1 and is ignored when set.
     // B is a stored flag (set by BRK, loaded by PLP and RTI); the byte PHP and BRK
@@ -164,6 +168,20 @@ class M6502
     uInt16 PC;
     bool N, V, B, D, I, notZ, C;
     uInt8 myExecutionStatus;
+    // The instructions run has left, counted down at each boundary. A stop or interrupt
+    // request, or a fatal error, is looked at by the next boundary: all but one
+    // instruction of the budget are held back until then (holdBudget), so the boundary
+    // test is this count alone. Both are 0 outside run.
+    uInt32 myBudget = 0;
+    uInt32 myHeldBudget = 0;
+    void holdBudget()
+    {
+      if(myBudget > 1)
+      {
+        myHeldBudget += myBudget - 1;
+        myBudget = 1;
+      }
+    }
     System* mySystem;
     uInt32 mySystemCyclesPerProcessorCycle;
     uInt32 myInstructionSystemCycleTable[256];

@@ -6,10 +6,16 @@
 //
 //   uInt8 read(cpu, uInt16 address)       an access both interpreters perform
 //   void  write(cpu, uInt16 address, uInt8 v)
+//   uInt8 readNext(cpu, uInt16 address)   the same, at an address known to differ from
+//   void  writeNext(cpu, uInt16 address, uInt8 v)   the previous access's (an
+//                                         instruction's next byte, the next stack byte)
 //   void  dummyRead(cpu, uInt16 address)  a chip cycle whose value is ignored
 //                                         (M6502High only; M6502Low skips it)
+//   void  dummyReadNext(cpu, uInt16 address)  one at the byte after the opcode
 //   void  dummyWrite(cpu, uInt16 address, uInt8 v)  the unchanged write-back of a
-//                                         read-modify-write (M6502High only)
+//                                         read-modify-write, at the address just read
+//                                         (M6502High only)
+//   void  writeAgain(cpu, uInt16 address, uInt8 v)  its result, at the same address
 //   uInt8 readIndexed(cpu, uInt16 uncarried, uInt16 effective)  the read of an
 //                                         indexed absolute or (indirect),Y read
 //   void  branch(cpu, uInt16 pc, uInt16 target)  a taken branch's extra cycles
@@ -98,6 +104,18 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
   a = uInt8(sum);
 }
 
+// The console's bus: 13 address lines in 64-byte pages, one system cycle per processor
+// cycle. run's threaded form takes all of it as constants.
+constexpr uInt32 kConsoleAddressMask = 0x1FFF;
+constexpr uInt32 kConsolePageShift = 6;
+constexpr uInt32 kConsolePages = (kConsoleAddressMask + 1) >> kConsolePageShift;
+
+inline bool isConsoleBus(const System::Geometry& g, uInt32 systemCyclesPerProcessorCycle)
+{
+  return g.addressMask == kConsoleAddressMask && g.pageShift == kConsolePageShift &&
+         g.pokeTable == g.peekTable + kConsolePages && systemCyclesPerProcessorCycle == 1;
+}
+
 }  // namespace m6502detail
 
 // What both bus policies share: the bus shape, and the bookkeeping of an access kept
@@ -106,9 +124,9 @@ M6502_INLINE void adcBinary(uInt8& a, uInt8 m, bool& v, bool& c)
 // (which may alias them); here they are written back (flush) before any device is
 // called and at every instruction boundary the loop may leave at, so devices and
 // callers see them exactly as if they were kept up to date.
-// kConsole: the console's bus shape, 64-byte pages and one system cycle per processor
-// cycle, both as constants (run in the threaded form); otherwise both come from the
-// bus and the CPU (run in the compact form). Policy (CRTP) adds its own flush.
+// kConsole: the console's bus shape (isConsoleBus) as constants (run in the threaded
+// form); otherwise it comes from the bus and the CPU (run in the compact form). Policy
+// (CRTP) adds its own flush.
 template<class Policy, bool kConsole>
 struct M6502KeptBus
 {
@@ -125,13 +143,15 @@ struct M6502KeptBus
   {
   }
 
-  // As constants, each lookup is a fixed shift and mask and each clock step an
-  // immediate, leaving registers for the rest.
+  // As constants, each lookup is a fixed shift and mask, the poke table an offset from
+  // the peek table and each clock step an immediate, leaving registers for the rest.
   M6502_INLINE System::Geometry geometry() const
   {
+    using namespace m6502detail;
     if constexpr(kConsole)
-      return System::Geometry{busGeometry.table, busGeometry.peekTable, busGeometry.pokeTable,
-                              busGeometry.addressMask, 6, 63};
+      return System::Geometry{busGeometry.table, busGeometry.peekTable,
+                              busGeometry.peekTable + kConsolePages, kConsoleAddressMask,
+                              kConsolePageShift, (1u << kConsolePageShift) - 1};
     else
       return busGeometry;
   }
@@ -189,30 +209,30 @@ struct M6502KeptBus
 
 // ---- addressing modes ------------------------------------------------------------
 // A_xxx computes `address` for a write or read-modify-write; R_xxx reads `operand`.
-#define A_ZP   const uInt16 address = bus.read(*this, rPC++)
+#define A_ZP   const uInt16 address = bus.readNext(*this, rPC++)
 #define A_ZPI(index) \
   uInt16 address; \
-  { const uInt8 base_ = bus.read(*this, rPC++); bus.dummyRead(*this, base_); address = uInt8(base_ + (index)); }
+  { const uInt8 base_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, base_); address = uInt8(base_ + (index)); }
 #define A_ABS \
   uInt16 address; \
-  { const uInt16 low_ = bus.read(*this, rPC++); address = uInt16(low_ | (bus.read(*this, rPC++) << 8)); }
+  { const uInt16 low_ = bus.readNext(*this, rPC++); address = uInt16(low_ | (bus.readNext(*this, rPC++) << 8)); }
 #define A_INDX \
   uInt16 address; \
-  { uInt8 ptr_ = bus.read(*this, rPC++); bus.dummyRead(*this, ptr_); ptr_ = uInt8(ptr_ + rX); \
-    const uInt16 low_ = bus.read(*this, ptr_); address = uInt16(low_ | (bus.read(*this, uInt8(ptr_ + 1)) << 8)); }
+  { uInt8 ptr_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, ptr_); ptr_ = uInt8(ptr_ + rX); \
+    const uInt16 low_ = bus.read(*this, ptr_); address = uInt16(low_ | (bus.readNext(*this, uInt8(ptr_ + 1)) << 8)); }
 // Indexed writes and read-modify-writes always read the uncarried address first.
 #define A_ABSI(index) \
   uInt16 address; \
-  { const uInt16 low_ = bus.read(*this, rPC++); const uInt16 high_ = uInt16(bus.read(*this, rPC++) << 8); \
+  { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
     bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
 #define A_INDY \
   uInt16 address; \
-  { const uInt8 ptr_ = bus.read(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
-    const uInt16 high_ = uInt16(bus.read(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
+    const uInt16 high_ = uInt16(bus.readNext(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
     bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
 
-#define R_IMM  const uInt8 operand = bus.read(*this, rPC++)
+#define R_IMM  const uInt8 operand = bus.readNext(*this, rPC++)
 #define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address)
 #define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(*this, address)
 #define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(*this, address)
@@ -220,20 +240,21 @@ struct M6502KeptBus
 #define R_INDX A_INDX; const uInt8 operand = bus.read(*this, address)
 #define R_ABSI(index) \
   uInt8 operand; \
-  { const uInt16 low_ = bus.read(*this, rPC++); const uInt16 high_ = uInt16(bus.read(*this, rPC++) << 8); \
+  { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
     operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
 #define R_ABSX R_ABSI(rX)
 #define R_ABSY R_ABSI(rY)
 #define R_INDY \
   uInt8 operand; \
-  { const uInt8 ptr_ = bus.read(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
-    const uInt16 high_ = uInt16(bus.read(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
+  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
+    const uInt16 high_ = uInt16(bus.readNext(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
     operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
 
 // Read-modify-write: read, write the value back unchanged, write the result.
 #define RMW(OP) \
-  { uInt8 value = bus.read(*this, address); bus.dummyWrite(*this, address, value); OP(value); bus.write(*this, address, value); }
+  { uInt8 value = bus.read(*this, address); bus.dummyWrite(*this, address, value); OP(value); \
+    bus.writeAgain(*this, address, value); }
 
 // ---- operations --------------------------------------------------------------------
 // N and Z live in one value, set from an instruction's result with one move:
@@ -249,8 +270,11 @@ struct M6502KeptBus
   { const uInt8 ps_ = (ps); SET_N_Z(ps_ & 0x80, ps_ & 0x02); V = ps_ & 0x40; B = ps_ & 0x10; \
     D = ps_ & 0x08; I = ps_ & 0x04; fC = ps_ & 0x01; }
 #define PUSH(v)     { bus.write(*this, uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
-#define PULL()      (rSP = uInt8(rSP + 1), bus.read(*this, uInt16(0x0100 | rSP)))
 #define STACK_DUMMY bus.read(*this, uInt16(0x0100 | rSP))
+// A push after a push, and every pull (it follows the stack's dummy read or a pull):
+// the next stack byte, never the address just accessed.
+#define PUSH_NEXT(v) { bus.writeNext(*this, uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
+#define PULL()       (rSP = uInt8(rSP + 1), bus.readNext(*this, uInt16(0x0100 | rSP)))
 
 #define DO_ORA(m) { rA |= (m); SET_NZ(rA); }
 #define DO_AND(m) { rA &= (m); SET_NZ(rA); }
@@ -293,7 +317,7 @@ struct M6502KeptBus
 // A branch taken five bytes back may close a timer-wait loop (a 3-byte read and the
 // branch): timerWait looks.
 #define BRANCH(cond) \
-  { const uInt8 offset_ = bus.read(*this, rPC++); \
+  { const uInt8 offset_ = bus.readNext(*this, rPC++); \
     if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
                bus.branch(*this, rPC, target_); rPC = target_; \
                if(__builtin_expect(offset_ == 0xFB, 0)) goto timerWait; } }
@@ -310,8 +334,7 @@ struct M6502KeptBus
     goto *dispatchTable[opcode]; }
 #define NEXT \
   { if constexpr(kThreaded) \
-    { --number; \
-      if(__builtin_expect(myExecutionStatus != 0 || number == 0, 0)) goto boundary; \
+    { if(__builtin_expect(--myBudget == 0, 0)) goto boundary; \
       FETCH_AND_DISPATCH; } \
     else \
       goto nextInstruction; }
@@ -342,7 +365,7 @@ struct M6502KeptBus
   L(0x##o##7) { A_ZPI(rX);  RMW(DO); } NEXT; \
   L(0x##o##B) { A_ABSI(rY); RMW(DO); } NEXT; \
   L(0x##o##F) { A_ABSI(rX); RMW(DO); } NEXT;
-#define IMPLIED(body) { bus.dummyRead(*this, rPC); body; } NEXT
+#define IMPLIED(body) { bus.dummyReadNext(*this, rPC); body; } NEXT
 #define M6502_LABEL_ROW(r) \
   &&op_0x##r##0, &&op_0x##r##1, &&op_0x##r##2, &&op_0x##r##3, &&op_0x##r##4, &&op_0x##r##5, \
   &&op_0x##r##6, &&op_0x##r##7, &&op_0x##r##8, &&op_0x##r##9, &&op_0x##r##A, &&op_0x##r##B, \
@@ -370,8 +393,11 @@ bool M6502::run(uInt32 number, Bus& busArgument)
   // A stop request ends only the execute it was made in; a fatal error and pending
   // interrupt requests persist.
   myExecutionStatus &= uInt8(~StopExecutionBit);
+  myBudget = number;
+  myHeldBudget = 0;
 
 boundary:
+  number = myBudget + myHeldBudget;
   if(myExecutionStatus != 0 || number == 0)
   {
     bus.flush(*this);
@@ -408,6 +434,10 @@ boundary:
     if(number == 0)                          { result = true; goto done; }
     bus.resume(*this);
   }
+  myBudget = number;
+  myHeldBudget = 0;
+  if(myExecutionStatus != 0)   // a request made while an interrupt was served
+    holdBudget();
   FETCH_AND_DISPATCH;
 
   // The opcodes; each ends in NEXT.
@@ -504,8 +534,8 @@ boundary:
     // Jumps and the stack
     L(0x4C)
     {
-      const uInt16 low = bus.read(*this, rPC++);
-      rPC = uInt16(low | (bus.read(*this, rPC) << 8));
+      const uInt16 low = bus.readNext(*this, rPC++);
+      rPC = uInt16(low | (bus.readNext(*this, rPC) << 8));
     }
     NEXT;
     L(0x6C)
@@ -513,21 +543,21 @@ boundary:
       A_ABS;
       const uInt16 low = bus.read(*this, address);
       // The pointer's high byte is read without carrying into the next page.
-      rPC = uInt16(low | (bus.read(*this, uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
+      rPC = uInt16(low | (bus.readNext(*this, uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
     }
     NEXT;
     L(0x20)
     {
-      const uInt16 low = bus.read(*this, rPC++);
+      const uInt16 low = bus.readNext(*this, rPC++);
       STACK_DUMMY;
       PUSH(uInt8(rPC >> 8));
-      PUSH(uInt8(rPC));
+      PUSH_NEXT(uInt8(rPC));
       rPC = uInt16(low | (bus.read(*this, rPC) << 8));
     }
     NEXT;
     L(0x60)
     {
-      bus.dummyRead(*this, rPC);
+      bus.dummyReadNext(*this, rPC);
       STACK_DUMMY;
       const uInt16 low = PULL();
       rPC = uInt16(low | (PULL() << 8));
@@ -536,7 +566,7 @@ boundary:
     NEXT;
     L(0x40)
     {
-      bus.dummyRead(*this, rPC);
+      bus.dummyReadNext(*this, rPC);
       STACK_DUMMY;
       SET_LOCAL_PS(PULL());
       const uInt16 low = PULL();
@@ -545,14 +575,14 @@ boundary:
     NEXT;
     L(0x00)
     {
-      bus.read(*this, rPC++);
+      bus.readNext(*this, rPC++);
       B = true;
       PUSH(uInt8(rPC >> 8));
-      PUSH(uInt8(rPC));
-      PUSH(LOCAL_PS());
+      PUSH_NEXT(uInt8(rPC));
+      PUSH_NEXT(LOCAL_PS());
       I = true;
       const uInt16 low = bus.read(*this, 0xFFFE);
-      rPC = uInt16(low | (bus.read(*this, 0xFFFF) << 8));
+      rPC = uInt16(low | (bus.readNext(*this, 0xFFFF) << 8));
     }
     NEXT;
     L(0x48) IMPLIED(PUSH(rA));
@@ -659,7 +689,12 @@ boundary:
     // The halting opcodes
     L(0x02) L(0x12) L(0x22) L(0x32) L(0x42) L(0x52)
     L(0x62) L(0x72) L(0x92) L(0xB2) L(0xD2) L(0xF2)
-      bus.halt(myExecutionStatus); NEXT;
+    {
+      bus.halt(myExecutionStatus);
+      if(myExecutionStatus != 0)
+        holdBudget();
+    }
+    NEXT;
   }
 
   // The branch just taken went back to rPC. When that is a timer-wait loop, the
@@ -669,7 +704,8 @@ boundary:
   // skipped reads' side effects. The bus byte is the branch's last one, as after each
   // iteration. The leaving iteration then runs as usual.
 timerWait:
-  if(mySkipTimerWaits && myExecutionStatus == 0 && number > 2)
+  // (With the status clear, no budget is held.)
+  if(mySkipTimerWaits && myExecutionStatus == 0 && myBudget > 2)
   {
     TimerWait wait;
     if(findTimerWait(rPC, opcode, Bus::kEveryCycle, rA, fC, wait))
@@ -681,13 +717,13 @@ timerWait:
       const uInt32 firstRead = bus.system.cycles() + bus.pendingCycles + 4 * perAccess;
       uInt8 value = 0;
       const uInt32 skipped = wait.riot->waitReads(
-          wait.address, firstRead, period, std::min((number - 1) / 2, kMostIterations),
+          wait.address, firstRead, period, std::min((myBudget - 1) / 2, kMostIterations),
           wait.mask, wait.whileNonzero, value);
       if(skipped != 0)
       {
         bus.pendingCycles += skipped * period;
         bus.skipped(skipped * wait.accesses);
-        number -= 2 * skipped;
+        myBudget -= 2 * skipped;
         mySkippedWaitIterations += skipped;
         switch(wait.readOpcode)
         {
@@ -702,10 +738,11 @@ timerWait:
   NEXT;
 
 nextInstruction: __attribute__((unused));   // reached in the compact form only
-  --number;
+  --myBudget;
   goto boundary;
 
 done:
+  myBudget = myHeldBudget = 0;
   A = rA; X = rX; Y = rY; SP = rSP; IR = opcode; PC = rPC;
   N = FLAG_N; notZ = FLAG_NOTZ; C = fC;
   return result;
@@ -736,6 +773,7 @@ done:
 #undef LOCAL_PS
 #undef SET_LOCAL_PS
 #undef PUSH
+#undef PUSH_NEXT
 #undef PULL
 #undef STACK_DUMMY
 #undef DO_ORA

@@ -3,35 +3,48 @@
 #include "M6502Execute.hpp"
 
 // Bus policy of the cycle-exact interpreter: every access, dummy ones included, is
-// counted, timed (clock first) and performed. The distinct-access count and last
-// address are kept in registers with the clock and bus byte (M6502KeptBus) and written
-// back with them, so a cartridge reading the count during an access sees it current.
+// counted, timed (clock first) and performed. Each access adds one processor cycle to
+// the clock kept in registers (M6502KeptBus), so the accesses since the last flush are
+// the pending cycles; the distinct-access count is those less the accesses that
+// repeated the address before them, counted alone, and only where that can happen.
+// It is written back with the clock and bus byte, so a cartridge reading the count
+// during an access sees it current.
 template<bool kConsole>
 struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
 {
   using Base = M6502KeptBus<M6502HighBus<kConsole>, kConsole>;
-  uInt32 distinctAccesses;
+  uInt32 repeatedAccesses;   // since the last flush
   uInt16 lastAddress;
 
   M6502HighBus(System& s, uInt32 cyclesPerAccess, const System::Geometry& g, const M6502High& cpu)
-    : Base(s, cyclesPerAccess, g), distinctAccesses(cpu.myDistinctAccesses),
-      lastAddress(cpu.myLastAccessAddress)
+    : Base(s, cyclesPerAccess, g), repeatedAccesses(0), lastAddress(cpu.myLastAccessAddress)
   {
   }
 
   M6502_INLINE void flush(M6502& cpu)
   {
     M6502High& high = static_cast<M6502High&>(cpu);
-    this->flushSystem();
-    high.myDistinctAccesses = distinctAccesses;
+    high.myDistinctAccesses += this->pendingCycles / this->cyclesPerAccess() - repeatedAccesses;
+    repeatedAccesses = 0;
     high.myLastAccessAddress = lastAddress;
+    this->flushSystem();
   }
 
   // Counted (without a branch) and timed before the access.
   M6502_INLINE void access(uInt16 address)
   {
-    distinctAccesses += (address != lastAddress);
+    repeatedAccesses += (address == lastAddress);
     lastAddress = address;
+    this->pendingCycles += this->cyclesPerAccess();
+  }
+  M6502_INLINE void accessNext(uInt16 address)
+  {
+    lastAddress = address;
+    this->pendingCycles += this->cyclesPerAccess();
+  }
+  M6502_INLINE void accessAgain()
+  {
+    ++repeatedAccesses;
     this->pendingCycles += this->cyclesPerAccess();
   }
   M6502_INLINE uInt8 read(M6502& cpu, uInt16 address)
@@ -44,6 +57,21 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     access(address);
     this->poke(cpu, address, value);
   }
+  M6502_INLINE uInt8 readNext(M6502& cpu, uInt16 address)
+  {
+    accessNext(address);
+    return this->peek(cpu, address);
+  }
+  M6502_INLINE void writeNext(M6502& cpu, uInt16 address, uInt8 value)
+  {
+    accessNext(address);
+    this->poke(cpu, address, value);
+  }
+  M6502_INLINE void writeAgain(M6502& cpu, uInt16 address, uInt8 value)
+  {
+    accessAgain();
+    this->poke(cpu, address, value);
+  }
   // A dummy read in page zero (zero page indexing, (indirect,X)) is followed by a
   // write or by a read in page zero, which replaces the bus byte before anything sees
   // its top bits (the only ones the TIA's registers drive); so the TIA answers it
@@ -53,26 +81,33 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     access(address);
     this->template peek<true>(cpu, address);
   }
-  M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { write(cpu, address, value); }
+  M6502_INLINE void dummyReadNext(M6502& cpu, uInt16 address)
+  {
+    accessNext(address);
+    this->template peek<true>(cpu, address);
+  }
+  M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { writeAgain(cpu, address, value); }
   // The uncarried address is read first; a page crossing reads again at the sum.
   M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective)
   {
     uInt8 value = read(cpu, uncarried);
     if(uncarried != effective)
-      value = read(cpu, effective);
+      value = readNext(cpu, effective);
     return value;
   }
+  // After the offset, the byte after it; on crossing a page, the target's offset in
+  // that byte's page (differs from it: a crossing offset is not 0).
   M6502_INLINE void branch(M6502& cpu, uInt16 pc, uInt16 target)
   {
-    read(cpu, pc);
+    readNext(cpu, pc);
     if((pc ^ target) & 0xFF00)
-      read(cpu, uInt16((pc & 0xFF00) | (target & 0x00FF)));
+      readNext(cpu, uInt16((pc & 0xFF00) | (target & 0x00FF)));
   }
   M6502_INLINE void fetched(uInt32) {}
   // Skipped iterations' accesses each differ from the one before (the loop has no
-  // repeated address).
+  // repeated address); they are counted with their cycles.
   static constexpr bool kEveryCycle = true;
-  M6502_INLINE void skipped(uInt32 accesses) { distinctAccesses += accesses; }
+  M6502_INLINE void skipped(uInt32) {}
   // A halting opcode costs its fetch and nothing else.
   M6502_INLINE void halt(uInt8&) {}
 };
@@ -92,7 +127,7 @@ bool M6502High::execute(uInt32 number)
   VCS_ASSERT(mySystem != nullptr);
   const System::Geometry geometry = mySystem->geometry();
   // The console's bus shape gets its own, fastest instantiation.
-  if(geometry.pageShift == 6 && mySystemCyclesPerProcessorCycle == 1)
+  if(m6502detail::isConsoleBus(geometry, mySystemCyclesPerProcessorCycle))
   {
     M6502HighBus<true> bus(*mySystem, mySystemCyclesPerProcessorCycle, geometry, *this);
     return run(number, bus);

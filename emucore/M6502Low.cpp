@@ -15,7 +15,11 @@ struct M6502LowBus : M6502KeptBus<M6502LowBus<kConsole>, kConsole>
   M6502_INLINE void flush(M6502&) { this->flushSystem(); }
   M6502_INLINE uInt8 read(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
   M6502_INLINE void write(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
+  M6502_INLINE uInt8 readNext(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
+  M6502_INLINE void writeNext(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
+  M6502_INLINE void writeAgain(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
   M6502_INLINE void dummyRead(M6502&, uInt16) {}
+  M6502_INLINE void dummyReadNext(M6502&, uInt16) {}
   M6502_INLINE void dummyWrite(M6502&, uInt16, uInt8) {}
   M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective)
   {
@@ -45,7 +49,7 @@ bool M6502Low::execute(uInt32 number)
   VCS_ASSERT(mySystem != nullptr);
   const System::Geometry geometry = mySystem->geometry();
   // The console's bus shape gets its own, fastest instantiation.
-  if(geometry.pageShift == 6 && mySystemCyclesPerProcessorCycle == 1)
+  if(m6502detail::isConsoleBus(geometry, mySystemCyclesPerProcessorCycle))
   {
     M6502LowBus<true> bus(*mySystem, mySystemCyclesPerProcessorCycle, geometry);
     return run(number, bus);

@@ -27,8 +27,8 @@ System::System(uInt16 n, uInt16 m)
   invalidateCache();
 
   myPageAccessTable = new PageAccess[myNumberOfPages];
-  myDirectPeekTable = new uintptr_t[myNumberOfPages];
-  myDirectPokeTable = new uintptr_t[myNumberOfPages];
+  myDirectPeekTable = new uintptr_t[2 * myNumberOfPages];
+  myDirectPokeTable = myDirectPeekTable + myNumberOfPages;
   PageAccess access;
   access.device = &myNullDevice;
   for(uInt32 page = 0; page < myNumberOfPages; ++page)
@@ -43,7 +43,6 @@ System::~System()
   delete myM6502;
   delete[] myPageAccessTable;
   delete[] myDirectPeekTable;
-  delete[] myDirectPokeTable;
   invalidateCache();
 }
 

@@ -42,7 +42,8 @@ class System
     // the lookup cache). peekTable and pokeTable hold, per page, the address of the
     // page's direct pointer less the page's first bus address (0: no direct pointer),
     // so a direct access is one load from the table and one at the sum with the masked
-    // address, without the page offset's mask or the wider record's index.
+    // address, without the page offset's mask or the wider record's index. The poke
+    // table follows the peek table in one array (pokeTable == peekTable + pages).
     struct Geometry
     {
       PageAccess* table;
@@ -101,7 +102,7 @@ class System
     uInt16 myNumberOfPages;
     PageAccess* myPageAccessTable;
     uintptr_t* myDirectPeekTable;   // kept by setPageAccess (see Geometry)
-    uintptr_t* myDirectPokeTable;
+    uintptr_t* myDirectPokeTable;   // inside myDirectPeekTable's array
     Device* myDevices[100];
     uInt32 myNumberOfDevices;
     M6502* myM6502;

@@ -3,7 +3,8 @@
 // one instruction on 64 KiB of RAM whose pages have no direct pointers, so every access
 // reaches the device and is logged.
 //
-// M6502High must match registers, flags, memory and the exact list of bus cycles.
+// M6502High must match registers, flags, memory and the exact list of bus cycles, and
+// count as distinct the accesses whose address differs from the one before.
 // M6502Low must match registers, flags and memory; its accesses must be the chip's
 // minus the dummy ones (a subsequence of the recording), and its cycle count (base
 // table + page crossing + branch extras) must equal the recording's.
@@ -130,9 +131,11 @@ Group groupOf(int opcode)
 class Bench
 {
   public:
-    // 64-byte pages as on the console; other page sizes run the CPU's compact form.
-    explicit Bench(bool high, uInt16 pageShift = 6)
-      : mySystem(std::make_unique<System>(16, pageShift)), myRam(new cputest::LoggingRam)
+    // By default the console's bus (13 lines, 64-byte pages), which the CPU runs in its
+    // threaded form; the RAM still holds 64 KiB, as the CPU hands each access's whole
+    // address to the device. Other shapes run the compact form.
+    explicit Bench(bool high, uInt16 lines = 13, uInt16 pageShift = 6)
+      : mySystem(std::make_unique<System>(lines, pageShift)), myRam(new cputest::LoggingRam)
     {
       mySystem->attach(myRam);
       myCpu = high ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
@@ -144,8 +147,10 @@ class Bench
     {
       prepare(c);
       const uInt32 cyclesBefore = mySystem->cycles();
+      const uInt32 distinctBefore = myCpu->distinctAccesses();
       const bool result = myCpu->execute(1);
       const uInt32 cycles = mySystem->cycles() - cyclesBefore;
+      const uInt32 distinct = myCpu->distinctAccesses() - distinctBefore;
       std::ostringstream out;
       out << std::hex;
       bool ok = true;
@@ -187,6 +192,9 @@ class Bench
           fail("bus cycles " + describe(myRam->log) + " expected " + describe(expected));
         if(cycles != myRam->log.size())
           fail("clock advanced " + std::to_string(cycles) + " for " + std::to_string(myRam->log.size()) + " accesses");
+        const uInt32 expectedDistinct = distinctOf(expected);
+        if(distinct != expectedDistinct)
+          fail("distinct accesses " + std::to_string(distinct) + " expected " + std::to_string(expectedDistinct));
       }
       else
       {
@@ -196,6 +204,8 @@ class Bench
         if(cycles != expectedCycles)
           fail("cycles " + std::to_string(cycles) + " expected " + std::to_string(expectedCycles));
       }
+      if(!myRam->log.empty())
+        myLastAddress = myRam->log.back().address;
       why = out.str();
       return ok;
     }
@@ -220,6 +230,8 @@ class Bench
         ok = !result && (myCpu->executionStatus() & M6502::FatalErrorBit) && regsOk && fetchOk &&
              cycles == M6502::ourInstructionCycleTable[c.cycles[0].value] && !myCpu->execute(1) &&
              myRam->log.size() == 1;
+      if(!myRam->log.empty())
+        myLastAddress = myRam->log.back().address;
       why = ok ? "" : c.name + ": halting opcode handled wrongly";
       return ok;
     }
@@ -264,6 +276,20 @@ class Bench
       const singlestep::Cycle& last = cycles.back();
       if(cycles.size() < 4 || last.address != effective)
         cycles.push_back({effective, initialByte(c, effective), false});
+    }
+
+    // Accesses whose address differs from the one before; the first is compared with
+    // the last access of the case before (the CPU's count runs on across cases).
+    uInt32 distinctOf(const std::vector<singlestep::Cycle>& cycles) const
+    {
+      uInt32 count = 0;
+      uInt16 last = myLastAddress;
+      for(const singlestep::Cycle& cycle : cycles)
+      {
+        count += cycle.address != last;
+        last = cycle.address;
+      }
+      return count;
     }
 
     bool expectedB(const Case& c) const
@@ -322,6 +348,7 @@ class Bench
     cputest::LoggingRam* myRam;
     M6502* myCpu;
     std::vector<uInt16> myTouched;
+    uInt16 myLastAddress = 0;   // the CPU's last access so far (none: 0)
 };
 
 // ---- per-group tests ----------------------------------------------------------------
@@ -330,14 +357,14 @@ struct Tally
   int cases = 0, high = 0, low = 0;
 };
 
-// The first cases of each opcode also run on a bus of 256-byte pages, where the CPU
+// The first cases of each opcode also run on a 16-line bus of 256-byte pages, where the CPU
 // uses its compact (shared-dispatch) form.
 constexpr int kOtherPageSizeCases = 25;
 
 void runGroup(Group group)
 {
   Bench high(true), low(false);
-  Bench highWide(true, 8), lowWide(false, 8);
+  Bench highWide(true, 16, 8), lowWide(false, 16, 8);
   Tally total;
   std::map<int, Tally> perOpcode;
   for(int opcode = 0; opcode < 256; ++opcode)

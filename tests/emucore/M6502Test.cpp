@@ -17,10 +17,12 @@
 namespace {
 
 // A CPU on a 16-line bus over flat RAM (direct pointers) or logging RAM (every access
-// reaches the device).
+// reaches the device). On 13 lines (the console's bus, which the CPU runs in its
+// threaded form) flat RAM repeats every 8 KiB.
 struct Rig
 {
-  Rig(bool high, bool logging = false, uInt32 ratio = 1) : system(std::make_unique<System>(16, 6))
+  Rig(bool high, bool logging = false, uInt32 ratio = 1, uInt16 lines = 16)
+    : system(std::make_unique<System>(lines, 6)), mask(uInt16((1u << lines) - 1))
   {
     if(logging)
     {
@@ -36,7 +38,7 @@ struct Rig
     system->attach(cpu);
   }
 
-  uInt8& mem(uInt16 address) { return flat ? flat->data()[address] : log->at(address); }
+  uInt8& mem(uInt16 address) { return flat ? flat->data()[address & mask] : log->at(address); }
 
   // Places `bytes` at `at`, points the reset vector there and resets.
   void program(uInt16 at, std::initializer_list<uInt8> bytes)
@@ -52,6 +54,7 @@ struct Rig
   }
 
   std::unique_ptr<System> system;
+  uInt16 mask;
   cputest::FlatRam* flat = nullptr;
   cputest::LoggingRam* log = nullptr;
   M6502* cpu = nullptr;
@@ -168,6 +171,85 @@ TEST_P(BothCpus, StopDuringABusWriteEndsExecuteAtTheInstructionBoundary)
   // The request ends only that execute.
   EXPECT_TRUE(rig.cpu->execute(2));
   EXPECT_EQ(rig.cpu->x(), 2);
+}
+
+// A register page whose writes make a request of the CPU.
+class RequestOnWrite : public Device
+{
+  public:
+    enum Request { Stop, Maskable, Nonmaskable };
+    RequestOnWrite(M6502& cpu, Request request) : myCpu(cpu), myRequest(request) {}
+    const char* name() const override { return "RequestOnWrite"; }
+    void reset() override {}
+    void install(System& system) override
+    {
+      mySystem = &system;
+      PageAccess access;
+      access.device = this;
+      system.setPageAccess(0x0800 >> 6, access);
+    }
+    bool save(Serializer&) override { return true; }
+    bool load(Deserializer&) override { return true; }
+    uInt8 peek(uInt16) override { return 0; }
+    void poke(uInt16, uInt8) override
+    {
+      switch(myRequest)
+      {
+        case Stop: myCpu.stop(); break;
+        case Maskable: myCpu.requestMaskableInterrupt(); break;
+        case Nonmaskable: myCpu.requestNonMaskableInterrupt(); break;
+      }
+    }
+
+  private:
+    M6502& myCpu;
+    Request myRequest;
+};
+
+// A request made during an instruction is looked at by the boundary right after it,
+// and the instruction budget still counts exactly: on both bus shapes (the console's
+// runs the threaded form).
+TEST_P(BothCpus, RequestDuringAnInstructionIsTakenAtTheNextBoundaryWithinTheBudget)
+{
+  struct Case
+  {
+    RequestOnWrite::Request request;
+    uInt8 x, y;     // after execute(6)
+    uInt16 pc;
+  };
+  const Case cases[] = {
+    // INX, STA: the stop ends the call after the STA.
+    {RequestOnWrite::Stop, 1, 0, 0x1004},
+    // INX, STA, then the interrupt's INY and RTI, then INX INX.
+    {RequestOnWrite::Maskable, 3, 1, 0x1006},
+    {RequestOnWrite::Nonmaskable, 3, 1, 0x1006},
+  };
+  for(uInt16 lines : {16, 13})
+    for(const Case& c : cases)
+    {
+      SCOPED_TRACE("lines " + std::to_string(lines) + ", request " + std::to_string(int(c.request)));
+      Rig rig(high(), false, 1, lines);
+      rig.system->attach(new RequestOnWrite(*rig.cpu, c.request));
+      rig.mem(0xFFFA) = 0x00; rig.mem(0xFFFB) = 0x11;   // both vectors: INY, RTI at $1100
+      rig.mem(0xFFFE) = 0x00; rig.mem(0xFFFF) = 0x11;
+      rig.mem(0x1100) = 0xC8; rig.mem(0x1101) = 0x40;
+      // INX; STA $0800; INX; INX; JMP $1004
+      rig.program(0x1000, {0xE8, 0x8D, 0x00, 0x08, 0xE8, 0xE8, 0x4C, 0x04, 0x10});
+
+      EXPECT_TRUE(rig.cpu->execute(6));
+      EXPECT_EQ(rig.cpu->x(), c.x);
+      EXPECT_EQ(rig.cpu->y(), c.y);
+      EXPECT_EQ(rig.cpu->pc(), c.pc);
+      EXPECT_EQ(rig.cpu->executionStatus(), c.request == RequestOnWrite::Stop ? M6502::StopExecutionBit : 0)
+          << "an interrupt request was served";
+
+      // The next call runs its own budget, no more and no less.
+      const uInt8 x = rig.cpu->x();
+      EXPECT_TRUE(rig.cpu->execute(5));
+      EXPECT_EQ(rig.cpu->y(), c.y);
+      EXPECT_EQ(uInt8(rig.cpu->x() - x), c.request == RequestOnWrite::Stop ? 4 : 3)
+          << "from $1004: INX INX JMP INX INX; from $1006: JMP INX INX JMP INX";
+    }
 }
 
 TEST_P(BothCpus, StopBeforeExecuteIsClearedByIt)
