@@ -125,7 +125,14 @@ FrameBufferSoft::FrameBufferSoft(OSystem& osystem)
     myScreenBytes(0),
     myScreenRmask(0),
     myScreenGmask(0),
-    myScreenBmask(0)
+    myScreenBmask(0),
+    myTracker(nullptr),
+    myShownValid(false),
+    myShownSource(nullptr),
+    myShownWidth(0),
+    myShownHeight(0),
+    myShownScale(0),
+    myShownMode(0)
 {
 }
 
@@ -176,6 +183,7 @@ bool FrameBufferSoft::attachScreen()
   myPitch = 0;
   myScreenBytes = myScreenRmask = myScreenGmask = myScreenBmask = 0;
   myScreenTable.clear();
+  myShownValid = false;
   if(myScreen)
   {
     const SDL_PixelFormat* f = myScreen->format;
@@ -241,6 +249,18 @@ void FrameBufferSoft::fill565Table(SDL_PixelFormat* format, uInt32* table)
   }
 }
 
+void FrameBufferSoft::setPalette(const uInt32* palette)
+{
+  FrameBuffer::setPalette(palette);
+  myShownValid = false;
+}
+
+void FrameBufferSoft::setScreenTracker(ScreenTracker* tracker)
+{
+  myTracker = tracker;
+  myShownValid = false;
+}
+
 uInt32 FrameBufferSoft::mapRGB(uInt8 r, uInt8 g, uInt8 b)
 {
   // 5-6-5 whatever the screen (see the class comment); SDL_MapRGB gives the same on a
@@ -252,6 +272,7 @@ void FrameBufferSoft::cls()
 {
   if(!myScreen)
     return;
+  myShownValid = false;
   SDL_FillRect(myScreen, nullptr, 0);
   SDL_UpdateRect(myScreen, 0, 0, 0, 0);
 }
@@ -354,6 +375,7 @@ void FrameBufferSoft::drawScaled4x2(uInt32 pitch, uInt16* dest)
   if(!source)
     return;
   uInt32 columns = std::min(source->width(), pitch / 4);
+  myShownValid = false;   // dest may be the screen
   drawPicture<4, 2>(pitch, dest, 0, source->height(), 0, columns);
 }
 
@@ -363,7 +385,50 @@ void FrameBufferSoft::drawScaled5x2(uInt32 pitch, uInt16* dest)
   if(!source)
     return;
   uInt32 columns = std::min(source->width(), pitch / 5);
+  myShownValid = false;   // dest may be the screen
   drawPicture<5, 2>(pitch, dest, 0, source->height(), 0, columns);
+}
+
+template<class Out>
+void FrameBufferSoft::drawLines(uInt32 scale, const Placement& p, uInt32 first, uInt32 count)
+{
+  Out* dest = static_cast<Out*>(myScreen->pixels) + (p.y + 2 * first) * myPitch + p.x;
+  if(scale == 4)
+    drawPicture<4, 2>(myPitch, dest, p.firstRow + first, count, p.firstColumn, p.columns);
+  else
+    drawPicture<5, 2>(myPitch, dest, p.firstRow + first, count, p.firstColumn, p.columns);
+}
+
+void FrameBufferSoft::findChangedLines(MediaSource& source, uInt32 scale, int mode, const Placement& p)
+{
+  const uInt32 width = source.width(), height = source.height();
+  const uInt8* current = source.currentFrame();
+  const uInt8* previous = source.previousFrame();
+  const std::size_t size = std::size_t(width) * height;
+  const bool same = myShownValid && myShownSource == &source && myShownWidth == width &&
+                    myShownHeight == height && myShownScale == scale && myShownMode == mode;
+  myDirtyLines.assign(p.rows, !same);
+  myShownCurrent.resize(size);
+  myShownPrevious.resize(mode != 0 ? size : 0);
+  for(uInt32 r = 0; r < p.rows; ++r)
+  {
+    const std::size_t offset = std::size_t(p.firstRow + r) * width + p.firstColumn;
+    bool changed = !same || std::memcmp(&myShownCurrent[offset], current + offset, p.columns) != 0;
+    if(mode != 0)
+      changed = changed || std::memcmp(&myShownPrevious[offset], previous + offset, p.columns) != 0;
+    if(!changed)
+      continue;
+    myDirtyLines[r] = true;
+    std::memcpy(&myShownCurrent[offset], current + offset, p.columns);
+    if(mode != 0)
+      std::memcpy(&myShownPrevious[offset], previous + offset, p.columns);
+  }
+  myShownValid = true;
+  myShownSource = &source;
+  myShownWidth = width;
+  myShownHeight = height;
+  myShownScale = scale;
+  myShownMode = mode;
 }
 
 void FrameBufferSoft::render(uInt32 scale)
@@ -374,31 +439,61 @@ void FrameBufferSoft::render(uInt32 scale)
     attachScreen();
   MediaSource* source = mediaSource();
   const int bytes = myScreen ? myScreen->format->BytesPerPixel : 0;
-  if(!source || (bytes != 2 && bytes != 4) || !myPitch)
+  if(!source || (bytes != 2 && bytes != 4) || !myPitch || !source->currentFrame())
     return;
 
   Placement p = place(source->width(), source->height(), scale,
                       uInt32(myScreen->w), uInt32(myScreen->h));
   if(SDL_MUSTLOCK(myScreen) && SDL_LockSurface(myScreen) < 0)
     return;
-  if(bytes == 2)
+  if(!myTracker)
   {
-    uInt16* dest = static_cast<uInt16*>(myScreen->pixels) + p.y * myPitch + p.x;
-    if(scale == 4)
-      drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+    // Every line, every frame.
+    if(bytes == 2)
+      drawLines<uInt16>(scale, p, 0, p.rows);
     else
-      drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+      drawLines<uInt32>(scale, p, 0, p.rows);
   }
   else
   {
-    uInt32* dest = static_cast<uInt32*>(myScreen->pixels) + p.y * myPitch + p.x;
-    if(scale == 4)
-      drawPicture<4, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
-    else
-      drawPicture<5, 2>(myPitch, dest, p.firstRow, p.rows, p.firstColumn, p.columns);
+    Host* h = host();
+    const int mode = h && source->previousFrame() ? h->flickerMode() : 0;
+    findChangedLines(*source, scale, mode, p);
+    // Lines the host drew over are drawn again, changed or not.
+    Rect over;
+    if(myTracker->takeDrawnOver(over) && over.w > 0 && over.h > 0 &&
+       over.x < Int32(p.x + scale * p.columns) && over.x + Int32(over.w) > Int32(p.x))
+    {
+      for(uInt32 r = 0; r < p.rows; ++r)
+      {
+        const Int32 top = Int32(p.y + 2 * r);
+        if(top < over.y + Int32(over.h) && top + 2 > over.y)
+          myDirtyLines[r] = true;
+      }
+    }
+    myRectList->clear();
+    for(uInt32 r = 0; r < p.rows;)
+    {
+      if(!myDirtyLines[r])
+      {
+        ++r;
+        continue;
+      }
+      uInt32 end = r + 1;
+      while(end < p.rows && myDirtyLines[end])
+        ++end;
+      if(bytes == 2)
+        drawLines<uInt16>(scale, p, r, end - r);
+      else
+        drawLines<uInt32>(scale, p, r, end - r);
+      myRectList->add(Rect{Int16(p.x), Int16(p.y + 2 * r), uInt16(scale * p.columns), uInt16(2 * (end - r))});
+      r = end;
+    }
   }
   if(SDL_MUSTLOCK(myScreen))
     SDL_UnlockSurface(myScreen);
+  if(myTracker)
+    myTracker->pictureDrawn(myRectList->rects(), myRectList->count());
 }
 
 void FrameBufferSoft::renderNormal()

@@ -16,6 +16,21 @@ struct SDL_PixelFormat;
 class FrameBufferSoft : public FrameBuffer
 {
   public:
+    // A host that keeps account of its own drawing on the screen. Given one, a frame is
+    // drawn only on the lines whose pixels differ from the frame last drawn there, and on
+    // the lines the host drew over since; the host learns which rectangles changed, so
+    // that it can show just those. Without one every frame is drawn whole.
+    class ScreenTracker
+    {
+      public:
+        virtual ~ScreenTracker() = default;
+        // The bounding box of everything the host drew on the screen since the last call
+        // (false: nothing); the picture is drawn again wherever it lies under it.
+        virtual bool takeDrawnOver(Rect& box) = 0;
+        // The screen rectangles the frame just drawn wrote (none when no line changed).
+        virtual void pictureDrawn(const Rect* rects, uInt32 count) = 0;
+    };
+
     // Growable list of rectangles (dirty areas); starts with room for 512.
     class RectList
     {
@@ -64,7 +79,11 @@ class FrameBufferSoft : public FrameBuffer
     void enablePhosphor(bool enable) override { (void)enable; }
     void cls() override;
 
+    void setPalette(const uInt32* palette) override;
+    void setScreenTracker(ScreenTracker* tracker);
+
     uInt32 pitch() const { return myPitch; }
+    // The rectangles the last frame drawn with a tracker wrote.
     const RectList* rectList() const { return myRectList; }
 
     // The 5-6-5 format (thumbnails, the back buffer, the colour tables).
@@ -89,6 +108,13 @@ class FrameBufferSoft : public FrameBuffer
     void drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, Out* dest,
                   uInt32 firstRow, uInt32 rows, uInt32 firstColumn, uInt32 columns);
     void render(uInt32 scale);
+    // Lines [first, first + count) of the visible picture of placement p, scale x 2 each.
+    template<class Out>
+    void drawLines(uInt32 scale, const Placement& p, uInt32 first, uInt32 count);
+    // Marks in myDirtyLines the visible lines whose pixels changed since they were last
+    // drawn (all of them when anything else changed) and keeps their pixels for the next
+    // frame. mode is the flicker mode (0: the previous frame is not looked at).
+    void findChangedLines(MediaSource& source, uInt32 scale, int mode, const Placement& p);
     bool screenChanged() const;
 
     RectList* myRectList;
@@ -98,6 +124,18 @@ class FrameBufferSoft : public FrameBuffer
     uInt32 myScreenBytes, myScreenRmask, myScreenGmask, myScreenBmask;
     // 5-6-5 pixel -> pixel of a 32-bit screen (empty for a 16-bit one).
     std::vector<uInt32> myScreenTable;
+
+    // What the screen holds of the picture, with a tracker: the source pixels of the
+    // frame last drawn (and of the frame before it, which the flicker modes blend in),
+    // and what they were drawn with. Any other drawing of the picture, a new palette or
+    // a new screen makes it unknown (myShownValid false): the next frame is drawn whole.
+    ScreenTracker* myTracker;
+    bool myShownValid;
+    const MediaSource* myShownSource;
+    uInt32 myShownWidth, myShownHeight, myShownScale;
+    int myShownMode;
+    std::vector<uInt8> myShownCurrent, myShownPrevious;
+    std::vector<bool> myDirtyLines;   // per visible line, for the frame being drawn
 };
 
 #endif

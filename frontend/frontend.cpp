@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,32 @@ SDL_Surface* screen = nullptr;
 SDL_Surface* video = nullptr;
 uint32_t* video_lut = nullptr;   // 5-6-5 pixel -> video pixel, when the video is not 5-6-5
 int wanted_depth = 0;            // frontend_set_depth
+
+// An account of the screen for showing a game's frames by the lines they change: the
+// bounding box of what the primitives drew since the frame buffer last asked (it draws
+// the picture again under it), the box drawn since the last flip (the next frame's flip
+// sends it), and the rectangles the frame buffer wrote for the frame being shown.
+struct Box
+{
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // [x0, x1) x [y0, y1)
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  void add(int x, int y, int w, int h)
+  {
+    const int right = x + w, bottom = y + h;
+    if(right <= x || bottom <= y)
+      return;
+    if(empty())
+    {
+      x0 = x, y0 = y, x1 = right, y1 = bottom;
+      return;
+    }
+    x0 = std::min(x0, x), y0 = std::min(y0, y);
+    x1 = std::max(x1, right), y1 = std::max(y1, bottom);
+  }
+};
+Box drawn_over, unsent;
+std::vector<SDL_Rect> picture_rects;
+bool picture_reported = false;   // the frame buffer told what this frame's picture wrote
 
 // The picture's place in the video surface: scale x scale video pixels per screen pixel,
 // top-left corner at (view_x, view_y).
@@ -133,6 +160,29 @@ uint8_t* surface_row(SDL_Surface* s, int y)
   return static_cast<uint8_t*>(s->pixels) + std::size_t(y) * s->pitch;
 }
 
+// Something was drawn in the box w x h at (x, y) of the screen (clipped to it).
+void note_drawn(int x, int y, int w, int h)
+{
+  if(!screen)
+    return;
+  const int x1 = std::min(x + w, screen->w), y1 = std::min(y + h, screen->h);
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  drawn_over.add(x, y, x1 - x, y1 - y);
+  unsent.add(x, y, x1 - x, y1 - y);
+}
+
+void note_drawn(const SDL_Rect& r)
+{
+  note_drawn(r.x, r.y, r.w, r.h);
+}
+
+void note_drawn_all()
+{
+  if(screen)
+    note_drawn(0, 0, screen->w, screen->h);
+}
+
 // Copies w x h pixels of a 5-6-5 surface from (sx, sy) to a 32-bit screen at (dx, dy),
 // each through video_lut. Both rectangles lie inside their surfaces.
 void widen_rect(SDL_Surface* from, int sx, int sy, int w, int h, SDL_Surface* to, int dx, int dy)
@@ -167,7 +217,10 @@ void blit_565(SDL_Surface* image, int x, int y)
   if(w > screen->w - x) w = screen->w - x;
   if(h > screen->h - y) h = screen->h - y;
   if(w > 0 && h > 0)
+  {
     widen_rect(image, sx, sy, w, h, screen, x, y);
+    note_drawn(x, y, w, h);
+  }
 }
 
 // The largest factor at which 800 x 480 fits w x h (at least 1).
@@ -249,6 +302,7 @@ bool open_screen(bool full)
   }
   if(screen != video)
     SDL_FillRect(video, nullptr, 0);   // the borders around a centred picture
+  note_drawn_all();   // a new surface, or the old one in a new window
   if(!kept.empty() && same_layout(&kept_format, screen->format))
   {
     const std::size_t row = 800 * std::size_t(kept_format.BytesPerPixel);
@@ -325,6 +379,7 @@ void blit_surface(SDL_Surface* image, int x, int y)
   }
   SDL_Rect dst = { Sint16(x), Sint16(y), 0, 0 };
   SDL_BlitSurface(image, nullptr, screen, &dst);
+  note_drawn(dst);   // as the blit clipped it
 }
 
 // The surface for one text string in the solid (non-blended) mode, glyph background
@@ -336,8 +391,10 @@ SDL_Surface* render_text(const char* text, uint16_t colour)
   return TTF_RenderText_Solid(font, text, to_color(colour));
 }
 
+void show_frame();
+
 // The frame driver's view of the frontend.
-class FrontendFrameHost : public FrameBuffer::Host
+class FrontendFrameHost : public FrameBuffer::Host, public FrameBufferSoft::ScreenTracker
 {
   public:
     // Once the program is ending no more input is read and nothing more is shown.
@@ -372,12 +429,28 @@ class FrontendFrameHost : public FrameBuffer::Host
     void flip() override
     {
       if(!frontend_exit_requested())
-        ::flip();
+        show_frame();
     }
     void takeScreenshot() override
     {
       if(!frontend_exit_requested())
         take_screenshot();
+    }
+
+    bool takeDrawnOver(FrameBuffer::Rect& box) override
+    {
+      if(drawn_over.empty())
+        return false;
+      box = { Int16(drawn_over.x0), Int16(drawn_over.y0), uInt16(drawn_over.x1 - drawn_over.x0),
+              uInt16(drawn_over.y1 - drawn_over.y0) };
+      drawn_over = Box();
+      return true;
+    }
+    void pictureDrawn(const FrameBuffer::Rect* rects, uInt32 count) override
+    {
+      picture_reported = true;
+      for(uInt32 i = 0; i < count; ++i)
+        picture_rects.push_back({ rects[i].x, rects[i].y, rects[i].w, rects[i].h });
     }
 };
 
@@ -402,6 +475,16 @@ bool fullscreen_wanted()
 FrameBuffer::Host& frontend_frame_host()
 {
   return frame_host;
+}
+
+FrameBufferSoft::ScreenTracker& frontend_screen_tracker()
+{
+  return frame_host;
+}
+
+void screen_drawn(int x, int y, int w, int h)
+{
+  note_drawn(x, y, w, h);
 }
 
 // ---- images ----
@@ -750,28 +833,84 @@ uint16_t map_color(uint8_t r, uint8_t g, uint8_t b)
 
 // ---- drawing ----
 
+namespace {
+// When the video surface is another one than the screen, scales the screen's rectangles
+// (all inside it) into it and makes them the video's rectangles they became.
+void scale_rects(SDL_Rect* rects, int count)
+{
+  if(screen != video && video)
+  {
+    if(SDL_MUSTLOCK(video) && SDL_LockSurface(video) < 0)
+      return;
+    const int bpp = video->format->BytesPerPixel, sbpp = screen->format->BytesPerPixel;
+    for(int i = 0; i < count; ++i)
+    {
+      SDL_Rect& r = rects[i];
+      const uint8_t* src = surface_row(screen, r.y) + r.x * sbpp;
+      uint8_t* dst = static_cast<uint8_t*>(video->pixels) + (view_y + r.y * view_scale) * video->pitch +
+                     (view_x + r.x * view_scale) * bpp;
+      if(sbpp == 2)
+        scale_picture(reinterpret_cast<const uint16_t*>(src), screen->pitch / 2, r.w, r.h, dst, video->pitch,
+                      bpp, view_scale, video_lut);
+      else
+        scale_picture(reinterpret_cast<const uint32_t*>(src), screen->pitch / 4, r.w, r.h, dst, video->pitch,
+                      view_scale);
+      r = { Sint16(view_x + r.x * view_scale), Sint16(view_y + r.y * view_scale), Uint16(r.w * view_scale),
+            Uint16(r.h * view_scale) };
+    }
+    if(SDL_MUSTLOCK(video))
+      SDL_UnlockSurface(video);
+  }
+}
+
+// A frame of the game: its picture's changed lines and what else was drawn since the
+// last flip; nothing when neither changed (the window shows it all already). Without the
+// frame buffer's account of the picture the whole screen.
+void show_frame()
+{
+  if(!screen)
+    return;
+  if(!picture_reported)
+  {
+    flip();
+    return;
+  }
+  // Beyond a few rectangles, one around them all costs less to send.
+  const std::size_t kMostRects = 32;
+  Box around;
+  if(picture_rects.size() > kMostRects)
+  {
+    for(const SDL_Rect& r : picture_rects)
+      around.add(r.x, r.y, r.w, r.h);
+    picture_rects.clear();
+  }
+  around.add(unsent.x0, unsent.y0, unsent.x1 - unsent.x0, unsent.y1 - unsent.y0);
+  if(!around.empty())
+    picture_rects.push_back({ Sint16(around.x0), Sint16(around.y0), Uint16(around.x1 - around.x0),
+                              Uint16(around.y1 - around.y0) });
+  if(!picture_rects.empty())
+  {
+    scale_rects(picture_rects.data(), int(picture_rects.size()));
+    SDL_UpdateRects(video ? video : screen, int(picture_rects.size()), picture_rects.data());
+  }
+  picture_rects.clear();
+  picture_reported = false;
+  unsent = Box();
+}
+}
+
 void flip()
 {
   if(!screen)
     return;
-  if(screen != video && video)
-  {
-    bool locked = !SDL_MUSTLOCK(video) || SDL_LockSurface(video) == 0;
-    if(locked)
-    {
-      const int bpp = video->format->BytesPerPixel;
-      uint8_t* dst = static_cast<uint8_t*>(video->pixels) + view_y * video->pitch + view_x * bpp;
-      if(screen->format->BytesPerPixel == 2)
-        scale_picture(static_cast<const uint16_t*>(screen->pixels), screen->pitch / 2, screen->w, screen->h,
-                      dst, video->pitch, bpp, view_scale, video_lut);
-      else
-        scale_picture(static_cast<const uint32_t*>(screen->pixels), screen->pitch / 4, screen->w, screen->h,
-                      dst, video->pitch, view_scale);
-      if(SDL_MUSTLOCK(video))
-        SDL_UnlockSurface(video);
-    }
-  }
-  SDL_Flip(video ? video : screen);
+  // Whatever drew this screen, the next frame's picture is drawn whole over it.
+  note_drawn_all();
+  unsent = Box();
+  picture_rects.clear();
+  picture_reported = false;
+  SDL_Rect all = { 0, 0, Uint16(screen->w), Uint16(screen->h) };
+  scale_rects(&all, 1);
+  SDL_Flip(video ? video : screen);   // the borders around a scaled picture too
 }
 
 int toggle_full_screen()
@@ -890,6 +1029,7 @@ void screen_fill(uint16_t colour)
 {
   if(screen)
     SDL_FillRect(screen, nullptr, screen_colour(colour));
+  note_drawn_all();
 }
 
 void backbuffer_fill(uint16_t colour)
@@ -1025,6 +1165,7 @@ void restore_background_box(int x, int y, int w, int h)
   SDL_Rect r;
   if(!clip_box(screen, x, y, w, h, r))
     return;
+  note_drawn(r);
   if(!current_background)
   {
     SDL_FillRect(screen, &r, 0);
@@ -1041,8 +1182,10 @@ void restore_background_box(int x, int y, int w, int h)
 void fill_box(int x, int y, int w, int h, uint16_t colour)
 {
   SDL_Rect r;
-  if(clip_box(screen, x, y, w, h, r))
-    SDL_FillRect(screen, &r, screen_colour(colour));
+  if(!clip_box(screen, x, y, w, h, r))
+    return;
+  SDL_FillRect(screen, &r, screen_colour(colour));
+  note_drawn(r);
 }
 
 void invert_box(int x, int y, int w, int h, uint16_t colour)
@@ -1053,6 +1196,7 @@ void invert_box(int x, int y, int w, int h, uint16_t colour)
     return;
   if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
     return;
+  note_drawn(r);
   long right = long(x) + w, bottom = long(y) + h;
   for(int py = r.y; py < r.y + r.h; ++py)
   {
@@ -1078,8 +1222,9 @@ void invert_box(int x, int y, int w, int h, uint16_t colour)
 }
 
 namespace {
+// Returns the column after the last glyph.
 template<class Pixel>
-void bitmap_text(int x, int y, const char* text, Pixel fg, Pixel bg)
+int bitmap_text(int x, int y, const char* text, Pixel fg, Pixel bg)
 {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   int gx = x;
@@ -1107,6 +1252,7 @@ void bitmap_text(int x, int y, const char* text, Pixel fg, Pixel bg)
     }
     gx += bitmap_glyph_width;
   }
+  return gx;
 }
 }
 
@@ -1117,10 +1263,9 @@ void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg)
     return;
   if(SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
     return;
-  if(bpp == 2)
-    bitmap_text<uint16_t>(x, y, text, fg, bg);
-  else
-    bitmap_text<uint32_t>(x, y, text, screen_colour(fg), screen_colour(bg));
+  const int end = bpp == 2 ? bitmap_text<uint16_t>(x, y, text, fg, bg)
+                           : bitmap_text<uint32_t>(x, y, text, screen_colour(fg), screen_colour(bg));
+  note_drawn(x, y, end - x, bitmap_glyph_height);
   if(SDL_MUSTLOCK(screen))
     SDL_UnlockSurface(screen);
 }

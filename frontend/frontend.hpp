@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "FrameBuffer.hpp"
+#include "FrameBufferSoft.hpp"
 
 #define FRONTEND_VERSION "1.1.0"
 
@@ -126,6 +127,9 @@ void frontend_set_clock(uint32_t (*ticks)(), void (*sleep)(uint32_t));
 // The frame driver's view of the frontend (input step, picture options, this clock,
 // the screen, the overlays): the program's host object gives it to its frame buffer.
 FrameBuffer::Host& frontend_frame_host();
+// The same host's account of what the frontend drew on the screen, so that a frame is
+// drawn and shown only where it changed: the program gives it to its frame buffer too.
+FrameBufferSoft::ScreenTracker& frontend_screen_tracker();
 
 // ---- surfaces ----
 SDL_Surface* screen_surface();       // 800 x 480, 16 or 32 bits; null before screen_init
@@ -149,7 +153,12 @@ uint16_t map_color(uint8_t r, uint8_t g, uint8_t b);
 SDL_Surface* convert_to_screen(SDL_Surface* image);
 
 // ---- drawing (nothing is shown until flip) ----
+// Shows the whole screen. The frames of a game are shown by the frame host, which sends
+// only the lines the frame changed and what the primitives drew since the last flip.
 void flip();
+// Tells the frame host that the box (w x h pixels at x, y) of the screen was drawn on by
+// other means than the primitives here (the virtual keyboard's images).
+void screen_drawn(int x, int y, int w, int h);
 void screen_fill(uint16_t colour);
 void backbuffer_fill(uint16_t colour);
 void clear_screen_twice();

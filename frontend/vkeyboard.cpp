@@ -227,12 +227,14 @@ void vkbd_draw(int full)
 
   SDL_Rect dst = { Sint16(pos_x), Sint16(pos_y), 0, 0 };
   SDL_BlitSurface(full || !centre ? overlay : plain, nullptr, target, &dst);
+  screen_drawn(dst.x, dst.y, dst.w, dst.h);
   if(!(centre && full))
   {
     SDL_Rect src = { Sint16(VKBD_SELECT_SIZE * cell_x), Sint16(VKBD_SELECT_SIZE * cell_y),
                      VKBD_SELECT_SIZE, VKBD_SELECT_SIZE };
     SDL_Rect at = { Sint16(pos_x + VKBD_CELL_PITCH * cell_x), Sint16(pos_y + VKBD_CELL_PITCH * cell_y), 0, 0 };
     SDL_BlitSurface(sheet, &src, target, &at);
+    screen_drawn(at.x, at.y, at.w, at.h);
   }
 }
 

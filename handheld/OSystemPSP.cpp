@@ -63,8 +63,10 @@ void OSystemPSP::getScreenDimensions(int& width, int& height)
 
 FrameBuffer* OSystemPSP::makeFrameBuffer()
 {
-  FrameBuffer* frameBuffer = new FrameBufferSoft(*this);
+  FrameBufferSoft* frameBuffer = new FrameBufferSoft(*this);
   frameBuffer->setHost(&frontend_frame_host());
+  // Frames are drawn and shown where they changed, and where the frontend drew over them.
+  frameBuffer->setScreenTracker(&frontend_screen_tracker());
   return frameBuffer;
 }
 

@@ -1,10 +1,12 @@
 // The software frame buffer: where the scaled picture lands (4x2, 5x2, 2x1), the four
-// flicker modes, clipping of pictures that do not fit, and the frame driver's skipping,
-// pacing, frame-rate meter and screenshot countdown against a made-up clock.
+// flicker modes, clipping of pictures that do not fit, frames drawn only where they
+// changed, and the frame driver's skipping, pacing, frame-rate meter and screenshot
+// countdown against a made-up clock.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -332,6 +334,205 @@ TEST_F(FrameBufferSoftTest, ThirtyTwoBitScreenShowsTheSixteenBitPictureConverted
     fb->renderNormal();   // let go of the surface before it is freed
     SDL_FreeSurface(wide);
   }
+}
+
+// ---- frames drawn where they changed ----
+
+// A host's account of its drawing as the test sets it, and what the frame buffer reported.
+class RecordingTracker : public FrameBufferSoft::ScreenTracker
+{
+  public:
+    bool takeDrawnOver(FrameBuffer::Rect& box) override
+    {
+      if(!pending)
+        return false;
+      box = drawnOver;
+      pending = false;
+      return true;
+    }
+    void pictureDrawn(const FrameBuffer::Rect* r, uInt32 count) override { rects.assign(r, r + count); }
+
+    bool pending = false;
+    FrameBuffer::Rect drawnOver = { 0, 0, 0, 0 };
+    std::vector<FrameBuffer::Rect> rects;
+};
+
+// A frame buffer drawing into its own surface of 2 or 4 bytes per pixel.
+struct DrawnScreen
+{
+  DrawnScreen(OSystem& osystem, int bytes, FrameSource& src)
+    : surface(bytes == 2 ? SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 16, 0xF800, 0x07E0, 0x001F, 0)
+                         : SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 480, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0)),
+      host(surface), fb(osystem)
+  {
+    fb.setHost(&host);
+    fb.openVideo();
+    fb.setMediaSource(&src);
+  }
+  ~DrawnScreen() { SDL_FreeSurface(surface); }
+  uInt32 at(int x, int y) const
+  {
+    const uInt8* row = static_cast<const uInt8*>(surface->pixels) + y * surface->pitch;
+    return surface->format->BytesPerPixel == 2 ? reinterpret_cast<const uInt16*>(row)[x]
+                                               : reinterpret_cast<const uInt32*>(row)[x];
+  }
+  void put(int x, int y, uInt32 v)
+  {
+    uInt8* row = static_cast<uInt8*>(surface->pixels) + y * surface->pitch;
+    if(surface->format->BytesPerPixel == 2)
+      reinterpret_cast<uInt16*>(row)[x] = uInt16(v);
+    else
+      reinterpret_cast<uInt32*>(row)[x] = v;
+  }
+  void render() { host.render ? fb.renderEnlarged() : fb.renderNormal(); }
+
+  SDL_Surface* surface;
+  FrameHost host;
+  FrameBufferSoft fb;
+};
+
+TEST_F(FrameBufferSoftTest, TrackedFramesDrawOnlyChangedOrDrawnOverLinesYetMatchAWholeDraw)
+{
+  // Each step changes the frame, the palette or the screen, or draws over the picture as
+  // the host would (and says so); then both frame buffers draw. The tracked one must hold
+  // the same picture as the one drawing every line, write nothing outside the
+  // rectangles it reports, and report the lines given (picture lines 0..209 on screen
+  // rows 30..449; "previous" lines apply to the flicker modes, which blend that frame in).
+  struct Step
+  {
+    const char* what;
+    std::function<void(FrameSource&, DrawnScreen&, RecordingTracker&)> change;
+    // The lines drawn ({ -1 }: none); in the flicker modes and at 5 x 2, unless empty,
+    // the second and third list.
+    std::vector<int> lines, linesWithPrevious, linesEnlarged;
+    bool all;   // every line instead
+  };
+  auto scribble = [](DrawnScreen& s, RecordingTracker& t, int x, int y, int w, int h) {
+    for(int py = y; py < y + h; ++py)
+      for(int px = x; px < x + w; ++px)
+        s.put(px, py, 0x1234);
+    t.pending = true;
+    t.drawnOver = { Int16(x), Int16(y), uInt16(w), uInt16(h) };
+  };
+  auto range = [](int from, int to) {
+    std::vector<int> v;
+    for(int i = from; i <= to; ++i)
+      v.push_back(i);
+    return v;
+  };
+  const Step steps[] = {
+    { "first frame", [](FrameSource&, DrawnScreen&, RecordingTracker&) {}, {}, {}, {}, true },
+    { "the same frame again", [](FrameSource&, DrawnScreen&, RecordingTracker&) {}, {}, {}, {}, false },
+    { "one pixel of line 100", [](FrameSource& f, DrawnScreen&, RecordingTracker&) { f.cur(100, 17) ^= 0x55; },
+      { 100 }, {}, {}, false },
+    { "pixels of lines 0, 1, 2 and 209",
+      [](FrameSource& f, DrawnScreen&, RecordingTracker&) {
+        f.cur(0, 0) ^= 1, f.cur(1, 159) ^= 1, f.cur(2, 80) ^= 1, f.cur(209, 159) ^= 1;
+      },
+      { 0, 1, 2, 209 }, {}, {}, false },
+    { "a pixel of the previous frame's line 50", [](FrameSource& f, DrawnScreen&, RecordingTracker&) { f.prev(50, 3) ^= 1; },
+      { -1 }, { 50 }, {}, false },
+    { "a message over rows 101..120 of the picture",
+      [&](FrameSource&, DrawnScreen& s, RecordingTracker& t) { scribble(s, t, 300, 101, 40, 20); },
+      range(35, 45), {}, {}, false },
+    { "a counter left of the normal picture, inside the enlarged one",
+      [&](FrameSource&, DrawnScreen& s, RecordingTracker& t) { scribble(s, t, 0, 200, 40, 4); },
+      { -1 }, { -1 }, { 85, 86 }, false },
+    { "a new palette",
+      [](FrameSource& f, DrawnScreen& s, RecordingTracker&) {
+        f.colors[7] ^= 0x00FF00;
+        s.fb.setPalette(f.colors);
+      },
+      {}, {}, {}, true },
+    { "the host's screen replaced",
+      [](FrameSource&, DrawnScreen& s, RecordingTracker&) {
+        SDL_Surface* fresh = SDL_ConvertSurface(s.surface, s.surface->format, SDL_SWSURFACE);
+        SDL_FillRect(fresh, nullptr, 0);
+        SDL_FreeSurface(s.surface);
+        s.surface = s.host.surface = fresh;
+      },
+      {}, {}, {}, true },
+    { "another flicker mode", [](FrameSource&, DrawnScreen& s, RecordingTracker&) { s.host.flicker = (s.host.flicker + 1) % 4; },
+      {}, {}, {}, true },
+  };
+
+  for(int bytes : { 2, 4 })
+    for(int render = 0; render < 2; ++render)
+      for(int flicker = 0; flicker < 4; ++flicker)
+      {
+        FrameSource src(160, 210);
+        src.fillPattern();
+        for(uInt32 r = 0; r < 210; ++r)
+          for(uInt32 c = 0; c < 160; c += 2)
+            src.prev(r, c) = uInt8(r + c);
+        for(uInt32 c = 0; c < 160; c += 5)
+          src.cur(50, c) = 0;   // black pixels, which the simple mode fills from the previous frame
+        for(int i = 0; i < 256; ++i)
+          src.colors[i] = (uInt32(i) << 16) | (uInt32(255 - i) << 8) | uInt32((i * 5) & 0xFF);
+        DrawnScreen tracked(osystem, bytes, src), whole(osystem, bytes, src);
+        RecordingTracker tracker;
+        tracked.fb.setScreenTracker(&tracker);
+        for(DrawnScreen* s : { &tracked, &whole })
+        {
+          s->host.render = render;
+          s->host.flicker = flicker;
+          s->fb.setPalette(src.colors);
+        }
+        const int x0 = render ? 0 : 80, width = render ? 800 : 640;
+        for(const Step& step : steps)
+        {
+          SCOPED_TRACE(testing::Message() << bytes << " bytes, render " << render << ", flicker " << flicker
+                                          << ": " << step.what);
+          step.change(src, tracked, tracker);
+          whole.host.flicker = tracked.host.flicker;
+          whole.fb.setPalette(src.colors);
+          std::vector<uInt32> before(800 * 480);
+          for(int y = 0; y < 480; ++y)
+            for(int x = 0; x < 800; ++x)
+              before[y * 800 + x] = tracked.at(x, y);
+          tracked.render();
+          whole.render();
+
+          std::vector<bool> reported(480, false);
+          for(const FrameBuffer::Rect& r : tracker.rects)
+          {
+            EXPECT_EQ(r.x, x0);
+            EXPECT_EQ(r.w, width);
+            EXPECT_EQ(r.y % 2, 0);
+            for(int y = r.y; y < r.y + r.h; ++y)
+              reported[y] = true;
+          }
+          int wrong = 0;
+          for(int y = 0; y < 480; ++y)
+            for(int x = 0; x < 800; ++x)
+            {
+              const bool picture = x >= x0 && x < x0 + width && y >= 30 && y < 450;
+              if(picture && tracked.at(x, y) != whole.at(x, y) && ++wrong <= 3)
+                ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << tracked.at(x, y) << ", want "
+                              << whole.at(x, y);
+              if(!reported[y] && tracked.at(x, y) != before[y * 800 + x] && ++wrong <= 3)
+                ADD_FAILURE() << "pixel (" << x << "," << y << ") written outside the reported rectangles";
+            }
+          EXPECT_EQ(wrong, 0);
+
+          std::vector<int> want = step.lines;
+          if(tracked.host.flicker != 0 && !step.linesWithPrevious.empty())
+            want = step.linesWithPrevious;
+          if(render && !step.linesEnlarged.empty())
+            want = step.linesEnlarged;
+          if(step.all)
+            want = range(0, 209);
+          if(want == std::vector<int>{ -1 })
+            want.clear();
+          std::vector<int> got;
+          for(int line = 0; line < 210; ++line)
+            if(reported[30 + 2 * line])
+              got.push_back(line);
+          EXPECT_EQ(got, want);
+        }
+        tracked.render();   // nothing changed since: nothing drawn
+        EXPECT_TRUE(tracker.rects.empty());
+      }
 }
 
 TEST_F(FrameBufferSoftTest, InitializeSetsSizesAndInterfaceColours)

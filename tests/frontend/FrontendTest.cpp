@@ -16,6 +16,8 @@
 
 #include "FrameBuffer.hpp"
 #include "FrameBufferSoft.hpp"
+#include "FrameSource.hpp"
+#include "OSystemHeadless.hpp"
 #include "TestPaths.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
@@ -507,6 +509,121 @@ TEST_F(Frontend, ThirtyTwoBitScreenShowsWhatTheSixteenBitOneWould)
   const std::string first = read_file("scr/screenshot_0.png"), second = read_file("scr/screenshot_1.png");
   EXPECT_GT(first.size(), 1000u);
   EXPECT_TRUE(first == second) << "the screenshots differ";
+}
+
+TEST_F(Frontend, FramesShowEveryChangeAndNothingStaleInTheWindow)
+{
+  // A game's frames drawn and shown the way the frame driver does (picture, overlays,
+  // the host's flip) in a 2x window, where the video surface holds what the window
+  // shows. After every frame the window must show the screen, and the screen the picture
+  // wherever nothing was drawn over it after the picture in this frame: a message, the
+  // frame-rate counter or the keyboard must show at once and be gone the frame after.
+  FrameSource src(160, 210);
+  src.fillPattern();
+  for(int i = 0; i < 256; ++i)
+    src.colors[i] = (uInt32(i) << 16) | (uInt32(255 - i) << 8) | uInt32((i * 5) & 0xFF);
+  const uint16_t white = map_color(255, 255, 255), red = map_color(255, 0, 0);
+  struct Step
+  {
+    const char* what;
+    std::function<void()> before, after;   // around drawing the picture
+    bool overdrawn;                        // drawn over the picture after it
+  };
+  auto nothing = [] {};
+  const Step steps[] = {
+    { "first frame", nothing, nothing, false },
+    { "a message over the picture", nothing,
+      [&] {
+        fill_box(300, 200, 200, 40, red);
+        draw_text(310, 210, "State saved", white);
+      },
+      true },
+    { "the message gone, the frame the same", nothing, nothing, false },
+    { "a pixel changed", [&] { src.cur(120, 40) ^= 0x3C; }, nothing, false },
+    { "enlarged, with the frame-rate counter over the picture",
+      [] {
+        frontend_settings.atari_render_mode = 1;
+        frontend_settings.atari_view_fps = 1;
+      },
+      [] { frontend_frame_host().drawFrameRate(60); }, true },
+    { "the counter off", [] { frontend_settings.atari_view_fps = 0; }, nothing, false },
+    { "the keyboard shown", nothing, [] { frontend_frame_host().drawKeyboard(); }, true },
+    { "the keyboard hidden (the screen cleared)", [] { screen_fill(0); }, nothing, false },
+    { "back from a menu", [] {
+        draw_background();
+        flip();
+      },
+      nothing, false },
+    { "normal again", [] { frontend_settings.atari_render_mode = 0; }, nothing, false },
+  };
+
+  setenv("VCSPLAY_SCALE", "2", 1);
+  for(int depth : { 16, 32 })
+  {
+    frontend_set_depth(depth);
+    frontend_forget_images();
+    vkbd_free_skin();
+    if(depth == 16)
+      start();
+    else
+      ASSERT_EQ(screen_init(), 1);
+    SDL_Surface* screen = screen_surface();
+    SDL_Surface* video = video_surface();
+    ASSERT_EQ(screen->format->BitsPerPixel, depth);
+    ASSERT_EQ(screen_scale(), 2);
+    ASSERT_NE(screen, video);
+    ASSERT_EQ(video->w, 1600);
+    ASSERT_EQ(video->format->BytesPerPixel, screen->format->BytesPerPixel);
+
+    OSystemHeadless osystem;
+    osystem.setScreenDimensions(800, 480);
+    FrameBufferSoft fb(osystem);
+    fb.setHost(&frontend_frame_host());
+    fb.setScreenTracker(&frontend_screen_tracker());
+    ASSERT_TRUE(fb.openVideo());
+    fb.setMediaSource(&src);
+    fb.setPalette(src.colors);
+    FrameBuffer::Host& host = frontend_frame_host();
+    frontend_settings.atari_render_mode = frontend_settings.atari_view_fps = 0;
+    frontend_settings.atari_flicker_mode = 0;
+    screen_fill(0);
+    flip();
+
+    auto pixel = [](SDL_Surface* s, int x, int y) -> uint32_t {
+      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+      return s->format->BytesPerPixel == 2 ? reinterpret_cast<const uint16_t*>(row)[x]
+                                           : reinterpret_cast<const uint32_t*>(row)[x];
+    };
+    for(const Step& step : steps)
+    {
+      SCOPED_TRACE(testing::Message() << depth << " bits: " << step.what);
+      step.before();
+      host.renderMode() == 0 ? fb.renderNormal() : fb.renderEnlarged();
+      step.after();
+      host.flip();
+
+      const bool enlarged = host.renderMode() != 0;
+      const int x0 = enlarged ? 0 : 80, k = enlarged ? 5 : 4;
+      int stale = 0, wrong = 0;
+      for(int y = 0; y < 480; ++y)
+        for(int x = 0; x < 800; ++x)
+        {
+          const uint32_t want = pixel(screen, x, y);
+          if((pixel(video, 2 * x, 2 * y) != want || pixel(video, 2 * x + 1, 2 * y + 1) != want) && ++stale <= 3)
+            ADD_FAILURE() << "the window shows (" << x << "," << y << ") as " << std::hex
+                          << pixel(video, 2 * x, 2 * y) << ", the screen holds " << want;
+          if(step.overdrawn || x < x0 || x >= x0 + 160 * k || y < 30 || y >= 450)
+            continue;
+          const uint16_t picture = uint16_t(fb.colorTable()[src.cur(uInt32(y - 30) / 2, uInt32(x - x0) / k)]);
+          if(screen_colour_at(x, y) != picture && ++wrong <= 3)
+            ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << screen_colour_at(x, y)
+                          << ", the picture has " << picture;
+        }
+      EXPECT_EQ(stale + wrong, 0);
+    }
+  }
+  unsetenv("VCSPLAY_SCALE");
+  frontend_set_depth(0);
 }
 
 TEST_F(Frontend, ExitWritesTheConfigurationAndEndsWithTheStatus)
