@@ -12,6 +12,7 @@
 //   void  dummyRead(cpu, uInt16 address)  a chip cycle whose value is ignored
 //                                         (M6502High only; M6502Low skips it)
 //   void  dummyReadNext(cpu, uInt16 address)  one at the byte after the opcode
+//   void  dummyReadBeforeWrite(cpu, uInt16 address)  one a write follows (indexed stores)
 //   void  dummyWrite(cpu, uInt16 address, uInt8 v)  the unchanged write-back of a
 //                                         read-modify-write, at the address just read
 //                                         (M6502High only)
@@ -166,10 +167,10 @@ struct M6502KeptBus
   // Takes the bus byte back after code that used the System directly.
   M6502_INLINE void resume(M6502&) { dataBus = system.getDataBusState(); }
 
-  // kDiscarded: a dummy read, marked for the device as one whose value nothing sees
-  // when it is in page zero (see M6502HighBus::dummyRead).
-  template<bool kDiscarded = false>
-  M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address)
+  // kDummy: a dummy read, marked for the device as one whose value nothing sees when
+  // `discarded` (see M6502HighBus::dummyRead).
+  template<bool kDummy = false>
+  M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address, bool discarded = false)
   {
     const System::Geometry g = geometry();
     const uInt32 masked = uInt32(address) & g.addressMask;
@@ -180,9 +181,9 @@ struct M6502KeptBus
     {
       const PageAccess& page = g.table[masked >> g.pageShift];
       static_cast<Policy&>(*this).flush(cpu);
-      if constexpr(kDiscarded)
+      if constexpr(kDummy)
       {
-        system.setDiscardedRead(address < 0x100);
+        system.setDiscardedRead(discarded);
         dataBus = page.device->peek(address);
         system.setDiscardedRead(false);
       }
@@ -220,17 +221,22 @@ struct M6502KeptBus
   uInt16 address; \
   { uInt8 ptr_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, ptr_); ptr_ = uInt8(ptr_ + rX); \
     const uInt16 low_ = bus.read(*this, ptr_); address = uInt16(low_ | (bus.readNext(*this, uInt8(ptr_ + 1)) << 8)); }
-// Indexed writes and read-modify-writes always read the uncarried address first.
-#define A_ABSI(index) \
+// Indexed writes and read-modify-writes always read the uncarried address first
+// (DUMMY: dummyRead, or dummyReadBeforeWrite in the stores' forms A_ABSI_W, A_INDY_W).
+#define A_ABSI_WITH(index, DUMMY) \
   uInt16 address; \
   { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
-    bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
-#define A_INDY \
+    bus.DUMMY(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+#define A_INDY_WITH(DUMMY) \
   uInt16 address; \
   { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
     const uInt16 high_ = uInt16(bus.readNext(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
-    bus.dummyRead(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+    bus.DUMMY(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+#define A_ABSI(index) A_ABSI_WITH(index, dummyRead)
+#define A_INDY        A_INDY_WITH(dummyRead)
+#define A_ABSI_W(index) A_ABSI_WITH(index, dummyReadBeforeWrite)
+#define A_INDY_W      A_INDY_WITH(dummyReadBeforeWrite)
 
 #define R_IMM  const uInt8 operand = bus.readNext(*this, rPC++)
 #define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address)
@@ -455,10 +461,10 @@ boundary:
     L(0x81) { A_INDX;     bus.write(*this, address, rA); } NEXT;
     L(0x85) { A_ZP;       bus.write(*this, address, rA); } NEXT;
     L(0x8D) { A_ABS;      bus.write(*this, address, rA); } NEXT;
-    L(0x91) { A_INDY;     bus.write(*this, address, rA); } NEXT;
+    L(0x91) { A_INDY_W;     bus.write(*this, address, rA); } NEXT;
     L(0x95) { A_ZPI(rX);  bus.write(*this, address, rA); } NEXT;
-    L(0x99) { A_ABSI(rY); bus.write(*this, address, rA); } NEXT;
-    L(0x9D) { A_ABSI(rX); bus.write(*this, address, rA); } NEXT;
+    L(0x99) { A_ABSI_W(rY); bus.write(*this, address, rA); } NEXT;
+    L(0x9D) { A_ABSI_W(rX); bus.write(*this, address, rA); } NEXT;
     // STX, STY
     L(0x86) { A_ZP;       bus.write(*this, address, rX); } NEXT;
     L(0x8E) { A_ABS;      bus.write(*this, address, rX); } NEXT;
@@ -659,17 +665,17 @@ boundary:
     }
     NEXT;
     // sha, shs, shx, shy: store a register & (high byte of the effective address + 1)
-    L(0x93) { A_INDY;     bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
-    L(0x9F) { A_ABSI(rY); bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
+    L(0x93) { A_INDY_W;     bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
+    L(0x9F) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
     L(0x9B)
     {
-      A_ABSI(rY);
+      A_ABSI_W(rY);
       rSP = uInt8(rA & rX);
       bus.write(*this, address, uInt8(rSP & ((address >> 8) + 1)));
     }
     NEXT;
-    L(0x9E) { A_ABSI(rY); bus.write(*this, address, uInt8(rX & ((address >> 8) + 1))); } NEXT;
-    L(0x9C) { A_ABSI(rX); bus.write(*this, address, uInt8(rY & ((address >> 8) + 1))); } NEXT;
+    L(0x9E) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rX & ((address >> 8) + 1))); } NEXT;
+    L(0x9C) { A_ABSI_W(rX); bus.write(*this, address, uInt8(rY & ((address >> 8) + 1))); } NEXT;
     L(0xBB)  // las
     {
       R_ABSY;
@@ -752,8 +758,12 @@ done:
 #undef A_ZPI
 #undef A_ABS
 #undef A_INDX
+#undef A_ABSI_WITH
+#undef A_INDY_WITH
 #undef A_ABSI
 #undef A_INDY
+#undef A_ABSI_W
+#undef A_INDY_W
 #undef R_IMM
 #undef R_ZP
 #undef R_ZPX

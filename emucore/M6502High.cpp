@@ -72,19 +72,28 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     accessAgain();
     this->poke(cpu, address, value);
   }
-  // A dummy read in page zero (zero page indexing, (indirect,X)) is followed by a
-  // write or by a read in page zero, which replaces the bus byte before anything sees
-  // its top bits (the only ones the TIA's registers drive); so the TIA answers it
-  // without drawing up to it. STA RESP0,X dummy-reads a collision register.
+  // A dummy read whose value nothing sees: the TIA answers it without drawing up to it
+  // (its registers drive only the top two bits of the bus byte, which the next access
+  // replaces before anything reads them). In page zero (zero page indexing,
+  // (indirect,X)) a write or a read in page zero follows; STA RESP0,X dummy-reads a
+  // collision register. Elsewhere (read-modify-write abs,X) a read of another page may
+  // follow, and a cartridge that answers with the floating bus would see those bits.
   M6502_INLINE void dummyRead(M6502& cpu, uInt16 address)
   {
     access(address);
-    this->template peek<true>(cpu, address);
+    this->template peek<true>(cpu, address, address < 0x100);
+  }
+  // An indexed store's dummy read: a write follows, and no device's write looks at the
+  // bus byte before it, so nothing sees this one's value in any page.
+  M6502_INLINE void dummyReadBeforeWrite(M6502& cpu, uInt16 address)
+  {
+    access(address);
+    this->template peek<true>(cpu, address, true);
   }
   M6502_INLINE void dummyReadNext(M6502& cpu, uInt16 address)
   {
     accessNext(address);
-    this->template peek<true>(cpu, address);
+    this->template peek<true>(cpu, address, address < 0x100);
   }
   M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { writeAgain(cpu, address, value); }
   // The uncarried address is read first; a page crossing reads again at the sum.

@@ -286,6 +286,78 @@ TEST(M6502Low, HaltingOpcodeIsFatalUntilReset)
   }
 }
 
+// Register pages (page zero's first 64 bytes and $0800-$083F) that record, for each
+// read, whether the CPU marked it as one whose value nothing sees.
+class DiscardRecorder : public Device
+{
+  public:
+    struct Read
+    {
+      uInt16 address;
+      bool discarded;
+      bool operator==(const Read& o) const { return address == o.address && discarded == o.discarded; }
+    };
+    const char* name() const override { return "DiscardRecorder"; }
+    void reset() override {}
+    void install(System& system) override
+    {
+      mySystem = &system;
+      PageAccess access;
+      access.device = this;
+      system.setPageAccess(0x0000 >> 6, access);
+      system.setPageAccess(0x0800 >> 6, access);
+    }
+    bool save(Serializer&) override { return true; }
+    bool load(Deserializer&) override { return true; }
+    uInt8 peek(uInt16 address) override
+    {
+      reads.push_back({address, mySystem->discardedRead()});
+      return 0;
+    }
+    void poke(uInt16, uInt8) override {}
+    std::vector<Read> reads;
+};
+
+// A dummy read is marked discarded only where its value cannot be seen: before the write
+// of an indexed store (in any page), and in page zero. The dummy read of an indexed
+// read-modify-write outside page zero, and every real read, are not.
+TEST(M6502High, DummyReadsAreMarkedDiscardedOnlyWhereNothingSeesTheirValue)
+{
+  struct Case
+  {
+    const char* what;
+    std::initializer_list<uInt8> code;
+    uInt8 x, y;
+    std::vector<DiscardRecorder::Read> reads;
+  };
+  const Case cases[] = {
+    {"STA $0800,X", {0x9D, 0x00, 0x08}, 0x10, 0, {{0x0810, true}}},
+    {"STA $08F0,X crossing", {0x9D, 0xF0, 0x08}, 0x20, 0, {{0x0810, true}}},
+    {"STA ($80),Y", {0x91, 0x80}, 0, 0x10, {{0x0810, true}}},
+    {"STA $0800,Y", {0x99, 0x00, 0x08}, 0, 0x05, {{0x0805, true}}},
+    {"STA $10,X", {0x95, 0x10}, 0x05, 0, {{0x0010, true}}},
+    {"INC $0800,X", {0xFE, 0x00, 0x08}, 0x10, 0, {{0x0810, false}, {0x0810, false}}},
+    {"LDA $0800,X", {0xBD, 0x00, 0x08}, 0x10, 0, {{0x0810, false}}},
+    {"LDA $08F0,X crossing", {0xBD, 0xF0, 0x08}, 0x20, 0, {{0x0810, false}}},
+    {"LDA $10,X", {0xB5, 0x10}, 0x05, 0, {{0x0010, true}, {0x0015, false}}},
+  };
+  for(uInt16 lines : {16, 13})
+    for(const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(lines) + " lines");
+      Rig rig(true, false, 1, lines);
+      DiscardRecorder* recorder = new DiscardRecorder;
+      rig.system->attach(recorder);
+      rig.mem(0x80) = 0x00; rig.mem(0x81) = 0x08;   // ($80) = $0800
+      rig.program(0x1000, c.code);
+      rig.cpu->setX(c.x);
+      rig.cpu->setY(c.y);
+      ASSERT_TRUE(rig.cpu->execute(1));
+      EXPECT_EQ(recorder->reads, c.reads);
+      EXPECT_FALSE(rig.system->discardedRead()) << "the mark ends with the read";
+    }
+}
+
 TEST(M6502High, HaltingOpcodeCostsItsFetchAndExecutionGoesOn)
 {
   Rig rig(true, true);
