@@ -4,32 +4,38 @@
 // The instruction set, written once for both interpreters. Only M6502High.cpp and
 // M6502Low.cpp include this file; each instantiates M6502::run with its bus policy:
 //
-//   uInt8 read(cpu, uInt16 address)       an access both interpreters perform
-//   void  write(cpu, uInt16 address, uInt8 v)
+//   uInt8 read(cpu, uInt16 address, uInt16 prev)  an access both interpreters perform;
+//   void  write(cpu, uInt16 address, uInt8 v, uInt16 prev)  prev is the address of the
+//                                         access before it (M6502High counts a repeat)
 //   uInt8 readNext(cpu, uInt16 address)   the same, at an address known to differ from
 //   void  writeNext(cpu, uInt16 address, uInt8 v)   the previous access's (an
 //                                         instruction's next byte, the next stack byte)
-//   void  dummyRead(cpu, uInt16 address)  a chip cycle whose value is ignored
-//                                         (M6502High only; M6502Low skips it)
+//   uInt8 readAgain(cpu, uInt16 address)  ... known to be the previous access's
+//   void  writeAgain(cpu, uInt16 address, uInt8 v)
+//   void  dummyRead(cpu, uInt16 address, uInt16 prev)  a chip cycle whose value is
+//                                         ignored (M6502High only; M6502Low skips it)
 //   void  dummyReadNext(cpu, uInt16 address)  one at the byte after the opcode
-//   void  dummyReadBeforeWrite(cpu, uInt16 address)  one a write follows (indexed stores)
+//   void  dummyReadBeforeWrite(cpu, uInt16 address, uInt16 prev)  one a write follows
+//                                         (indexed stores)
 //   void  dummyWrite(cpu, uInt16 address, uInt8 v)  the unchanged write-back of a
 //                                         read-modify-write, at the address just read
 //                                         (M6502High only)
-//   void  writeAgain(cpu, uInt16 address, uInt8 v)  its result, at the same address
-//   uInt8 readIndexed(cpu, uInt16 uncarried, uInt16 effective)  the read of an
-//                                         indexed absolute or (indirect),Y read
-//   void  branch(cpu, uInt16 pc, uInt16 target)  a taken branch's extra cycles
+//   uInt8 readIndexed(cpu, uInt16 uncarried, uInt16 effective, uInt16 prev)  the read
+//                                         of an indexed absolute or (indirect),Y read
+//   uInt16 branch(cpu, uInt16 pc, uInt16 target)  a taken branch's extra cycles; the
+//                                         address of its last access
 //   void  fetched(uInt32 cycles)          right after the opcode fetch, with the
 //                                         opcode's base system cycles
 //   void  halt(uInt8& executionStatus)    one of the twelve halting opcodes
 //   void  skipped(uInt32 accesses)        accesses of skipped timer-wait iterations
 //                                         (counted by M6502High); kEveryCycle: the
 //                                         policy performs the dummy reads
-//   void  flush(cpu), resume(cpu)         at an instruction boundary the loop may
-//                                         leave or serve an interrupt at: write back
-//                                         what the policy keeps in registers, and take
-//                                         the bus byte back afterwards (M6502KeptBus)
+//   void  flush(cpu, uInt16 last), resume(cpu)  at an instruction boundary the loop
+//                                         may leave or serve an interrupt at: write back
+//                                         what the policy keeps in registers (last: the
+//                                         address of the latest access), and take the
+//                                         bus byte back afterwards (M6502KeptBus)
+//   uInt16 lastAddress(cpu)               the latest access's address when run starts
 //
 // The CPU is passed to every access (rather than kept in the policy) so that one
 // register holds it. A, X, Y, SP, PC, N, Z and C live in locals for the whole call: a
@@ -180,7 +186,7 @@ struct M6502KeptBus
     else
     {
       const PageAccess& page = g.table[masked >> g.pageShift];
-      static_cast<Policy&>(*this).flush(cpu);
+      static_cast<Policy&>(*this).flush(cpu, address);
       if constexpr(kDummy)
       {
         system.setDiscardedRead(discarded);
@@ -201,7 +207,7 @@ struct M6502KeptBus
       *reinterpret_cast<uInt8*>(direct + masked) = value;
     else
     {
-      static_cast<Policy&>(*this).flush(cpu);
+      static_cast<Policy&>(*this).flush(cpu, address);
       g.table[masked >> g.pageShift].device->poke(address, value);
     }
     dataBus = value;
@@ -209,57 +215,64 @@ struct M6502KeptBus
 };
 
 // ---- addressing modes ------------------------------------------------------------
-// A_xxx computes `address` for a write or read-modify-write; R_xxx reads `operand`.
-#define A_ZP   const uInt16 address = bus.readNext(*this, rPC++)
+// A_xxx computes `address` for a write or read-modify-write, and `before`, the address
+// of the access before the one at `address`; R_xxx reads `operand` at `address`.
+#define A_ZP \
+  const uInt16 address = bus.readNext(*this, rPC++); const uInt16 before = uInt16(rPC - 1)
 #define A_ZPI(index) \
-  uInt16 address; \
-  { const uInt8 base_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, base_); address = uInt8(base_ + (index)); }
+  uInt16 address, before; \
+  { const uInt8 base_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, base_, uInt16(rPC - 1)); \
+    before = base_; address = uInt8(base_ + (index)); }
 #define A_ABS \
   uInt16 address; \
-  { const uInt16 low_ = bus.readNext(*this, rPC++); address = uInt16(low_ | (bus.readNext(*this, rPC++) << 8)); }
+  { const uInt16 low_ = bus.readNext(*this, rPC++); address = uInt16(low_ | (bus.readNext(*this, rPC++) << 8)); } \
+  const uInt16 before = uInt16(rPC - 1)
 #define A_INDX \
-  uInt16 address; \
-  { uInt8 ptr_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, ptr_); ptr_ = uInt8(ptr_ + rX); \
-    const uInt16 low_ = bus.read(*this, ptr_); address = uInt16(low_ | (bus.readNext(*this, uInt8(ptr_ + 1)) << 8)); }
+  uInt16 address, before; \
+  { uInt8 ptr_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, ptr_, uInt16(rPC - 1)); \
+    const uInt8 at_ = uInt8(ptr_ + rX); const uInt16 low_ = bus.read(*this, at_, ptr_); \
+    before = uInt8(at_ + 1); address = uInt16(low_ | (bus.readNext(*this, before) << 8)); }
 // Indexed writes and read-modify-writes always read the uncarried address first
 // (DUMMY: dummyRead, or dummyReadBeforeWrite in the stores' forms A_ABSI_W, A_INDY_W).
 #define A_ABSI_WITH(index, DUMMY) \
-  uInt16 address; \
+  uInt16 address, before; \
   { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
-    bus.DUMMY(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+    before = uInt16(high_ | (sum_ & 0xFF)); bus.DUMMY(*this, before, uInt16(rPC - 1)); address = uInt16(high_ + sum_); }
 #define A_INDY_WITH(DUMMY) \
-  uInt16 address; \
-  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
-    const uInt16 high_ = uInt16(bus.readNext(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
-    bus.DUMMY(*this, uInt16(high_ | (sum_ & 0xFF))); address = uInt16(high_ + sum_); }
+  uInt16 address, before; \
+  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
+    const uInt8 ptrHigh_ = uInt8(ptr_ + 1); const uInt16 high_ = uInt16(bus.readNext(*this, ptrHigh_) << 8); \
+    const uInt16 sum_ = uInt16(low_ + rY); \
+    before = uInt16(high_ | (sum_ & 0xFF)); bus.DUMMY(*this, before, ptrHigh_); address = uInt16(high_ + sum_); }
 #define A_ABSI(index) A_ABSI_WITH(index, dummyRead)
 #define A_INDY        A_INDY_WITH(dummyRead)
 #define A_ABSI_W(index) A_ABSI_WITH(index, dummyReadBeforeWrite)
 #define A_INDY_W      A_INDY_WITH(dummyReadBeforeWrite)
 
 #define R_IMM  const uInt8 operand = bus.readNext(*this, rPC++)
-#define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address)
-#define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(*this, address)
-#define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(*this, address)
-#define R_ABS  A_ABS; const uInt8 operand = bus.read(*this, address)
-#define R_INDX A_INDX; const uInt8 operand = bus.read(*this, address)
+#define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address, before)
+#define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(*this, address, before)
+#define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(*this, address, before)
+#define R_ABS  A_ABS; const uInt8 operand = bus.read(*this, address, before)
+#define R_INDX A_INDX; const uInt8 operand = bus.read(*this, address, before)
 #define R_ABSI(index) \
-  uInt8 operand; \
+  uInt8 operand; uInt16 address; \
   { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
-    const uInt16 sum_ = uInt16(low_ + (index)); \
-    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+    const uInt16 sum_ = uInt16(low_ + (index)); address = uInt16(high_ + sum_); \
+    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), address, uInt16(rPC - 1)); }
 #define R_ABSX R_ABSI(rX)
 #define R_ABSY R_ABSI(rY)
 #define R_INDY \
-  uInt8 operand; \
-  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_); \
-    const uInt16 high_ = uInt16(bus.readNext(*this, uInt8(ptr_ + 1)) << 8); const uInt16 sum_ = uInt16(low_ + rY); \
-    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), uInt16(high_ + sum_)); }
+  uInt8 operand; uInt16 address; \
+  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
+    const uInt8 ptrHigh_ = uInt8(ptr_ + 1); const uInt16 high_ = uInt16(bus.readNext(*this, ptrHigh_) << 8); \
+    const uInt16 sum_ = uInt16(low_ + rY); address = uInt16(high_ + sum_); \
+    operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), address, ptrHigh_); }
 
 // Read-modify-write: read, write the value back unchanged, write the result.
 #define RMW(OP) \
-  { uInt8 value = bus.read(*this, address); bus.dummyWrite(*this, address, value); OP(value); \
+  { uInt8 value = bus.read(*this, address, before); bus.dummyWrite(*this, address, value); OP(value); \
     bus.writeAgain(*this, address, value); }
 
 // ---- operations --------------------------------------------------------------------
@@ -275,12 +288,15 @@ struct M6502KeptBus
 #define SET_LOCAL_PS(ps) \
   { const uInt8 ps_ = (ps); SET_N_Z(ps_ & 0x80, ps_ & 0x02); V = ps_ & 0x40; B = ps_ & 0x10; \
     D = ps_ & 0x08; I = ps_ & 0x04; fC = ps_ & 0x01; }
-#define PUSH(v)     { bus.write(*this, uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
-#define STACK_DUMMY bus.read(*this, uInt16(0x0100 | rSP))
+#define STACK        uInt16(0x0100 | rSP)
+// The first push or the stack's dummy read, after the access at prev.
+#define PUSH(v, prev)      { bus.write(*this, STACK, (v), (prev)); rSP = uInt8(rSP - 1); }
+#define STACK_DUMMY(prev)  bus.read(*this, STACK, (prev))
 // A push after a push, and every pull (it follows the stack's dummy read or a pull):
-// the next stack byte, never the address just accessed.
-#define PUSH_NEXT(v) { bus.writeNext(*this, uInt16(0x0100 | rSP), (v)); rSP = uInt8(rSP - 1); }
-#define PULL()       (rSP = uInt8(rSP + 1), bus.readNext(*this, uInt16(0x0100 | rSP)))
+// the next stack byte, never the address just accessed. LAST_STACK: the latest.
+#define PUSH_NEXT(v) { bus.writeNext(*this, STACK, (v)); rSP = uInt8(rSP - 1); }
+#define PULL()       (rSP = uInt8(rSP + 1), bus.readNext(*this, STACK))
+#define LAST_PUSHED  uInt16(0x0100 | uInt8(rSP + 1))
 
 #define DO_ORA(m) { rA |= (m); SET_NZ(rA); }
 #define DO_AND(m) { rA &= (m); SET_NZ(rA); }
@@ -325,53 +341,66 @@ struct M6502KeptBus
 #define BRANCH(cond) \
   { const uInt8 offset_ = bus.readNext(*this, rPC++); \
     if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
-               bus.branch(*this, rPC, target_); rPC = target_; \
-               if(__builtin_expect(offset_ == 0xFB, 0)) goto timerWait; } }
+               const uInt16 last_ = bus.branch(*this, rPC, target_); rPC = target_; \
+               if(__builtin_expect(offset_ == 0xFB, 0)) { waitLast = last_; goto timerWait; } \
+               NEXT_AFTER(last_); } } \
+  NEXT_DISTINCT
 
 // ---- dispatch ----------------------------------------------------------------------
 // Each opcode's code is reached through a table of label addresses. In the threaded
 // form each opcode ends with its own copy of the boundary check, fetch and dispatch
-// (NEXT): one indirect jump per opcode predicts far better than a single shared one.
+// (NEXT_*): one indirect jump per opcode predicts far better than a single shared one.
 // The compact form (buses of another shape than the console's, which nothing in this
 // system builds but tests do) shares one copy: the same steps, a fraction of the code.
 #define L(opcode) op_##opcode:
-#define FETCH_AND_DISPATCH \
-  { opcode = bus.read(*this, rPC++); bus.fetched(myInstructionSystemCycleTable[opcode]); \
-    goto *dispatchTable[opcode]; }
-#define NEXT \
+// The fetch comes after the access at `last` (NEXT_AFTER); after the instruction's
+// next byte (NEXT_DISTINCT: immediates, branches not taken, RTS); or again at the
+// byte an implied instruction's dummy read fetched (NEXT_AGAIN). The boundary takes
+// the latest access's address along (boundaryLast).
+#define DISPATCH \
+  { bus.fetched(myInstructionSystemCycleTable[opcode]); goto *dispatchTable[opcode]; }
+#define FETCH_AFTER(last) { opcode = bus.read(*this, rPC++, (last)); DISPATCH; }
+#define NEXT_WITH(last, FETCH) \
   { if constexpr(kThreaded) \
-    { if(__builtin_expect(--myBudget == 0, 0)) goto boundary; \
-      FETCH_AND_DISPATCH; } \
+    { if(__builtin_expect(--myBudget == 0, 0)) { boundaryLast = (last); goto boundary; } \
+      FETCH; } \
     else \
-      goto nextInstruction; }
+    { boundaryLast = (last); goto nextInstruction; } }
+#define NEXT_AFTER(last) NEXT_WITH(last, FETCH_AFTER(last))
+#define NEXT_DISTINCT \
+  NEXT_WITH(uInt16(rPC - 1), { opcode = bus.readNext(*this, rPC++); DISPATCH; })
+#define NEXT_AGAIN NEXT_WITH(rPC, { opcode = bus.readAgain(*this, rPC++); DISPATCH; })
 
 // The eight modes of an ALU column: opcodes e1 e5 e9 eD o1 o5 o9 oD for the row
 // digits e (even) and o (odd).
 #define CASES_ALU(e, o, DO) \
-  L(0x##e##1) { R_INDX; DO(operand); } NEXT; \
-  L(0x##e##5) { R_ZP;   DO(operand); } NEXT; \
-  L(0x##e##9) { R_IMM;  DO(operand); } NEXT; \
-  L(0x##e##D) { R_ABS;  DO(operand); } NEXT; \
-  L(0x##o##1) { R_INDY; DO(operand); } NEXT; \
-  L(0x##o##5) { R_ZPX;  DO(operand); } NEXT; \
-  L(0x##o##9) { R_ABSY; DO(operand); } NEXT; \
-  L(0x##o##D) { R_ABSX; DO(operand); } NEXT;
+  L(0x##e##1) { R_INDX; DO(operand); NEXT_AFTER(address); } \
+  L(0x##e##5) { R_ZP;   DO(operand); NEXT_AFTER(address); } \
+  L(0x##e##9) { R_IMM;  DO(operand); NEXT_DISTINCT; } \
+  L(0x##e##D) { R_ABS;  DO(operand); NEXT_AFTER(address); } \
+  L(0x##o##1) { R_INDY; DO(operand); NEXT_AFTER(address); } \
+  L(0x##o##5) { R_ZPX;  DO(operand); NEXT_AFTER(address); } \
+  L(0x##o##9) { R_ABSY; DO(operand); NEXT_AFTER(address); } \
+  L(0x##o##D) { R_ABSX; DO(operand); NEXT_AFTER(address); }
 // Shifts and steps of memory: e6 eE o6 oE.
 #define CASES_RMW(e, o, DO) \
-  L(0x##e##6) { A_ZP;       RMW(DO); } NEXT; \
-  L(0x##e##E) { A_ABS;      RMW(DO); } NEXT; \
-  L(0x##o##6) { A_ZPI(rX);  RMW(DO); } NEXT; \
-  L(0x##o##E) { A_ABSI(rX); RMW(DO); } NEXT;
+  L(0x##e##6) { A_ZP;       RMW(DO); NEXT_AFTER(address); } \
+  L(0x##e##E) { A_ABS;      RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##6) { A_ZPI(rX);  RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##E) { A_ABSI(rX); RMW(DO); NEXT_AFTER(address); }
 // The undocumented read-modify-write column: e3 e7 eF o3 o7 oB oF.
 #define CASES_UNDOC_RMW(e, o, DO) \
-  L(0x##e##3) { A_INDX;     RMW(DO); } NEXT; \
-  L(0x##e##7) { A_ZP;       RMW(DO); } NEXT; \
-  L(0x##e##F) { A_ABS;      RMW(DO); } NEXT; \
-  L(0x##o##3) { A_INDY;     RMW(DO); } NEXT; \
-  L(0x##o##7) { A_ZPI(rX);  RMW(DO); } NEXT; \
-  L(0x##o##B) { A_ABSI(rY); RMW(DO); } NEXT; \
-  L(0x##o##F) { A_ABSI(rX); RMW(DO); } NEXT;
-#define IMPLIED(body) { bus.dummyReadNext(*this, rPC); body; } NEXT
+  L(0x##e##3) { A_INDX;     RMW(DO); NEXT_AFTER(address); } \
+  L(0x##e##7) { A_ZP;       RMW(DO); NEXT_AFTER(address); } \
+  L(0x##e##F) { A_ABS;      RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##3) { A_INDY;     RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##7) { A_ZPI(rX);  RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##B) { A_ABSI(rY); RMW(DO); NEXT_AFTER(address); } \
+  L(0x##o##F) { A_ABSI(rX); RMW(DO); NEXT_AFTER(address); }
+// An implied instruction whose body makes no access; IMPLIED_STACK's body ends in one
+// whose address it gives.
+#define IMPLIED(body) { bus.dummyReadNext(*this, rPC); body; NEXT_AGAIN; }
+#define IMPLIED_STACK(body, last) { bus.dummyReadNext(*this, rPC); body; NEXT_AFTER(last); }
 #define M6502_LABEL_ROW(r) \
   &&op_0x##r##0, &&op_0x##r##1, &&op_0x##r##2, &&op_0x##r##3, &&op_0x##r##4, &&op_0x##r##5, \
   &&op_0x##r##6, &&op_0x##r##7, &&op_0x##r##8, &&op_0x##r##9, &&op_0x##r##A, &&op_0x##r##B, \
@@ -395,6 +424,8 @@ bool M6502::run(uInt32 number, Bus& busArgument)
   SET_N_Z(N, !notZ);
   bool fC = C;
   bool result;
+  uInt16 boundaryLast = bus.lastAddress(*this);   // see NEXT_WITH
+  uInt16 waitLast = 0;                            // the branch's last access, for timerWait
 
   // A stop request ends only the execute it was made in; a fatal error and pending
   // interrupt requests persist.
@@ -406,7 +437,7 @@ boundary:
   number = myBudget + myHeldBudget;
   if(myExecutionStatus != 0 || number == 0)
   {
-    bus.flush(*this);
+    bus.flush(*this, boundaryLast);
     // Interrupt service at the instruction boundary, through the bus directly.
     // A non-maskable request goes first; a maskable one waits for the next boundary
     // then, and is dropped when I is set.
@@ -444,9 +475,9 @@ boundary:
   myHeldBudget = 0;
   if(myExecutionStatus != 0)   // a request made while an interrupt was served
     holdBudget();
-  FETCH_AND_DISPATCH;
+  FETCH_AFTER(boundaryLast);
 
-  // The opcodes; each ends in NEXT.
+  // The opcodes; each ends in a NEXT.
   {
     CASES_ALU(0, 1, DO_ORA)
     CASES_ALU(2, 3, DO_AND)
@@ -455,45 +486,45 @@ boundary:
     CASES_ALU(A, B, DO_LDA)
     CASES_ALU(C, D, DO_CMP)
     CASES_ALU(E, F, DO_SBC)
-    L(0xEB) { R_IMM; DO_SBC(operand); } NEXT;
+    L(0xEB) { R_IMM; DO_SBC(operand); NEXT_DISTINCT; }
 
     // STA
-    L(0x81) { A_INDX;     bus.write(*this, address, rA); } NEXT;
-    L(0x85) { A_ZP;       bus.write(*this, address, rA); } NEXT;
-    L(0x8D) { A_ABS;      bus.write(*this, address, rA); } NEXT;
-    L(0x91) { A_INDY_W;     bus.write(*this, address, rA); } NEXT;
-    L(0x95) { A_ZPI(rX);  bus.write(*this, address, rA); } NEXT;
-    L(0x99) { A_ABSI_W(rY); bus.write(*this, address, rA); } NEXT;
-    L(0x9D) { A_ABSI_W(rX); bus.write(*this, address, rA); } NEXT;
+    L(0x81) { A_INDX;     bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x85) { A_ZP;       bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x8D) { A_ABS;      bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x91) { A_INDY_W;     bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x95) { A_ZPI(rX);  bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x99) { A_ABSI_W(rY); bus.write(*this, address, rA, before); NEXT_AFTER(address); }
+    L(0x9D) { A_ABSI_W(rX); bus.write(*this, address, rA, before); NEXT_AFTER(address); }
     // STX, STY
-    L(0x86) { A_ZP;       bus.write(*this, address, rX); } NEXT;
-    L(0x8E) { A_ABS;      bus.write(*this, address, rX); } NEXT;
-    L(0x96) { A_ZPI(rY);  bus.write(*this, address, rX); } NEXT;
-    L(0x84) { A_ZP;       bus.write(*this, address, rY); } NEXT;
-    L(0x8C) { A_ABS;      bus.write(*this, address, rY); } NEXT;
-    L(0x94) { A_ZPI(rX);  bus.write(*this, address, rY); } NEXT;
+    L(0x86) { A_ZP;       bus.write(*this, address, rX, before); NEXT_AFTER(address); }
+    L(0x8E) { A_ABS;      bus.write(*this, address, rX, before); NEXT_AFTER(address); }
+    L(0x96) { A_ZPI(rY);  bus.write(*this, address, rX, before); NEXT_AFTER(address); }
+    L(0x84) { A_ZP;       bus.write(*this, address, rY, before); NEXT_AFTER(address); }
+    L(0x8C) { A_ABS;      bus.write(*this, address, rY, before); NEXT_AFTER(address); }
+    L(0x94) { A_ZPI(rX);  bus.write(*this, address, rY, before); NEXT_AFTER(address); }
 
     // LDX, LDY
-    L(0xA2) { R_IMM;  DO_LDX(operand); } NEXT;
-    L(0xA6) { R_ZP;   DO_LDX(operand); } NEXT;
-    L(0xAE) { R_ABS;  DO_LDX(operand); } NEXT;
-    L(0xB6) { R_ZPY;  DO_LDX(operand); } NEXT;
-    L(0xBE) { R_ABSY; DO_LDX(operand); } NEXT;
-    L(0xA0) { R_IMM;  DO_LDY(operand); } NEXT;
-    L(0xA4) { R_ZP;   DO_LDY(operand); } NEXT;
-    L(0xAC) { R_ABS;  DO_LDY(operand); } NEXT;
-    L(0xB4) { R_ZPX;  DO_LDY(operand); } NEXT;
-    L(0xBC) { R_ABSX; DO_LDY(operand); } NEXT;
+    L(0xA2) { R_IMM;  DO_LDX(operand); NEXT_DISTINCT; }
+    L(0xA6) { R_ZP;   DO_LDX(operand); NEXT_AFTER(address); }
+    L(0xAE) { R_ABS;  DO_LDX(operand); NEXT_AFTER(address); }
+    L(0xB6) { R_ZPY;  DO_LDX(operand); NEXT_AFTER(address); }
+    L(0xBE) { R_ABSY; DO_LDX(operand); NEXT_AFTER(address); }
+    L(0xA0) { R_IMM;  DO_LDY(operand); NEXT_DISTINCT; }
+    L(0xA4) { R_ZP;   DO_LDY(operand); NEXT_AFTER(address); }
+    L(0xAC) { R_ABS;  DO_LDY(operand); NEXT_AFTER(address); }
+    L(0xB4) { R_ZPX;  DO_LDY(operand); NEXT_AFTER(address); }
+    L(0xBC) { R_ABSX; DO_LDY(operand); NEXT_AFTER(address); }
 
     // CPX, CPY, BIT
-    L(0xE0) { R_IMM; DO_CPX(operand); } NEXT;
-    L(0xE4) { R_ZP;  DO_CPX(operand); } NEXT;
-    L(0xEC) { R_ABS; DO_CPX(operand); } NEXT;
-    L(0xC0) { R_IMM; DO_CPY(operand); } NEXT;
-    L(0xC4) { R_ZP;  DO_CPY(operand); } NEXT;
-    L(0xCC) { R_ABS; DO_CPY(operand); } NEXT;
-    L(0x24) { R_ZP;  DO_BIT(operand); } NEXT;
-    L(0x2C) { R_ABS; DO_BIT(operand); } NEXT;
+    L(0xE0) { R_IMM; DO_CPX(operand); NEXT_DISTINCT; }
+    L(0xE4) { R_ZP;  DO_CPX(operand); NEXT_AFTER(address); }
+    L(0xEC) { R_ABS; DO_CPX(operand); NEXT_AFTER(address); }
+    L(0xC0) { R_IMM; DO_CPY(operand); NEXT_DISTINCT; }
+    L(0xC4) { R_ZP;  DO_CPY(operand); NEXT_AFTER(address); }
+    L(0xCC) { R_ABS; DO_CPY(operand); NEXT_AFTER(address); }
+    L(0x24) { R_ZP;  DO_BIT(operand); NEXT_AFTER(address); }
+    L(0x2C) { R_ABS; DO_BIT(operand); NEXT_AFTER(address); }
 
     // Shifts and steps of memory, then their accumulator and register forms
     CASES_RMW(0, 1, DO_ASL)
@@ -528,74 +559,79 @@ boundary:
     L(0xEA) IMPLIED((void)0);
 
     // Branches
-    L(0x10) BRANCH(!FLAG_N); NEXT;
-    L(0x30) BRANCH(FLAG_N); NEXT;
-    L(0x50) BRANCH(!V); NEXT;
-    L(0x70) BRANCH(V); NEXT;
-    L(0x90) BRANCH(!fC); NEXT;
-    L(0xB0) BRANCH(fC); NEXT;
-    L(0xD0) BRANCH(FLAG_NOTZ); NEXT;
-    L(0xF0) BRANCH(!FLAG_NOTZ); NEXT;
+    L(0x10) BRANCH(!FLAG_N);
+    L(0x30) BRANCH(FLAG_N);
+    L(0x50) BRANCH(!V);
+    L(0x70) BRANCH(V);
+    L(0x90) BRANCH(!fC);
+    L(0xB0) BRANCH(fC);
+    L(0xD0) BRANCH(FLAG_NOTZ);
+    L(0xF0) BRANCH(!FLAG_NOTZ);
 
     // Jumps and the stack
     L(0x4C)
     {
       const uInt16 low = bus.readNext(*this, rPC++);
-      rPC = uInt16(low | (bus.readNext(*this, rPC) << 8));
+      const uInt16 high = rPC;
+      rPC = uInt16(low | (bus.readNext(*this, high) << 8));
+      NEXT_AFTER(high);
     }
-    NEXT;
     L(0x6C)
     {
       A_ABS;
-      const uInt16 low = bus.read(*this, address);
+      const uInt16 low = bus.read(*this, address, before);
       // The pointer's high byte is read without carrying into the next page.
-      rPC = uInt16(low | (bus.readNext(*this, uInt16((address & 0xFF00) | ((address + 1) & 0x00FF))) << 8));
+      const uInt16 high = uInt16((address & 0xFF00) | ((address + 1) & 0x00FF));
+      rPC = uInt16(low | (bus.readNext(*this, high) << 8));
+      NEXT_AFTER(high);
     }
-    NEXT;
     L(0x20)
     {
       const uInt16 low = bus.readNext(*this, rPC++);
-      STACK_DUMMY;
-      PUSH(uInt8(rPC >> 8));
+      STACK_DUMMY(uInt16(rPC - 1));
+      // The first push goes where the dummy read was.
+      bus.writeAgain(*this, STACK, uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
       PUSH_NEXT(uInt8(rPC));
-      rPC = uInt16(low | (bus.read(*this, rPC) << 8));
+      const uInt16 high = rPC;
+      rPC = uInt16(low | (bus.read(*this, high, LAST_PUSHED) << 8));
+      NEXT_AFTER(high);
     }
-    NEXT;
     L(0x60)
     {
       bus.dummyReadNext(*this, rPC);
-      STACK_DUMMY;
+      STACK_DUMMY(rPC);
       const uInt16 low = PULL();
       rPC = uInt16(low | (PULL() << 8));
-      bus.read(*this, rPC++);
+      bus.read(*this, rPC++, STACK);
+      NEXT_DISTINCT;
     }
-    NEXT;
     L(0x40)
     {
       bus.dummyReadNext(*this, rPC);
-      STACK_DUMMY;
+      STACK_DUMMY(rPC);
       SET_LOCAL_PS(PULL());
       const uInt16 low = PULL();
       rPC = uInt16(low | (PULL() << 8));
+      NEXT_AFTER(STACK);
     }
-    NEXT;
     L(0x00)
     {
       bus.readNext(*this, rPC++);
       B = true;
-      PUSH(uInt8(rPC >> 8));
+      PUSH(uInt8(rPC >> 8), uInt16(rPC - 1));
       PUSH_NEXT(uInt8(rPC));
       PUSH_NEXT(LOCAL_PS());
       I = true;
-      const uInt16 low = bus.read(*this, 0xFFFE);
+      // The vector is never in the stack's page.
+      const uInt16 low = bus.readNext(*this, 0xFFFE);
       rPC = uInt16(low | (bus.readNext(*this, 0xFFFF) << 8));
+      NEXT_AFTER(0xFFFF);
     }
-    NEXT;
-    L(0x48) IMPLIED(PUSH(rA));
+    L(0x48) IMPLIED_STACK(PUSH(rA, rPC), LAST_PUSHED);
     // The byte pushed by PHP always has bit 4 set, as the chip pushes it.
-    L(0x08) IMPLIED(PUSH(uInt8(LOCAL_PS() | 0x10)));
-    L(0x68) IMPLIED(STACK_DUMMY; rA = PULL(); SET_NZ(rA));
-    L(0x28) IMPLIED(STACK_DUMMY; SET_LOCAL_PS(PULL()));
+    L(0x08) IMPLIED_STACK(PUSH(uInt8(LOCAL_PS() | 0x10), rPC), LAST_PUSHED);
+    L(0x68) IMPLIED_STACK(STACK_DUMMY(rPC); rA = PULL(); SET_NZ(rA), STACK);
+    L(0x28) IMPLIED_STACK(STACK_DUMMY(rPC); SET_LOCAL_PS(PULL()), STACK);
 
     // ---- undocumented ----
     CASES_UNDOC_RMW(0, 1, DO_SLO)
@@ -606,21 +642,20 @@ boundary:
     CASES_UNDOC_RMW(E, F, DO_ISB)
 
     // sax: store A & X
-    L(0x83) { A_INDX;    bus.write(*this, address, uInt8(rA & rX)); } NEXT;
-    L(0x87) { A_ZP;      bus.write(*this, address, uInt8(rA & rX)); } NEXT;
-    L(0x8F) { A_ABS;     bus.write(*this, address, uInt8(rA & rX)); } NEXT;
-    L(0x97) { A_ZPI(rY); bus.write(*this, address, uInt8(rA & rX)); } NEXT;
+    L(0x83) { A_INDX;    bus.write(*this, address, uInt8(rA & rX), before); NEXT_AFTER(address); }
+    L(0x87) { A_ZP;      bus.write(*this, address, uInt8(rA & rX), before); NEXT_AFTER(address); }
+    L(0x8F) { A_ABS;     bus.write(*this, address, uInt8(rA & rX), before); NEXT_AFTER(address); }
+    L(0x97) { A_ZPI(rY); bus.write(*this, address, uInt8(rA & rX), before); NEXT_AFTER(address); }
     // lax: A = X = M
-    L(0xA3) { R_INDX; DO_LAX(operand); } NEXT;
-    L(0xA7) { R_ZP;   DO_LAX(operand); } NEXT;
-    L(0xAF) { R_ABS;  DO_LAX(operand); } NEXT;
-    L(0xB3) { R_INDY; DO_LAX(operand); } NEXT;
-    L(0xB7) { R_ZPY;  DO_LAX(operand); } NEXT;
-    L(0xBF) { R_ABSY; DO_LAX(operand); } NEXT;
+    L(0xA3) { R_INDX; DO_LAX(operand); NEXT_AFTER(address); }
+    L(0xA7) { R_ZP;   DO_LAX(operand); NEXT_AFTER(address); }
+    L(0xAF) { R_ABS;  DO_LAX(operand); NEXT_AFTER(address); }
+    L(0xB3) { R_INDY; DO_LAX(operand); NEXT_AFTER(address); }
+    L(0xB7) { R_ZPY;  DO_LAX(operand); NEXT_AFTER(address); }
+    L(0xBF) { R_ABSY; DO_LAX(operand); NEXT_AFTER(address); }
 
     L(0x0B) L(0x2B)  // anc
-    { R_IMM; DO_AND(operand); fC = FLAG_N; }
-    NEXT;
+    { R_IMM; DO_AND(operand); fC = FLAG_N; NEXT_DISTINCT; }
     L(0x4B)  // asr
     {
       R_IMM;
@@ -628,8 +663,8 @@ boundary:
       fC = t & 0x01;
       rA = uInt8(t >> 1);
       SET_NZ(rA);
+      NEXT_DISTINCT;
     }
-    NEXT;
     L(0x6B)  // arr
     {
       R_IMM;
@@ -651,10 +686,10 @@ boundary:
         else
           fC = false;
       }
+      NEXT_DISTINCT;
     }
-    NEXT;
-    L(0x8B) { R_IMM; DO_LDA(uInt8((rA | 0xEE) & rX & operand)); } NEXT;  // ane
-    L(0xAB) { R_IMM; DO_LAX(uInt8((rA | 0xEE) & operand)); } NEXT;       // lxa
+    L(0x8B) { R_IMM; DO_LDA(uInt8((rA | 0xEE) & rX & operand)); NEXT_DISTINCT; }  // ane
+    L(0xAB) { R_IMM; DO_LAX(uInt8((rA | 0xEE) & operand)); NEXT_DISTINCT; }       // lxa
     L(0xCB)  // sbx
     {
       R_IMM;
@@ -662,34 +697,34 @@ boundary:
       fC = ax >= operand;
       rX = uInt8(ax - operand);
       SET_NZ(rX);
+      NEXT_DISTINCT;
     }
-    NEXT;
     // sha, shs, shx, shy: store a register & (high byte of the effective address + 1)
-    L(0x93) { A_INDY_W;     bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
-    L(0x9F) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1))); } NEXT;
+    L(0x93) { A_INDY_W;     bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1)), before); NEXT_AFTER(address); }
+    L(0x9F) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rA & rX & ((address >> 8) + 1)), before); NEXT_AFTER(address); }
     L(0x9B)
     {
       A_ABSI_W(rY);
       rSP = uInt8(rA & rX);
-      bus.write(*this, address, uInt8(rSP & ((address >> 8) + 1)));
+      bus.write(*this, address, uInt8(rSP & ((address >> 8) + 1)), before);
+      NEXT_AFTER(address);
     }
-    NEXT;
-    L(0x9E) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rX & ((address >> 8) + 1))); } NEXT;
-    L(0x9C) { A_ABSI_W(rX); bus.write(*this, address, uInt8(rY & ((address >> 8) + 1))); } NEXT;
+    L(0x9E) { A_ABSI_W(rY); bus.write(*this, address, uInt8(rX & ((address >> 8) + 1)), before); NEXT_AFTER(address); }
+    L(0x9C) { A_ABSI_W(rX); bus.write(*this, address, uInt8(rY & ((address >> 8) + 1)), before); NEXT_AFTER(address); }
     L(0xBB)  // las
     {
       R_ABSY;
       rA = rX = rSP = uInt8(operand & rSP);
       SET_NZ(rA);
+      NEXT_AFTER(address);
     }
-    NEXT;
 
     // nop: reads its operand and, in memory modes, the addressed byte
-    L(0x80) L(0x82) L(0x89) L(0xC2) L(0xE2) { R_IMM; DO_NOP(operand); } NEXT;
-    L(0x04) L(0x44) L(0x64) { R_ZP; DO_NOP(operand); } NEXT;
-    L(0x14) L(0x34) L(0x54) L(0x74) L(0xD4) L(0xF4) { R_ZPX; DO_NOP(operand); } NEXT;
-    L(0x0C) { R_ABS; DO_NOP(operand); } NEXT;
-    L(0x1C) L(0x3C) L(0x5C) L(0x7C) L(0xDC) L(0xFC) { R_ABSX; DO_NOP(operand); } NEXT;
+    L(0x80) L(0x82) L(0x89) L(0xC2) L(0xE2) { R_IMM; DO_NOP(operand); NEXT_DISTINCT; }
+    L(0x04) L(0x44) L(0x64) { R_ZP; DO_NOP(operand); NEXT_AFTER(address); }
+    L(0x14) L(0x34) L(0x54) L(0x74) L(0xD4) L(0xF4) { R_ZPX; DO_NOP(operand); NEXT_AFTER(address); }
+    L(0x0C) { R_ABS; DO_NOP(operand); NEXT_AFTER(address); }
+    L(0x1C) L(0x3C) L(0x5C) L(0x7C) L(0xDC) L(0xFC) { R_ABSX; DO_NOP(operand); NEXT_AFTER(address); }
     L(0x1A) L(0x3A) L(0x5A) L(0x7A) L(0xDA) L(0xFA) IMPLIED((void)0);
 
     // The halting opcodes
@@ -699,8 +734,8 @@ boundary:
       bus.halt(myExecutionStatus);
       if(myExecutionStatus != 0)
         holdBudget();
+      NEXT_DISTINCT;   // after the fetch alone
     }
-    NEXT;
   }
 
   // The branch just taken went back to rPC. When that is a timer-wait loop, the
@@ -741,7 +776,7 @@ timerWait:
       }
     }
   }
-  NEXT;
+  NEXT_AFTER(waitLast);
 
 nextInstruction: __attribute__((unused));   // reached in the compact form only
   --myBudget;
@@ -785,7 +820,9 @@ done:
 #undef PUSH
 #undef PUSH_NEXT
 #undef PULL
+#undef STACK
 #undef STACK_DUMMY
+#undef LAST_PUSHED
 #undef DO_ORA
 #undef DO_AND
 #undef DO_EOR
@@ -818,9 +855,14 @@ done:
 #undef CASES_RMW
 #undef CASES_UNDOC_RMW
 #undef IMPLIED
+#undef IMPLIED_STACK
 #undef L
-#undef FETCH_AND_DISPATCH
-#undef NEXT
+#undef DISPATCH
+#undef FETCH_AFTER
+#undef NEXT_WITH
+#undef NEXT_AFTER
+#undef NEXT_DISTINCT
+#undef NEXT_AGAIN
 #undef M6502_LABEL_ROW
 
 #endif

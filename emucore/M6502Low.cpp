@@ -12,25 +12,28 @@ struct M6502LowBus : M6502KeptBus<M6502LowBus<kConsole>, kConsole>
   using Base = M6502KeptBus<M6502LowBus<kConsole>, kConsole>;
   using Base::Base;
 
-  M6502_INLINE void flush(M6502&) { this->flushSystem(); }
-  M6502_INLINE uInt8 read(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
-  M6502_INLINE void write(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
+  M6502_INLINE uInt16 lastAddress(M6502&) const { return 0; }
+  M6502_INLINE void flush(M6502&, uInt16) { this->flushSystem(); }
+  M6502_INLINE uInt8 read(M6502& cpu, uInt16 address, uInt16) { return this->peek(cpu, address); }
+  M6502_INLINE void write(M6502& cpu, uInt16 address, uInt8 value, uInt16) { this->poke(cpu, address, value); }
   M6502_INLINE uInt8 readNext(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
   M6502_INLINE void writeNext(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
+  M6502_INLINE uInt8 readAgain(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
   M6502_INLINE void writeAgain(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
-  M6502_INLINE void dummyRead(M6502&, uInt16) {}
+  M6502_INLINE void dummyRead(M6502&, uInt16, uInt16) {}
   M6502_INLINE void dummyReadNext(M6502&, uInt16) {}
-  M6502_INLINE void dummyReadBeforeWrite(M6502&, uInt16) {}
+  M6502_INLINE void dummyReadBeforeWrite(M6502&, uInt16, uInt16) {}
   M6502_INLINE void dummyWrite(M6502&, uInt16, uInt8) {}
-  M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective)
+  M6502_INLINE uInt8 readIndexed(M6502& cpu, uInt16 uncarried, uInt16 effective, uInt16)
   {
     if(uncarried != effective)
       this->pendingCycles += this->cyclesPerAccess();
     return this->peek(cpu, effective);
   }
-  M6502_INLINE void branch(M6502&, uInt16 pc, uInt16 target)
+  M6502_INLINE uInt16 branch(M6502&, uInt16 pc, uInt16 target)
   {
     this->pendingCycles += ((pc ^ target) & 0xFF00) ? 2 * this->cyclesPerAccess() : this->cyclesPerAccess();
+    return pc;
   }
   M6502_INLINE void fetched(uInt32 instructionCycles) { this->pendingCycles += instructionCycles; }
   static constexpr bool kEveryCycle = false;
