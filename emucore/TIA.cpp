@@ -303,6 +303,7 @@ TIA::TIA(Console& console, Settings& settings)
     myStuckNextLine(0),
     myFrameDimmed(false),
     myDrawingDeferred(false),
+    myDeferralAllowed(true),
     myDeferredClock(kLongAgo),
     myDeferredMotionClock(kLongAgo),
     myWriteLine(0),
@@ -452,7 +453,7 @@ void TIA::emulateFrame()
 
   myFrameInProgress = true;
   myDeferredClock = myDeferredMotionClock = kLongAgo;
-  myDrawingDeferred = true;
+  myDrawingDeferred = myDeferralAllowed;
   mySystem->m6502().execute(kFrameInstructionBudget);
   myDrawingDeferred = false;
   // What the accesses that let the drawing run on would have done, so that the picture
@@ -460,6 +461,7 @@ void TIA::emulateFrame()
   renderUpTo(myDeferredClock);
   if(myStuckObjects)
     applyStuckMotion(myDeferredMotionClock);
+  myDeferredClock = myDeferredMotionClock = kLongAgo;
 
   myScanline = Int32(scanlines());
 
@@ -737,6 +739,55 @@ void TIA::locate(Int64 sinceFrameStart, Int64& line, uInt32& hpos)
   hpos = uInt32(offset);
 }
 
+// Whether the write of `value` to register `a` (not one of leavesPictureAlone's) at
+// `clock` (`hpos` on its line) leaves every field the drawing reads as it is, so that
+// drawing on past it gives the same picture as finishing the old one first. Mostly the
+// same value again (kernels rewrite PF1/PF2, GRP0/GRP1 and ENAxx on every line), and the
+// motion registers once the HMOVE ripple is over. Conservative: false whenever unsure.
+// The conditions hold before and after the drawing up to the write: drawing changes only
+// the collision latches, the line's playfield mask and player rows (endOfLine) and the
+// positions of stuck objects.
+bool TIA::keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) const
+{
+  switch(a)
+  {
+    case 0x01: return value == myVBLANK;
+    // NUSIZ also ends a reset's "first copy on the next line" (skipFirst).
+    case 0x04:
+      return value == myNUSIZ0 && myPlayer0Mask == TIATables::playerRow(uInt32(myPOSP0), false, value);
+    case 0x05:
+      return value == myNUSIZ1 && myPlayer1Mask == TIATables::playerRow(uInt32(myPOSP1), false, value);
+    case 0x06: case 0x07: case 0x08: case 0x09:
+    {
+      static const int ourIndex[4] = { 2, 3, 1, 0 };
+      return myColors[ourIndex[a - 0x06]] == replicate(colorValue(value));
+    }
+    // Up to the middle of the line CTRLPF also sets the line's reflection.
+    case 0x0A:
+      return value == myCTRLPF && (hpos > 146 || myPlayfieldMask == TIATables::PlayfieldBits[value & 1]);
+    case 0x0B: return bool(value & 0x08) == myREFP0;
+    case 0x0C: return bool(value & 0x08) == myREFP1;
+    case 0x0D: return (myPF & 0x0000F) == (uInt32(value) >> 4);
+    case 0x0E: return (myPF & 0x00FF0) == (uInt32(value) << 4);
+    case 0x0F: return (myPF & 0xFF000) == (uInt32(value) << 12);
+    // GRP0 and GRP1 also copy the other player's (and GRP1 the ball's) delayed value.
+    case 0x1B: return value == myGRP0 && myDGRP1 == myGRP1;
+    case 0x1C: return value == myGRP1 && myDGRP0 == myGRP0 && myDENABL == myENABL;
+    case 0x1D: return bool(value & 0x02) == myENAM0;
+    case 0x1E: return bool(value & 0x02) == myENAM1;
+    case 0x1F: return bool(value & 0x02) == myENABL;
+    // After the ripple's last compare a motion value only waits for the next HMOVE.
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x2B:
+      return motionRippleOver(clock);
+    case 0x25: return bool(value & 0x01) == myVDELP0;
+    case 0x26: return bool(value & 0x01) == myVDELP1;
+    case 0x27: return bool(value & 0x01) == myVDELBL;
+    case 0x28: return bool(value & 0x02) == myRESMP0;
+    case 0x29: return bool(value & 0x02) == myRESMP1;
+    default:   return false;
+  }
+}
+
 void TIA::poke(uInt16 addr, uInt8 value)
 {
   const uInt32 a = addr & 0x3F;
@@ -752,14 +803,17 @@ void TIA::poke(uInt16 addr, uInt8 value)
   // The picture is finished with the old value up to where the write takes effect.
   // While a frame runs, writes that change nothing the picture is drawn from let the
   // drawing run on, so the span being drawn is not split; emulateFrame catches up.
-  if(myDrawingDeferred && leavesPictureAlone(a))
+  // A deferred write may reach further than the next access (a delay of up to 8 clocks,
+  // and M6502Low gives every access of an instruction the same clock): that access
+  // draws up to where the deferred one would have.
+  if(myDrawingDeferred && (leavesPictureAlone(a) || keepsDrawingState(a, value, hpos, clock)))
   {
-    myDeferredClock = clock + delay;
+    myDeferredClock = std::max(myDeferredClock, clock + delay);
     myDeferredMotionClock = clock;
   }
   else
   {
-    renderUpTo(clock + delay);
+    renderUpTo(std::max(myDeferredClock, clock + delay));
     if(myStuckObjects)
       applyStuckMotion(clock);
   }
@@ -821,11 +875,8 @@ void TIA::poke(uInt16 addr, uInt8 value)
 
     case 0x06: case 0x07: case 0x08: case 0x09:   // COLUP0, COLUP1, COLUPF, COLUBK
     {
-      uInt8 color = value & 0xFE;
-      if(myColorLoss && (myLastFrameLines & 1))
-        color |= 0x01;
       static const int ourIndex[4] = { 2, 3, 1, 0 };
-      myColors[ourIndex[a - 0x06]] = replicate(color);
+      myColors[ourIndex[a - 0x06]] = replicate(colorValue(value));
       break;
     }
 
@@ -1091,6 +1142,12 @@ void TIA::startMotion(Int64 clock, uInt32 hpos)
   myStuckObjects = 0;
 }
 
+bool TIA::motionRippleOver(Int64 clock) const
+{
+  // The first compare still to come in motionWrite is past the last one.
+  return clock - myHmoveClock >= kFirstCompare + 4 * Int64(kMotionSteps - 1);
+}
+
 uInt32 TIA::effectivePulses(uInt32 from, uInt32 to) const
 {
   // The line of the last extra clocks (the HMOVE's own, or the next one for an HMOVE
@@ -1205,9 +1262,9 @@ uInt8 TIA::peek(uInt16 addr)
   // the drawing run on while a frame runs, as the writes in poke do.
   const Int64 clock = 3 * Int64(mySystem->cycles());
   if(myDrawingDeferred && ((addr & 0x0F) >= 0x08 || mySystem->discardedRead()))
-    myDeferredClock = clock;
+    myDeferredClock = std::max(myDeferredClock, clock);
   else
-    renderUpTo(clock);
+    renderUpTo(std::max(myDeferredClock, clock));
 
   const uInt8 n = mySystem->getDataBusState() & 0x3F;
   const uInt16 c = myCollision;

@@ -71,6 +71,11 @@ class TIA : public Device, public MediaSource
     // TV's limit (290 NTSC, 342 PAL); tools that measure a program's frames raise it.
     void setLineLimit(Int32 lines) { myLineLimit = lines; }
 
+    // While a frame runs, accesses that need no picture let the drawing run on (on by
+    // default). Off, every access catches up first, as it does for direct users of the
+    // TIA; the frames and states are the same either way (tests compare the two).
+    void setDrawingDeferral(bool on) { myDeferralAllowed = on; }
+
     // Inspection (tests, debugging tools). None of these change anything.
     Int32 frameCount() const { return myFrameCount; }
     bool frameInProgress() const { return myFrameInProgress; }
@@ -141,10 +146,18 @@ class TIA : public Device, public MediaSource
     static constexpr uInt8 kMotionStuck = 0xFF;   // myMotionEndStep: the motion never ends
     void startMotion(Int64 clock, uInt32 hpos);
     void motionWrite(int object, uInt8 value, Int64 clock);
+    // Whether a motion register written at `clock` only waits for the next HMOVE.
+    bool motionRippleOver(Int64 clock) const;
     uInt32 effectivePulses(uInt32 from, uInt32 to) const;
     void moveObject(int object, int pixels);
     void applyStuckMotion(Int64 clock);
     uInt8 paddleInput(int jack, bool pin9, uInt8 undriven) const;
+    bool keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) const;
+    // A colour register's value as stored (PAL colour loss on odd-line frames).
+    uInt8 colorValue(uInt8 value) const
+    {
+      return uInt8((value & 0xFE) | ((myColorLoss && (myLastFrameLines & 1)) ? 0x01 : 0));
+    }
     void stopCpu();
     void readDisplayProperties();
     void computeWritePointer();
@@ -245,6 +258,7 @@ class TIA : public Device, public MediaSource
     // clock instead of drawing up to it (renderUpTo) and applying the stuck motion
     // (applyStuckMotion); emulateFrame does both after the run.
     bool myDrawingDeferred;
+    bool myDeferralAllowed;
     Int64 myDeferredClock;
     Int64 myDeferredMotionClock;
     // The line of the last register write and its distance from the frame start (locate).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,188 @@ TEST(TIAKernelTest, AccessesThatNeedNoPictureAreDrawnUpToWhenTheFrameEnds)
     for(int line = 0; line < 262; ++line)
       ASSERT_EQ(h.row(line), std::vector<uInt8>(160, 0x44)) << "line " << line;
   }
+}
+
+// A 4K program of random TIA accesses after a VSYNC, run over and over: stores of a few
+// values (half the time the one last stored there), indexed stores (M6502High's dummy
+// read first), read-modify-writes (two writes one cycle apart), pushes through the
+// stack into the TIA's mirror in page one (JSR and PHA; M6502Low gives both of a JSR's
+// writes the same clock), motion writes a few cycles after HMOVE (inside the ripple)
+// and later, collision and input reads, WSYNC. Stores and read-modify-writes go to
+// `registers` ($01-$2C when empty); `gap` > 0 puts up to gap - 1 NOPs after each access,
+// so that more is drawn between them. VSYNC only at the start.
+std::vector<uInt8> randomAccessProgram(unsigned seed, const std::vector<uInt8>& registers, uInt8 gap)
+{
+  std::mt19937 random(seed);
+  auto pick = [&random](unsigned n) { return uInt8(random() % n); };
+  uInt8 last[64] = {};
+  auto value = [&](uInt8 reg) {
+    static const uInt8 values[] = { 0x00, 0x02, 0x08, 0x35, 0xF7 };
+    if(pick(2))
+      last[reg] = values[pick(5)];
+    return last[reg];
+  };
+  std::vector<uInt8> rom = {
+    0x78, 0xD8,                 // sei, cld
+    0xA9, 0x02, 0x85, 0x00,     // lda #2, sta VSYNC
+    0x85, 0x02, 0x85, 0x02, 0x85, 0x02,   // sta WSYNC (3 lines)
+    0xA9, 0x00, 0x85, 0x00,     // lda #0, sta VSYNC
+  };
+  auto emit = [&rom](std::initializer_list<uInt8> bytes) { rom.insert(rom.end(), bytes); };
+  while(rom.size() < 0xF00)
+  {
+    const uInt8 reg = registers.empty() ? uInt8(1 + pick(0x2C)) : registers[pick(unsigned(registers.size()))];
+    switch(pick(9))
+    {
+      case 0: case 1: emit({ 0xA9, value(reg), 0x85, reg }); break;               // lda #v, sta reg
+      case 2: emit({ 0xA9, value(reg), 0xA2, reg, 0x95, 0x00 }); break;           // lda #v, ldx #reg, sta $00,x
+      case 3:                                                                     // inc/dec/asl/lsr/rol/ror reg
+      {
+        static const uInt8 rmw[] = { 0xE6, 0xC6, 0x06, 0x46, 0x26, 0x66 };
+        emit({ rmw[pick(6)], reg });
+        break;
+      }
+      case 4:                                                                     // ldx #s, txs, jsr (next)
+      {
+        // Often onto PF0 and REFP1 or REFP0 and CTRLPF: the first write's delay is the
+        // longer one.
+        static const uInt8 pairs[] = { 0x0D, 0x0B };
+        const uInt8 sp = pick(2) ? pick(0x40) : pairs[pick(2)];
+        const uInt32 next = 0xF000 + uInt32(rom.size()) + 6;
+        emit({ 0xA2, sp, 0x9A, 0x20, uInt8(next), uInt8(next >> 8) });
+        break;
+      }
+      case 5: emit({ 0xA9, value(reg), 0xA2, reg, 0x9A, 0x48, 0x48 }); break;     // lda #v, ldx #s, txs, pha, pha
+      case 6: emit({ pick(2) ? uInt8(0xA5) : uInt8(0x24), pick(16) }); break;     // lda/bit reg (reads)
+      case 7: emit({ 0x85, 0x02 }); break;                                        // sta WSYNC
+      default:                                                                    // sta HMOVE, nops, sta HMxx
+      {
+        const uInt8 motion = uInt8(0x20 + pick(5));
+        emit({ 0x85, 0x2A });
+        for(uInt8 n = pick(12); n > 0; --n)
+          emit({ 0xEA });
+        emit({ 0xA9, value(motion), 0x85, motion });
+        break;
+      }
+    }
+    for(uInt8 n = gap ? pick(gap) : 0; n > 0; --n)
+      emit({ 0xEA });
+  }
+  emit({ 0x4C, 0x00, 0xF0 });   // jmp $F000
+  rom.resize(4096, 0xEA);
+  rom[0xFFC] = 0x00; rom[0xFFD] = 0xF0;
+  rom[0xFFE] = 0x00; rom[0xFFF] = 0xF0;
+  return rom;
+}
+
+// Program bytes put together: code + nops(n) (n NOPs, 2n cycles) + code.
+typedef std::vector<uInt8> Bytes;
+Bytes operator+(Bytes a, const Bytes& b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes nops(int n) { return Bytes(size_t(n), 0xEA); }
+
+// A program that runs `setup` once and then frames of a VSYNC and 192 lines of
+// "sta WSYNC, `line`" with Y counting the lines down (192..1).
+Bytes lineKernel(const Bytes& setup, const Bytes& line)
+{
+  Bytes rom = Bytes{ 0x78, 0xD8 } + setup;   // sei, cld
+  const uInt32 frame = 0xF000 + uInt32(rom.size());
+  const Bytes vsync = {
+    0xA9, 0x02, 0x85, 0x00, 0x85, 0x02, 0x85, 0x02, 0x85, 0x02,   // VSYNC for 3 lines
+    0xA9, 0x00, 0x85, 0x00, 0xA0, 0xC0,                           // ldy #192
+    0x85, 0x02,                                                   // loop: sta WSYNC
+  };
+  rom = rom + vsync + line + Bytes{ 0x88, 0xD0, uInt8(-int(line.size()) - 5),   // dey, bne loop
+                                    0x4C, uInt8(frame), uInt8(frame >> 8) };   // jmp frame
+  rom.resize(4096, 0xEA);
+  rom[0xFFC] = 0x00; rom[0xFFD] = 0xF0;
+  return rom;
+}
+
+// Accesses that need no picture (and writes that change nothing the picture is drawn
+// from) let the drawing run on while a frame runs. That must give exactly the frames,
+// collisions and machine states of catching up at every access, on both interpreters.
+// Besides random programs and three kernels, lines where a write of the value a
+// register holds already still changes the picture from where it takes effect:
+TEST(TIAKernelTest, DrawingOnPastAccessesGivesWhatCatchingUpAtEachGives)
+{
+  // Players with their delayed copies and resets; the playfield with its reflection
+  // and the ball; objects in motion.
+  const std::vector<uInt8> players = { 0x02, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x10, 0x11,
+                                       0x1B, 0x1C, 0x1F, 0x25, 0x26, 0x27 };
+  const std::vector<uInt8> playfield = { 0x02, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x14, 0x1C, 0x1F, 0x27 };
+  const std::vector<uInt8> motion = { 0x02, 0x04, 0x05, 0x12, 0x13, 0x14, 0x1D, 0x1E, 0x1F,
+                                      0x20, 0x21, 0x22, 0x23, 0x24, 0x28, 0x29, 0x2A, 0x2B };
+  // Set-up: sta WSYNC, 15 nops, sta RESxx: the object at about pixel 33.
+  auto place = [](uInt8 reset) { return Bytes{ 0x85, 0x02 } + nops(15) + Bytes{ 0x85, reset }; };
+  struct Case { std::string name; std::vector<uInt8> rom; Props props; };
+  const Case cases[] = {
+    { "random 1", randomAccessProgram(1, {}, 0), {} },
+    { "random 2", randomAccessProgram(2, {}, 0), {} },
+    { "random 3", randomAccessProgram(3, {}, 8), {} },
+    { "random 4, PAL", randomAccessProgram(4, {}, 0), { { "Display.Format", "PAL" } } },
+    { "random 5, HMOVE blanks", randomAccessProgram(5, {}, 0), { { "Emulation.HmoveBlanks", "YES" } } },
+    { "random players", randomAccessProgram(6, players, 8), {} },
+    { "random playfield", randomAccessProgram(8, playfield, 8), {} },
+    { "random motion", randomAccessProgram(10, motion, 8), {} },
+    { "random motion, wide gaps", randomAccessProgram(11, motion, 16), {} },
+    { "tia_busy", TiaHarness::kernel("tia_busy"), {} },
+    { "tia_ripple", TiaHarness::kernel("tia_ripple"), {} },
+    { "tia_resp", TiaHarness::kernel("tia_resp"), {} },
+    // GRP1 (X, the same each line) in the middle of a quad-width delayed player 0 whose
+    // GRP0 (Y) was written in the blank: the new graphics show from the GRP1 write on.
+    { "GRP1 copies GRP0",
+      lineKernel(Bytes{ 0xA9, 0x86, 0x85, 0x06, 0xA9, 0x07, 0x85, 0x04, 0xA9, 0x01, 0x85, 0x25, 0xA2, 0x81 } + place(0x10),
+                 Bytes{ 0x98, 0x85, 0x1B } + nops(16) + Bytes{ 0x86, 0x1C }), {} },
+    { "GRP0 copies GRP1",
+      lineKernel(Bytes{ 0xA9, 0xC8, 0x85, 0x07, 0xA9, 0x07, 0x85, 0x05, 0xA9, 0x01, 0x85, 0x26, 0xA2, 0x81 } + place(0x11),
+                 Bytes{ 0x98, 0x85, 0x1C } + nops(16) + Bytes{ 0x86, 0x1B }), {} },
+    // The same with the delayed ball (8 wide) turned on and off by ENABL (Y) every two lines.
+    { "GRP1 copies ENABL",
+      lineKernel(Bytes{ 0xA9, 0x44, 0x85, 0x08, 0xA9, 0x30, 0x85, 0x0A, 0xA9, 0x01, 0x85, 0x27, 0xA2, 0x81 } + place(0x14),
+                 Bytes{ 0x98, 0x85, 0x1F } + nops(16) + Bytes{ 0x86, 0x1C }), {} },
+    // VDELBL (Y & 1) changed after the ball (ENABL on, the delayed copy off) and a
+    // background write (Y) before it: the ball shows on every other line.
+    { "VDELBL after the ball",
+      lineKernel(Bytes{ 0xA9, 0x44, 0x85, 0x08, 0xA9, 0x30, 0x85, 0x0A, 0xA9, 0x02, 0x85, 0x1F } + place(0x14),
+                 Bytes{ 0x98, 0x85, 0x09 } + nops(14) + Bytes{ 0x98, 0x29, 0x01, 0x85, 0x27 }), {} },
+    // RESP0 in the blank, RESP0 again inside the copy shown there (its new copy waits for
+    // the next line), then NUSIZ0 the same again: that ends the wait.
+    { "NUSIZ0 after RESP0",
+      lineKernel(Bytes{ 0xA9, 0x86, 0x85, 0x06, 0xA9, 0x07, 0x85, 0x04, 0xA9, 0xFF, 0x85, 0x1B, 0xA2, 0x07 },
+                 nops(9) + Bytes{ 0x85, 0x10 } + nops(3) + Bytes{ 0x85, 0x10 } +
+                 nops(10) + Bytes{ 0x86, 0x04 }), {} },
+    // CTRLPF's reflection bit (Y & 1) written past the middle of the line, where it waits
+    // for the next line, and written again (the same) at the next line's start.
+    { "CTRLPF again after a late change",
+      lineKernel(Bytes{ 0xA9, 0x44, 0x85, 0x08, 0xA9, 0xF0, 0x85, 0x0D, 0xA9, 0xC3, 0x85, 0x0E },
+                 Bytes{ 0x85, 0x0A, 0x98, 0x29, 0x01 } + nops(22) + Bytes{ 0x85, 0x0A }), {} },
+  };
+  auto state = [](TiaHarness& h) {
+    Serializer out;
+    out.openMemory();
+    EXPECT_TRUE(h.system().saveState("cmp", out));
+    return out.data();
+  };
+  for(const TiaHarness::Cpu cpu : { TiaHarness::Cpu::High, TiaHarness::Cpu::Low })
+    for(const Case& c : cases)
+    {
+      const std::string what = c.name + (cpu == TiaHarness::Cpu::High ? ", M6502High" : ", M6502Low");
+      TiaHarness on(c.props, c.rom, "standard", cpu), off(c.props, c.rom, "standard", cpu);
+      off.tia().setDrawingDeferral(false);
+      for(int frame = 0; frame < 6; ++frame)
+      {
+        on.frame();
+        off.frame();
+        ASSERT_TRUE(std::equal(on.tia().currentFrame(), on.tia().currentFrame() + TIA::kFrameBytes,
+                               off.tia().currentFrame())) << what << ", frame " << frame;
+        ASSERT_EQ(on.tia().collisions(), off.tia().collisions()) << what << ", frame " << frame;
+        ASSERT_EQ(state(on), state(off)) << what << ", frame " << frame;
+      }
+    }
 }
 
 TEST(TIAKernelTest, PaddleChargeTimeAfterTheVblankDump)

@@ -4,6 +4,7 @@
 #include "Console.hpp"
 #include "Event.hpp"
 #include "M6502High.hpp"
+#include "M6502Low.hpp"
 #include "M6532.hpp"
 #include "Properties.hpp"
 #include "Settings.hpp"
@@ -29,7 +30,8 @@ std::vector<uInt8> idleRom()
 
 }  // namespace
 
-TiaHarness::TiaHarness(const PropertyList& overrides, std::vector<uInt8> rom, const std::string& palette)
+TiaHarness::TiaHarness(const PropertyList& overrides, std::vector<uInt8> rom, const std::string& palette,
+                       Cpu cpu)
   : mySettings(new Settings(nullptr)),
     myEvent(new Event()),
     mySystem(nullptr),
@@ -50,7 +52,7 @@ TiaHarness::TiaHarness(const PropertyList& overrides, std::vector<uInt8> rom, co
     rom = idleRom();
 
   mySystem = new System(13, 6);
-  myCpu = new M6502High(1);
+  myCpu = cpu == Cpu::High ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
   M6532* riot = new M6532(*myConsole);
   myTIA = new TIA(*myConsole, *mySettings);
   Cartridge* cart = Cartridge::build(rom.data(), uInt32(rom.size()), myConsole->properties());

@@ -18,8 +18,8 @@ class Settings;
 class System;
 class TIA;
 
-// A machine built from its parts for TIA tests: System(13, 6), M6502High, M6532, TIA
-// and a cartridge, attached in the console's order and reset. The console is a
+// A machine built from its parts for TIA tests: System(13, 6), M6502High (or M6502Low),
+// M6532, TIA and a cartridge, attached in the console's order and reset. The console is a
 // parts-only Console (controllers and switches from the properties).
 //
 // Two ways to drive it:
@@ -33,8 +33,9 @@ class TiaHarness
 
     // Properties start from the defaults with YStart 0 and Height 262 (every line of an
     // NTSC frame is kept), then the given overrides.
+    enum class Cpu { High, Low };
     explicit TiaHarness(const PropertyList& properties = {}, std::vector<uInt8> rom = {},
-                        const std::string& palette = "standard");
+                        const std::string& palette = "standard", Cpu cpu = Cpu::High);
     ~TiaHarness();
     TiaHarness(const TiaHarness&) = delete;
     TiaHarness& operator=(const TiaHarness&) = delete;
