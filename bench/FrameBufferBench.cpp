@@ -5,7 +5,8 @@
 // the frontend's screen and shown with flip(), at the display's own depth (on Xvfb
 // -screen 0 1024x768x24 the 32-bit path, x16 the handheld's 16-bit one). It needs DISPLAY
 // and a home directory made by scripts/make-home as the working directory (font, skin);
-// without them it is skipped.
+// without them it is skipped. playedFrame: the same in play, where the frontend's frame
+// host shows only what changed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -117,5 +118,45 @@ void shownFrame(benchmark::State& state)
 }
 
 BENCHMARK(shownFrame)->Unit(benchmark::kMicrosecond);
+
+// playedFrame: a frame of a game as the program shows it in play, through the frontend's
+// frame host: only the lines that changed are drawn and sent (0, 20 of 210 lines as in a
+// game where a few objects move, or all of them).
+void playedFrame(benchmark::State& state)
+{
+  if(!std::getenv("DISPLAY") || access("font.ttf", R_OK) != 0 || access("graphics", R_OK) != 0)
+  {
+    state.SkipWithError("needs DISPLAY and a home directory from scripts/make-home");
+    return;
+  }
+  frontend_set_clock(still_clock, no_sleep);
+  frontend_defaults();
+  if(!screen_init())
+  {
+    state.SkipWithError("no screen");
+    return;
+  }
+  const uInt32 changed = uInt32(state.range(0));
+  FrameBuffer::Host& host = frontend_frame_host();
+  {
+    FrameHost unused(nullptr);
+    BenchFrame frame(unused);
+    frame.fb.setHost(&host);
+    frame.fb.setScreenTracker(&frontend_screen_tracker());
+    uInt8 step = 0;
+    for(auto _ : state)
+    {
+      ++step;
+      for(uInt32 i = 0; i < changed; ++i)
+        frame.source.cur(i * 210 / changed, step % 160) ^= 2;
+      frame.fb.renderNormal();
+      host.flip();
+    }
+  }
+  state.SetLabel(std::to_string(changed) + " lines changed, display " +
+                 std::to_string(SDL_GetVideoSurface()->format->BitsPerPixel) + "-bit");
+}
+
+BENCHMARK(playedFrame)->Arg(0)->Arg(20)->Arg(210)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
