@@ -46,6 +46,30 @@ constexpr bool leavesPictureAlone(uInt32 a)
   return a == 0x02 || a == 0x03 || (a >= 0x15 && a <= 0x1A) || a >= 0x2D;
 }
 
+// Zeroes 1..8 bytes with two overlapping fixed-size stores: a fill of unknown length
+// is compiled to a block store (rep stos) that takes longer to start than that.
+inline void clearShort(uInt8* p, uInt32 n)
+{
+  if(n >= 4)
+  {
+    std::memset(p, 0, 4);
+    std::memset(p + n - 4, 0, 4);
+  }
+  else if(n >= 2)
+  {
+    std::memset(p, 0, 2);
+    std::memset(p + n - 2, 0, 2);
+  }
+  else
+    *p = 0;
+}
+
+// HMP0-HMBL and HMCLR.
+constexpr bool isMotionRegister(uInt32 a)
+{
+  return (a >= 0x20 && a <= 0x24) || a == 0x2B;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -590,7 +614,7 @@ void TIA::renderUpTo(Int64 clock)
     if(myHmoveBlankActive && f <= 75 && stored <= 75)
     {
       if(f >= stored)
-        std::memset(start, 0, 76 - f);
+        clearShort(start, 76 - f);
       if(n + f > 75)
         myHmoveBlankActive = false;
     }
@@ -747,6 +771,8 @@ void TIA::locate(Int64 sinceFrameStart, Int64& line, uInt32& hpos)
 // The conditions hold before and after the drawing up to the write: drawing changes only
 // the collision latches, the line's playfield mask and player rows (endOfLine) and the
 // positions of stuck objects.
+// Inlined into poke: a call of its own cost as much as the check.
+inline __attribute__((always_inline))
 bool TIA::keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) const
 {
   switch(a)
@@ -754,9 +780,11 @@ bool TIA::keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) con
     case 0x01: return value == myVBLANK;
     // NUSIZ also ends a reset's "first copy on the next line" (skipFirst).
     case 0x04:
-      return value == myNUSIZ0 && myPlayer0Mask == TIATables::playerRow(uInt32(myPOSP0), false, value);
+      return value == myNUSIZ0 &&
+             myPlayer0Mask == TIATables::playerRow(uInt32(myPOSP0), false, value);
     case 0x05:
-      return value == myNUSIZ1 && myPlayer1Mask == TIATables::playerRow(uInt32(myPOSP1), false, value);
+      return value == myNUSIZ1 &&
+             myPlayer1Mask == TIATables::playerRow(uInt32(myPOSP1), false, value);
     case 0x06: case 0x07: case 0x08: case 0x09:
     {
       static const int ourIndex[4] = { 2, 3, 1, 0 };
@@ -764,7 +792,8 @@ bool TIA::keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) con
     }
     // Up to the middle of the line CTRLPF also sets the line's reflection.
     case 0x0A:
-      return value == myCTRLPF && (hpos > 146 || myPlayfieldMask == TIATables::PlayfieldBits[value & 1]);
+      return value == myCTRLPF &&
+             (hpos > 146 || myPlayfieldMask == TIATables::PlayfieldBits[value & 1]);
     case 0x0B: return bool(value & 0x08) == myREFP0;
     case 0x0C: return bool(value & 0x08) == myREFP1;
     case 0x0D: return (myPF & 0x0000F) == (uInt32(value) >> 4);
@@ -796,6 +825,12 @@ void TIA::poke(uInt16 addr, uInt8 value)
   uInt32 hpos;
   locate(clock - myFrameStartClock, line, hpos);
 
+  if(line > myLineLimit)
+  {
+    stopCpu();
+    myFrameInProgress = false;
+  }
+
   Int32 delay = TIATables::RegisterDelays[a];
   if(delay < 0)
     delay = Int32(TIATables::PlayfieldDelays[(hpos / 3) & 3]);
@@ -810,18 +845,15 @@ void TIA::poke(uInt16 addr, uInt8 value)
   {
     myDeferredClock = std::max(myDeferredClock, clock + delay);
     myDeferredMotionClock = clock;
+    // The same value again has nothing to store; a motion value still has.
+    if(!leavesPictureAlone(a) && !isMotionRegister(a))
+      return;
   }
   else
   {
     renderUpTo(std::max(myDeferredClock, clock + delay));
     if(myStuckObjects)
       applyStuckMotion(clock);
-  }
-
-  if(line > myLineLimit)
-  {
-    stopCpu();
-    myFrameInProgress = false;
   }
 
   switch(a)

@@ -410,7 +410,8 @@ TEST(TIAKernelTest, AccessesThatNeedNoPictureAreDrawnUpToWhenTheFrameEnds)
 // and later, collision and input reads, WSYNC. Stores and read-modify-writes go to
 // `registers` ($01-$2C when empty); `gap` > 0 puts up to gap - 1 NOPs after each access,
 // so that more is drawn between them. VSYNC only at the start.
-std::vector<uInt8> randomAccessProgram(unsigned seed, const std::vector<uInt8>& registers, uInt8 gap)
+std::vector<uInt8> randomAccessProgram(unsigned seed, const std::vector<uInt8>& registers,
+                                       uInt8 gap)
 {
   std::mt19937 random(seed);
   auto pick = [&random](unsigned n) { return uInt8(random() % n); };
@@ -430,7 +431,8 @@ std::vector<uInt8> randomAccessProgram(unsigned seed, const std::vector<uInt8>& 
   auto emit = [&rom](std::initializer_list<uInt8> bytes) { rom.insert(rom.end(), bytes); };
   while(rom.size() < 0xF00)
   {
-    const uInt8 reg = registers.empty() ? uInt8(1 + pick(0x2C)) : registers[pick(unsigned(registers.size()))];
+    const uInt8 reg = registers.empty() ? uInt8(1 + pick(0x2C))
+                                        : registers[pick(unsigned(registers.size()))];
     switch(pick(9))
     {
       case 0: case 1: emit({ 0xA9, value(reg), 0x85, reg }); break;               // lda #v, sta reg
@@ -512,7 +514,8 @@ TEST(TIAKernelTest, DrawingOnPastAccessesGivesWhatCatchingUpAtEachGives)
   // and the ball; objects in motion.
   const std::vector<uInt8> players = { 0x02, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x10, 0x11,
                                        0x1B, 0x1C, 0x1F, 0x25, 0x26, 0x27 };
-  const std::vector<uInt8> playfield = { 0x02, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x14, 0x1C, 0x1F, 0x27 };
+  const std::vector<uInt8> playfield = { 0x02, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x14,
+                                         0x1C, 0x1F, 0x27 };
   const std::vector<uInt8> motion = { 0x02, 0x04, 0x05, 0x12, 0x13, 0x14, 0x1D, 0x1E, 0x1F,
                                       0x20, 0x21, 0x22, 0x23, 0x24, 0x28, 0x29, 0x2A, 0x2B };
   // Set-up: sta WSYNC, 15 nops, sta RESxx: the object at about pixel 33.
