@@ -1,8 +1,9 @@
 // The span drawers against the drawing rule applied one pixel at a time: for every pixel,
 // E = the objects whose shape covers it, the collision latches gather CollisionTable[E]
 // and the pixel is the colour register priority[E] names. Lines are drawn in spans cut
-// by register writes that change nothing (so spans start and end at every offset and
-// have every length), over random and chosen register states.
+// by register writes (a new background colour, or a register written with the value it
+// has), so spans start and end at every offset and have every length, over random and
+// chosen register states.
 #include "TiaHarness.hpp"
 
 #include "TIA.hpp"
@@ -23,8 +24,7 @@ enum Reg : uInt8
   NUSIZ0 = 0x04, NUSIZ1 = 0x05, COLUP0 = 0x06, COLUP1 = 0x07, COLUPF = 0x08, COLUBK = 0x09,
   CTRLPF = 0x0A, REFP0 = 0x0B, REFP1 = 0x0C, PF0 = 0x0D, PF1 = 0x0E, PF2 = 0x0F,
   RESP0 = 0x10, RESP1 = 0x11, RESM0 = 0x12, RESM1 = 0x13, RESBL = 0x14,
-  GRP0 = 0x1B, GRP1 = 0x1C, ENAM0 = 0x1D, ENAM1 = 0x1E, ENABL = 0x1F, CXCLR = 0x2C,
-  UNUSED = 0x2D
+  GRP0 = 0x1B, GRP1 = 0x1C, ENAM0 = 0x1D, ENAM1 = 0x1E, ENABL = 0x1F, CXCLR = 0x2C
 };
 
 const uInt8 kColours[4] = { 0x02, 0x44, 0x86, 0xC8 };   // COLUBK, COLUPF, COLUP0, COLUP1
@@ -39,7 +39,14 @@ struct LineState
   uInt8 pf0 = 0, pf1 = 0, pf2 = 0;
   int reset[5] = { 0, 0, 0, 0, 0 };   // hpos of RESP0, RESP1, RESM0, RESM1, RESBL
   std::vector<int> splits;            // hpos where a span ends (68..227)
+  // Filled while drawing: the background colour from each column on (the splits made
+  // by a write at their own clock change it, so that a drawer storing outside its span
+  // shows).
+  std::vector<std::pair<int, uInt8>> backgrounds;
 };
+
+// Background colours for the splits, none of them another object's colour.
+const uInt8 kBackgrounds[4] = { 0x0E, 0x22, 0x5A, 0xA2 };
 
 uInt8 reversed(uInt8 v)
 {
@@ -97,7 +104,12 @@ Reference drawByTheRule(const LineState& s, const TIA& tia)
     if((s.objects & TIA::BLBit) && bl[x]) e |= TIA::BLBit;
     if((s.objects & TIA::PFBit) && playfieldAt(s, x)) e |= TIA::PFBit;
     r.latches |= TIATables::CollisionTable[e];
-    r.pixels.push_back(kColours[priority[x >= 80 ? 1 : 0][e | modes]]);
+    const uInt8 index = priority[x >= 80 ? 1 : 0][e | modes];
+    uInt8 background = kColours[0];
+    for(const auto& b : s.backgrounds)
+      if(b.first <= x)
+        background = b.second;
+    r.pixels.push_back(index == 0 ? background : kColours[index]);
   }
   return r;
 }
@@ -113,7 +125,7 @@ struct Clocks
 
 // Draws line `line` in spans ending at s.splits (line - 1 carries the resets) and returns
 // what the TIA drew and latched, with the state written exactly as described.
-Reference drawInSpans(TiaHarness& h, int line, const LineState& s)
+Reference drawInSpans(TiaHarness& h, int line, LineState& s)
 {
   const Clocks clocks(h.tia());
   static const Reg resets[5] = { RESP0, RESP1, RESM0, RESM1, RESBL };
@@ -128,8 +140,9 @@ Reference drawInSpans(TiaHarness& h, int line, const LineState& s)
 
   // Everything else in the horizontal blank of the drawn line, before pixel 0.
   h.at(line, clocks.phase);
+  const std::vector<uInt8> untouched = h.row(line);
   const std::pair<Reg, uInt8> writes[] = {
-    { NUSIZ0, s.nusiz0 }, { NUSIZ1, s.nusiz1 }, { CTRLPF, s.ctrlpf },
+    { COLUBK, kColours[0] }, { NUSIZ0, s.nusiz0 }, { NUSIZ1, s.nusiz1 }, { CTRLPF, s.ctrlpf },
     { REFP0, uInt8(s.refp0 ? 0x08 : 0) }, { REFP1, uInt8(s.refp1 ? 0x08 : 0) },
     { PF0, s.pf0 }, { PF1, s.pf1 }, { PF2, s.pf2 },
     { GRP0, s.grp0 }, { GRP1, s.grp1 },
@@ -144,10 +157,12 @@ Reference drawInSpans(TiaHarness& h, int line, const LineState& s)
     h.advance(1);
   }
 
-  // A span ends at a write's clock plus its delay: 0 for the unused address, 1 for
-  // REFP0 and 8 for NUSIZ0 (both written with the value they have). A split whose
-  // write would come before the previous one is left out.
-  int lastWrite = clocks.phase + 3 * 14;
+  // A span ends at a write's clock plus its delay: 0 for COLUBK (a new background from
+  // there), 1 for REFP0 and 8 for NUSIZ0 (both written with the value they have). A
+  // split whose write would come before the previous one is left out.
+  int lastWrite = clocks.phase + 3 * 15;
+  s.backgrounds.clear();
+  int drawnTo = 0;
   for(int split : s.splits)
   {
     const int delay = (split - clocks.phase + 3) % 3 == 0 ? 0 : (split - clocks.phase + 3) % 3 == 1 ? 1 : 8;
@@ -156,13 +171,26 @@ Reference drawInSpans(TiaHarness& h, int line, const LineState& s)
       continue;
     h.at(line, write);
     if(delay == 0)
-      h.poke(UNUSED, 0);
+    {
+      const uInt8 colour = kBackgrounds[s.backgrounds.size() % 4];
+      h.poke(COLUBK, colour);
+      s.backgrounds.push_back({ split - 68, colour });
+    }
     else if(delay == 1)
       h.poke(REFP0, s.refp0 ? 0x08 : 0);
     else
       h.poke(NUSIZ0, s.nusiz0);
     lastWrite = write;
+    drawnTo = split - 68;
   }
+  // Nothing is stored past the last span drawn so far.
+  const std::vector<uInt8> partly = h.row(line);
+  for(int x = drawnTo; x < 160; ++x)
+    if(partly[size_t(x)] != untouched[size_t(x)])
+    {
+      ADD_FAILURE() << "pixel " << x << " stored before its span was drawn (drawn up to " << drawnTo << ")";
+      break;
+    }
   h.at(line + 1, clocks.cycleAtOrAfter(0));
   h.sync();
 
@@ -187,7 +215,7 @@ std::string describe(const LineState& s)
 }
 
 // Compares one line; returns false (after reporting) when it differs.
-bool drawsAsTheRule(TiaHarness& h, int line, const LineState& s)
+bool drawsAsTheRule(TiaHarness& h, int line, LineState s)
 {
   const Reference drawn = drawInSpans(h, line, s);
   const Reference rule = drawByTheRule(s, h.tia());
