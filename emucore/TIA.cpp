@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -132,10 +131,9 @@ struct TIA::Drawing
   // The fields used are read into locals once and `out` is declared unaliased: a byte
   // store may alias anything, so otherwise each field would be reloaded for every pixel.
   //
-  // Spans are drawn in blocks of eight pixels; a block at an end of the span is drawn
-  // in part (and with the playfield every block starts at a multiple of 4), and only
-  // the few pixels where a block would run past the end of the line are drawn one at a
-  // time by the rule. In each block of eight,
+  // Pixels are drawn one at a time by that rule in spans shorter than eight and, with
+  // the playfield, up to a column that is a multiple of 4 and after the last whole
+  // block of eight (without it the last block ends the span). In each block of eight,
   // where no two objects overlap the pixel is the colour of the one object there (or the
   // background) and nothing collides, so the block is a chain of selects; a block where
   // objects overlap is drawn by the rule from the object bits gathered for it.
@@ -185,113 +183,77 @@ struct TIA::Drawing
       }
     };
 
-    const uInt64 background = spread(colourOf(0));
-    const uInt64 onPF = spread(colourOf(PFBit & Objects));
-    const uInt64 onBL = spread(colourOf(BLBit & Objects));
-    const uInt64 onP1 = spread(colourOf(P1Bit & Objects));
-    const uInt64 onM1 = spread(colourOf(M1Bit & Objects));
-    const uInt64 onP0 = spread(colourOf(P0Bit & Objects));
-    const uInt64 onM0 = spread(colourOf(M0Bit & Objects));
-    const uInt64 g0 = spread(grp0), g1 = spread(grp1);
-    // The block of eight pixels from column c (c + 8 <= 160), of which those from
-    // `from` to `to` - 1 are drawn (Part: not all eight, and c may lie before the span).
-    // A partial block is worked out whole; only its pixels in the span are stored, and
-    // only they add latches (objects outside can only send it the per-pixel way).
-    auto block = [&](uInt32 c, uInt32 from, uInt32 to, auto part) {
-      constexpr bool kPart = decltype(part)::value;
-      const Int32 at = Int32(c) - Int32(x);   // out index of the block's first pixel
-      // Bits (1 per byte) of the objects other than the playfield.
-      const uInt64 bl = (Objects & BLBit) ? load8(ball + c) : 0;
-      const uInt64 pl1 = (Objects & P1Bit) ? nonZeroBytes(load8(p1 + c) & g1) : 0;
-      const uInt64 ms1 = (Objects & M1Bit) ? load8(m1 + c) : 0;
-      const uInt64 pl0 = (Objects & P0Bit) ? nonZeroBytes(load8(p0 + c) & g0) : 0;
-      const uInt64 ms0 = (Objects & M0Bit) ? load8(m0 + c) : 0;
-      const uInt64 pfw = (Objects & PFBit) ? playfieldWord(pf, pfMask, c) : 0;
-      auto put = [&](uInt64 word) {
-        if constexpr(kPart)
-        {
-          uInt8 bytes[8];
-          std::memcpy(bytes, &word, 8);
-          for(uInt32 k = from; k < to; ++k)
-            out[at + Int32(k)] = bytes[k];
-        }
-        else
-          store8(out + at, word);
-      };
-      if(!kOneObject && (bl | pl1 | ms1 | pl0 | ms0) == 0)
-      {
-        // Often most of a line: at most the playfield here (one object goes on to its
-        // select below without a test).
-        put((Objects & PFBit) ? select(pfw, onPF, background) : background);
-        return;
-      }
-      // The object bits of the eight pixels (e), their sum and union: the sum exceeds
-      // the union only where objects overlap.
-      const uInt64 e = pfw * PFBit + bl * BLBit + pl1 * P1Bit + ms1 * M1Bit +
-                       pl0 * P0Bit + ms0 * M0Bit;
-      const uInt64 sum = pfw + bl + pl1 + ms1 + pl0 + ms0;
-      if(kOneObject || sum == (pfw | bl | pl1 | ms1 | pl0 | ms0))
-      {
-        uInt64 word = background;
-        if constexpr((Objects & PFBit) != 0) word = select(pfw, onPF, word);
-        if constexpr((Objects & BLBit) != 0) word = select(bl, onBL, word);
-        if constexpr((Objects & P1Bit) != 0) word = select(pl1, onP1, word);
-        if constexpr((Objects & M1Bit) != 0) word = select(ms1, onM1, word);
-        if constexpr((Objects & P0Bit) != 0) word = select(pl0, onP0, word);
-        if constexpr((Objects & M0Bit) != 0) word = select(ms0, onM0, word);
-        put(word);
-      }
-      else
-      {
-        uInt8 bits[8];
-        std::memcpy(bits, &e, 8);
-        for(uInt32 k = kPart ? from : 0; k < (kPart ? to : 8); ++k)
-        {
-          seen |= uInt64(1) << bits[k];
-          out[at + Int32(k)] = colourOf(bits[k]);
-        }
-      }
-    };
-    constexpr std::true_type part{};
-    constexpr std::false_type whole{};
-    const uInt32 end = x + n;
+    uInt32 i = 0;
     if constexpr((Objects & PFBit) != 0)
     {
-      // Blocks from multiples of 4, where the playfield groups start; those at the ends
-      // of the span in part (pixel by pixel at the end of the line).
-      uInt32 c = x;
-      if((x & 3) != 0)
-      {
-        c = x & ~3u;
-        if(c + 8 <= kMaxWidth)
-          block(c, x - c, std::min(end - c, 8u), part);
-        else
-          pixels(0, n);   // the span ends in this block
-        c += 8;
-      }
-      for(; c + 8 <= end; c += 8)
-        block(c, 0, 8, whole);
-      if(c < end)
-      {
-        if(c + 8 <= kMaxWidth)
-          block(c, 0, end - c, part);
-        else
-          pixels(c - x, n);
-      }
+      i = std::min(n, (4 - (x & 3)) & 3);
+      pixels(0, i);
     }
-    else if(n >= 8)
+    if(n >= i + 8)
     {
-      uInt32 i = 0;
+      const uInt64 background = spread(colourOf(0));
+      const uInt64 onPF = spread(colourOf(PFBit & Objects));
+      const uInt64 onBL = spread(colourOf(BLBit & Objects));
+      const uInt64 onP1 = spread(colourOf(P1Bit & Objects));
+      const uInt64 onM1 = spread(colourOf(M1Bit & Objects));
+      const uInt64 onP0 = spread(colourOf(P0Bit & Objects));
+      const uInt64 onM0 = spread(colourOf(M0Bit & Objects));
+      const uInt64 g0 = spread(grp0), g1 = spread(grp1);
+      auto block = [&](uInt32 i) {
+        const uInt32 px = x + i;
+        // Bits (1 per byte) of the objects other than the playfield.
+        const uInt64 bl = (Objects & BLBit) ? load8(ball + px) : 0;
+        const uInt64 pl1 = (Objects & P1Bit) ? nonZeroBytes(load8(p1 + px) & g1) : 0;
+        const uInt64 ms1 = (Objects & M1Bit) ? load8(m1 + px) : 0;
+        const uInt64 pl0 = (Objects & P0Bit) ? nonZeroBytes(load8(p0 + px) & g0) : 0;
+        const uInt64 ms0 = (Objects & M0Bit) ? load8(m0 + px) : 0;
+        const uInt64 pfw = (Objects & PFBit) ? playfieldWord(pf, pfMask, px) : 0;
+        if(!kOneObject && (bl | pl1 | ms1 | pl0 | ms0) == 0)
+        {
+          // Often most of a line: at most the playfield here (one object goes on to
+          // its select below without a test).
+          store8(out + i, (Objects & PFBit) ? select(pfw, onPF, background) : background);
+          return;
+        }
+        // The object bits of the eight pixels (e), their sum and union: the sum exceeds
+        // the union only where objects overlap.
+        const uInt64 e = pfw * PFBit + bl * BLBit + pl1 * P1Bit + ms1 * M1Bit +
+                         pl0 * P0Bit + ms0 * M0Bit;
+        const uInt64 sum = pfw + bl + pl1 + ms1 + pl0 + ms0;
+        if(kOneObject || sum == (pfw | bl | pl1 | ms1 | pl0 | ms0))
+        {
+          uInt64 word = background;
+          if constexpr((Objects & PFBit) != 0) word = select(pfw, onPF, word);
+          if constexpr((Objects & BLBit) != 0) word = select(bl, onBL, word);
+          if constexpr((Objects & P1Bit) != 0) word = select(pl1, onP1, word);
+          if constexpr((Objects & M1Bit) != 0) word = select(ms1, onM1, word);
+          if constexpr((Objects & P0Bit) != 0) word = select(pl0, onP0, word);
+          if constexpr((Objects & M0Bit) != 0) word = select(ms0, onM0, word);
+          store8(out + i, word);
+        }
+        else
+        {
+          uInt8 bits[8];
+          std::memcpy(bits, &e, 8);
+          for(uInt32 k = 0; k < 8; ++k)
+          {
+            seen |= uInt64(1) << bits[k];
+            out[i + k] = colourOf(bits[k]);
+          }
+        }
+      };
       for(; i + 8 <= n; i += 8)
-        block(x + i, 0, 8, whole);
-      // The last block ends the span, drawing some pixels a second time the same way.
-      if(i < n)
-        block(end - 8, 0, 8, whole);
+        block(i);
+      // Without the playfield a block may start anywhere: the last one ends the span,
+      // drawing some pixels a second time the same way.
+      if constexpr((Objects & PFBit) == 0)
+        if(i < n)
+        {
+          block(n - 8);
+          i = n;
+        }
     }
-    else if(x + 8 <= kMaxWidth)
-      block(x, 0, n, part);
-    else
-      pixels(0, n);
+    pixels(i, n);
 
     if constexpr(kOneObject)
       return 0;   // one object collides with nothing
