@@ -70,6 +70,13 @@ class M6502
       notZ = !(ps & 0x02); C = ps & 0x01;
     }
 
+    // Room for the direct peek and poke tables of a bus of the console's shape (13
+    // lines, 64-byte pages; see System::Geometry) in an interpreter whose loop reaches
+    // them at a fixed offset from itself rather than through a pointer it would have to
+    // keep; System::attach moves them there. None by default.
+    static constexpr uInt32 kConsoleBusPages = 128;
+    virtual uintptr_t* consoleDirectTables() { return nullptr; }
+
     // Number of bus accesses whose address differed from the previous one. Only
     // M6502High counts them; M6502Low answers 0.
     uInt32 distinctAccesses() const { return myDistinctAccessCounter ? *myDistinctAccessCounter : 0; }

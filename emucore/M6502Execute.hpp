@@ -117,6 +117,8 @@ constexpr uInt32 kConsoleAddressMask = 0x1FFF;
 constexpr uInt32 kConsolePageShift = 6;
 constexpr uInt32 kConsolePages = (kConsoleAddressMask + 1) >> kConsolePageShift;
 
+static_assert(kConsolePages == M6502::kConsoleBusPages, "room for the console's tables");
+
 inline bool isConsoleBus(const System::Geometry& g, uInt32 systemCyclesPerProcessorCycle)
 {
   return g.addressMask == kConsoleAddressMask && g.pageShift == kConsolePageShift &&
@@ -152,12 +154,18 @@ struct M6502KeptBus
 
   // As constants, each lookup is a fixed shift and mask, the poke table an offset from
   // the peek table and each clock step an immediate, leaving registers for the rest.
-  M6502_INLINE System::Geometry geometry() const
+  // Policy::kTablesInCpu: the tables are taken at their fixed offset from the CPU
+  // (Policy::tablesIn; the same ones, as the caller checked); M6502High's loop has no
+  // register to spare for them.
+  M6502_INLINE System::Geometry geometry([[maybe_unused]] M6502& cpu) const
   {
     using namespace m6502detail;
+    const uintptr_t* peekTable = busGeometry.peekTable;
+    if constexpr(Policy::kTablesInCpu)
+      peekTable = Policy::tablesIn(cpu);
     if constexpr(kConsole)
-      return System::Geometry{busGeometry.table, busGeometry.peekTable,
-                              busGeometry.peekTable + kConsolePages, kConsoleAddressMask,
+      return System::Geometry{busGeometry.table, peekTable,
+                              peekTable + kConsolePages, kConsoleAddressMask,
                               kConsolePageShift, (1u << kConsolePageShift) - 1};
     else
       return busGeometry;
@@ -178,7 +186,7 @@ struct M6502KeptBus
   template<bool kDummy = false>
   M6502_INLINE uInt8 peek(M6502& cpu, uInt16 address, bool discarded = false)
   {
-    const System::Geometry g = geometry();
+    const System::Geometry g = geometry(cpu);
     const uInt32 masked = uInt32(address) & g.addressMask;
     const uintptr_t direct = g.peekTable[masked >> g.pageShift];
     if(direct)
@@ -200,7 +208,7 @@ struct M6502KeptBus
   }
   M6502_INLINE void poke(M6502& cpu, uInt16 address, uInt8 value)
   {
-    const System::Geometry g = geometry();
+    const System::Geometry g = geometry(cpu);
     const uInt32 masked = uInt32(address) & g.addressMask;
     const uintptr_t direct = g.pokeTable[masked >> g.pageShift];
     if(direct)

@@ -122,6 +122,11 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
   // Skipped iterations' accesses each differ from the one before (the loop has no
   // repeated address); they are counted with their cycles.
   static constexpr bool kEveryCycle = true;
+  static constexpr bool kTablesInCpu = kConsole;
+  static M6502_INLINE const uintptr_t* tablesIn(M6502& cpu)
+  {
+    return static_cast<M6502High&>(cpu).myConsoleDirectTables;
+  }
   M6502_INLINE void skipped(uInt32) {}
   // A halting opcode costs its fetch and nothing else.
   M6502_INLINE void halt(uInt8&) {}
@@ -142,7 +147,8 @@ bool M6502High::execute(uInt32 number)
   VCS_ASSERT(mySystem != nullptr);
   const System::Geometry geometry = mySystem->geometry();
   // The console's bus shape gets its own, fastest instantiation.
-  if(m6502detail::isConsoleBus(geometry, mySystemCyclesPerProcessorCycle))
+  if(m6502detail::isConsoleBus(geometry, mySystemCyclesPerProcessorCycle) &&
+     geometry.peekTable == myConsoleDirectTables)
   {
     M6502HighBus<true> bus(*mySystem, mySystemCyclesPerProcessorCycle, geometry, *this);
     return run(number, bus);

@@ -19,6 +19,7 @@ class M6502High : public M6502
     bool execute(uInt32 number) override;
 
     uInt32 distinctAccesses() const { return myDistinctAccesses; }
+    uintptr_t* consoleDirectTables() override { return myConsoleDirectTables; }
 
   private:
     template<bool> friend struct M6502HighBus;
@@ -32,6 +33,7 @@ class M6502High : public M6502
 
     uInt32 myDistinctAccesses;
     uInt16 myLastAccessAddress;
+    uintptr_t myConsoleDirectTables[2 * kConsoleBusPages] = {};
 };
 
 #endif

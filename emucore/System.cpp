@@ -6,6 +6,8 @@
 #include "StateRecord.hpp"
 #include "TIA.hpp"
 
+#include <algorithm>
+
 System::System(uInt16 n, uInt16 m)
   : myAddressMask(uInt16((1u << n) - 1)),
     myPageShift(m),
@@ -21,7 +23,8 @@ System::System(uInt16 n, uInt16 m)
     myM6532(nullptr),
     myCycles(0),
     myDataBusState(0),
-    myDiscardedRead(false)
+    myDiscardedRead(false),
+    myOwnsDirectTables(true)
 {
   VCS_ASSERT((1 <= m) && (m <= n) && (n <= 16));
   invalidateCache();
@@ -42,13 +45,26 @@ System::~System()
     delete myDevices[i];
   delete myM6502;
   delete[] myPageAccessTable;
-  delete[] myDirectPeekTable;
+  if(myOwnsDirectTables)
+    delete[] myDirectPeekTable;
   invalidateCache();
 }
 
 void System::attach(M6502* m6502)
 {
   myM6502 = m6502;
+  // On the console's bus shape the direct tables move into a CPU that has room for
+  // them (M6502::consoleDirectTables); setPageAccess keeps them there from now on.
+  uintptr_t* tables = m6502->consoleDirectTables();
+  if(tables && myNumberOfPages == M6502::kConsoleBusPages && myPageShift == 6)
+  {
+    std::copy(myDirectPeekTable, myDirectPeekTable + 2 * myNumberOfPages, tables);
+    if(myOwnsDirectTables)
+      delete[] myDirectPeekTable;
+    myOwnsDirectTables = false;
+    myDirectPeekTable = tables;
+    myDirectPokeTable = tables + myNumberOfPages;
+  }
   myM6502->install(*this);
 }
 

@@ -112,6 +112,7 @@ class System
     NullDevice myNullDevice;
     uInt8 myDataBusState;
     bool myDiscardedRead;
+    bool myOwnsDirectTables;   // else they are the CPU's (attach)
 
     // One-entry lookup cache shared by peek and poke. The key is wider than any masked
     // address, so a new bus always misses first; the entry points into the table, so a

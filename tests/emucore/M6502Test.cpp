@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -429,6 +431,84 @@ TEST_P(BothCpus, AccessesFollowTheBusRules)
   EXPECT_EQ(cpu->a(), 0x3C);
   EXPECT_EQ(system.getDataBusState(), 0x3C);
   EXPECT_EQ(cpu->pc(), 0xF009);
+}
+
+// Two 64-byte banks for the page at $1000, read through direct pointers; a write to
+// $0800 switches to the other bank. Its peek answers NOP, which a CPU reading the page
+// through the device instead of the pointer would run.
+class SwitchedPage : public Device
+{
+  public:
+    SwitchedPage()
+    {
+      for(auto& bank : myBanks)
+        for(uInt8& b : bank)
+          b = 0x02;   // a halting opcode, should the program run off its end
+    }
+    const char* name() const override { return "SwitchedPage"; }
+    void reset() override {}
+    void install(System& system) override
+    {
+      mySystem = &system;
+      PageAccess hotspot;
+      hotspot.device = this;
+      system.setPageAccess(0x0800 >> 6, hotspot);
+      select(0);
+    }
+    bool save(Serializer&) override { return true; }
+    bool load(Deserializer&) override { return true; }
+    uInt8 peek(uInt16) override { ++peeks; return 0xEA; }
+    void poke(uInt16, uInt8) override { select(1 - myBank); }
+    void select(int bank)
+    {
+      myBank = bank;
+      PageAccess access;
+      access.directPeekBase = myBanks[bank];
+      access.device = this;
+      mySystem->setPageAccess(0x1000 >> 6, access);
+    }
+    uInt8 myBanks[2][64];
+    int myBank = 0;
+    int peeks = 0;
+};
+
+// On the console's bus the loop reads pages through tables the System keeps for it:
+// pages set before the CPU is attached and pages switched after it, by a write in the
+// middle of straight-line code, are both read through their pointers by the next fetch.
+TEST_P(BothCpus, PagesSetBeforeOrAfterAttachingTheCpuAreReadThroughTheirPointers)
+{
+  for(const bool deviceFirst : {true, false})
+  {
+    SCOPED_TRACE(deviceFirst ? "device attached first" : "CPU attached first");
+    System system(13, 6);
+    cputest::FlatRam* ram = new cputest::FlatRam;
+    SwitchedPage* page = new SwitchedPage;
+    M6502* cpu = high() ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
+    system.attach(ram);
+    if(deviceFirst)
+      system.attach(page);
+    system.attach(cpu);
+    if(!deviceFirst)
+      system.attach(page);
+    // Bank 0: LDX #$11; STA $0800 (switch); then bank 1 goes on at $1005.
+    const uInt8 bank0[] = {0xA2, 0x11, 0x8D, 0x00, 0x08, 0xA2, 0x22};
+    const uInt8 bank1[] = {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xA0, 0x33, 0x8D, 0x00, 0x08, 0xA0, 0x44};
+    std::copy(std::begin(bank0), std::end(bank0), page->myBanks[0]);
+    std::copy(std::begin(bank1), std::end(bank1), page->myBanks[1]);
+    // Back in bank 0 at $100A: LDA #$55.
+    page->myBanks[0][0x0A] = 0xA9;
+    page->myBanks[0][0x0B] = 0x55;
+    ram->data()[0x1FFC] = 0x00;
+    ram->data()[0x1FFD] = 0x10;
+    system.reset();
+
+    ASSERT_TRUE(cpu->execute(5));
+    EXPECT_EQ(cpu->x(), 0x11);
+    EXPECT_EQ(cpu->y(), 0x33) << "the fetch after the switch reads the new bank";
+    EXPECT_EQ(cpu->a(), 0x55) << "and after switching back, the old one";
+    EXPECT_EQ(cpu->pc(), 0x100C);
+    EXPECT_EQ(page->peeks, 0) << "direct pages never reach the device";
+  }
 }
 
 // ---- clock accounting ---------------------------------------------------------------
