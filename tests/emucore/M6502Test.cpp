@@ -126,56 +126,8 @@ TEST_P(BothCpus, ExecuteRunsExactlyTheBudgetAndZeroRunsNothing)
   EXPECT_EQ(rig.system->cycles() - cycles, 6u);
 }
 
-// A register page whose writes request a stop, as the TIA does at the end of a frame.
-class StopOnWrite : public Device
-{
-  public:
-    explicit StopOnWrite(M6502*& cpu) : myCpu(cpu) {}
-    const char* name() const override { return "StopOnWrite"; }
-    void reset() override {}
-    void install(System& system) override
-    {
-      mySystem = &system;
-      PageAccess access;
-      access.device = this;
-      system.setPageAccess(0x0800 >> 6, access);
-    }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
-    uInt8 peek(uInt16) override { return 0x41; }
-    void poke(uInt16, uInt8 value) override
-    {
-      ++pokes;
-      last = value;
-      myCpu->stop();
-    }
-    int pokes = 0;
-    uInt8 last = 0;
-
-  private:
-    M6502*& myCpu;
-};
-
-TEST_P(BothCpus, StopDuringABusWriteEndsExecuteAtTheInstructionBoundary)
-{
-  Rig rig(high());
-  StopOnWrite* device = new StopOnWrite(rig.cpu);
-  rig.system->attach(device);
-  // INC $0800 (read-modify-write: M6502High writes twice), then INX INX.
-  rig.program(0x1000, {0xEE, 0x00, 0x08, 0xE8, 0xE8});
-
-  EXPECT_TRUE(rig.cpu->execute(100));
-  EXPECT_EQ(rig.cpu->pc(), 0x1003) << "the INC completes, nothing after it runs";
-  EXPECT_EQ(rig.cpu->x(), 0);
-  EXPECT_EQ(device->pokes, high() ? 2 : 1);
-  EXPECT_EQ(device->last, 0x42);
-
-  // The request ends only that execute.
-  EXPECT_TRUE(rig.cpu->execute(2));
-  EXPECT_EQ(rig.cpu->x(), 2);
-}
-
-// A register page whose writes make a request of the CPU.
+// A register page whose writes make a request of the CPU (a stop, as the TIA makes at
+// the end of a frame, or an interrupt).
 class RequestOnWrite : public Device
 {
   public:
@@ -192,9 +144,11 @@ class RequestOnWrite : public Device
     }
     bool save(Serializer&) override { return true; }
     bool load(Deserializer&) override { return true; }
-    uInt8 peek(uInt16) override { return 0; }
-    void poke(uInt16, uInt8) override
+    uInt8 peek(uInt16) override { return 0x41; }
+    void poke(uInt16, uInt8 value) override
     {
+      ++pokes;
+      last = value;
       switch(myRequest)
       {
         case Stop: myCpu.stop(); break;
@@ -203,10 +157,32 @@ class RequestOnWrite : public Device
       }
     }
 
+    int pokes = 0;
+    uInt8 last = 0;
+
   private:
     M6502& myCpu;
     Request myRequest;
 };
+
+TEST_P(BothCpus, StopDuringABusWriteEndsExecuteAtTheInstructionBoundary)
+{
+  Rig rig(high());
+  RequestOnWrite* device = new RequestOnWrite(*rig.cpu, RequestOnWrite::Stop);
+  rig.system->attach(device);
+  // INC $0800 (read-modify-write: M6502High writes twice), then INX INX.
+  rig.program(0x1000, {0xEE, 0x00, 0x08, 0xE8, 0xE8});
+
+  EXPECT_TRUE(rig.cpu->execute(100));
+  EXPECT_EQ(rig.cpu->pc(), 0x1003) << "the INC completes, nothing after it runs";
+  EXPECT_EQ(rig.cpu->x(), 0);
+  EXPECT_EQ(device->pokes, high() ? 2 : 1);
+  EXPECT_EQ(device->last, 0x42);
+
+  // The request ends only that execute.
+  EXPECT_TRUE(rig.cpu->execute(2));
+  EXPECT_EQ(rig.cpu->x(), 2);
+}
 
 // A request made during an instruction is looked at by the boundary right after it,
 // and the instruction budget still counts exactly: on both bus shapes (the console's
