@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,24 +127,36 @@ TEST_P(BothCpus, ExecuteRunsExactlyTheBudgetAndZeroRunsNothing)
   EXPECT_EQ(rig.system->cycles() - cycles, 6u);
 }
 
-// A register page whose writes make a request of the CPU (a stop, as the TIA makes at
-// the end of a frame, or an interrupt).
-class RequestOnWrite : public Device
+// A device for the register page at $0800 (and any other pages given), with no
+// state of its own: the test devices below add their peek and poke.
+class RegisterPage : public Device
 {
   public:
-    enum Request { Stop, Maskable, Nonmaskable };
-    RequestOnWrite(M6502& cpu, Request request) : myCpu(cpu), myRequest(request) {}
-    const char* name() const override { return "RequestOnWrite"; }
+    explicit RegisterPage(std::vector<uInt16> pages = {0x0800}) : myPages(std::move(pages)) {}
     void reset() override {}
     void install(System& system) override
     {
       mySystem = &system;
       PageAccess access;
       access.device = this;
-      system.setPageAccess(0x0800 >> 6, access);
+      for(uInt16 page : myPages)
+        system.setPageAccess(uInt16(page >> 6), access);
     }
     bool save(Serializer&) override { return true; }
     bool load(Deserializer&) override { return true; }
+
+  private:
+    std::vector<uInt16> myPages;
+};
+
+// A register page whose writes make a request of the CPU (a stop, as the TIA makes at
+// the end of a frame, or an interrupt).
+class RequestOnWrite : public RegisterPage
+{
+  public:
+    enum Request { Stop, Maskable, Nonmaskable };
+    RequestOnWrite(M6502& cpu, Request request) : myCpu(cpu), myRequest(request) {}
+    const char* name() const override { return "RequestOnWrite"; }
     uInt8 peek(uInt16) override { return 0x41; }
     void poke(uInt16, uInt8 value) override
     {
@@ -266,9 +279,10 @@ TEST(M6502Low, HaltingOpcodeIsFatalUntilReset)
 
 // Register pages (page zero's first 64 bytes and $0800-$083F) that record, for each
 // read, whether the CPU marked it as one whose value nothing sees.
-class DiscardRecorder : public Device
+class DiscardRecorder : public RegisterPage
 {
   public:
+    DiscardRecorder() : RegisterPage({0x0000, 0x0800}) {}
     struct Read
     {
       uInt16 address;
@@ -276,17 +290,6 @@ class DiscardRecorder : public Device
       bool operator==(const Read& o) const { return address == o.address && discarded == o.discarded; }
     };
     const char* name() const override { return "DiscardRecorder"; }
-    void reset() override {}
-    void install(System& system) override
-    {
-      mySystem = &system;
-      PageAccess access;
-      access.device = this;
-      system.setPageAccess(0x0000 >> 6, access);
-      system.setPageAccess(0x0800 >> 6, access);
-    }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
     uInt8 peek(uInt16 address) override
     {
       reads.push_back({address, mySystem->discardedRead()});
@@ -350,20 +353,10 @@ TEST(M6502High, HaltingOpcodeCostsItsFetchAndExecutionGoesOn)
 }
 
 // A register page that records what reaches it.
-class RecordingDevice : public Device
+class RecordingDevice : public RegisterPage
 {
   public:
     const char* name() const override { return "Recording"; }
-    void reset() override {}
-    void install(System& system) override
-    {
-      mySystem = &system;
-      PageAccess access;
-      access.device = this;
-      system.setPageAccess(0x0800 >> 6, access);
-    }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
     uInt8 peek(uInt16 address) override { peeks.push_back(address); return 0xA5; }
     void poke(uInt16 address, uInt8 value) override { pokes.push_back(address); values.push_back(value); }
     std::vector<uInt16> peeks, pokes;
@@ -412,7 +405,7 @@ TEST_P(BothCpus, AccessesFollowTheBusRules)
 // Two 64-byte banks for the page at $1000, read through direct pointers; a write to
 // $0800 switches to the other bank. Its peek answers NOP, which a CPU reading the page
 // through the device instead of the pointer would run.
-class SwitchedPage : public Device
+class SwitchedPage : public RegisterPage
 {
   public:
     SwitchedPage()
@@ -422,17 +415,11 @@ class SwitchedPage : public Device
           b = 0x02;   // a halting opcode, should the program run off its end
     }
     const char* name() const override { return "SwitchedPage"; }
-    void reset() override {}
     void install(System& system) override
     {
-      mySystem = &system;
-      PageAccess hotspot;
-      hotspot.device = this;
-      system.setPageAccess(0x0800 >> 6, hotspot);
+      RegisterPage::install(system);   // the hot spot
       select(0);
     }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
     uInt8 peek(uInt16) override { ++peeks; return 0xEA; }
     void poke(uInt16, uInt8) override { select(1 - myBank); }
     void select(int bank)
