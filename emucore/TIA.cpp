@@ -39,6 +39,13 @@ uInt32 decimalValue(const string& text)
   return v > 100000 ? 100000u : uInt32(v);
 }
 
+// Where COLUP0, COLUP1, COLUPF and COLUBK (0x06-0x09) keep their colour in myColors.
+constexpr uInt32 colorIndex(uInt32 a)
+{
+  constexpr uInt32 kIndex[4] = { 2, 3, 1, 0 };
+  return kIndex[a - 0x06];
+}
+
 // Register writes after which the picture is drawn exactly as before: WSYNC (only the
 // CPU waits), RSYNC (no effect here), AUDC0-AUDV1 and 0x2D-0x3F (nothing there).
 constexpr bool leavesPictureAlone(uInt32 a)
@@ -786,10 +793,7 @@ bool TIA::keepsDrawingState(uInt32 a, uInt8 value, uInt32 hpos, Int64 clock) con
       return value == myNUSIZ1 &&
              myPlayer1Mask == TIATables::playerRow(uInt32(myPOSP1), false, value);
     case 0x06: case 0x07: case 0x08: case 0x09:
-    {
-      static const int ourIndex[4] = { 2, 3, 1, 0 };
-      return myColors[ourIndex[a - 0x06]] == replicate(colorValue(value));
-    }
+      return myColors[colorIndex(a)] == replicate(colorValue(value));
     // Up to the middle of the line CTRLPF also sets the line's reflection.
     case 0x0A:
       return value == myCTRLPF &&
@@ -907,8 +911,7 @@ void TIA::poke(uInt16 addr, uInt8 value)
 
     case 0x06: case 0x07: case 0x08: case 0x09:   // COLUP0, COLUP1, COLUPF, COLUBK
     {
-      static const int ourIndex[4] = { 2, 3, 1, 0 };
-      myColors[ourIndex[a - 0x06]] = replicate(colorValue(value));
+      myColors[colorIndex(a)] = replicate(colorValue(value));
       break;
     }
 
