@@ -42,7 +42,7 @@ struct Machine
     system.reset(new System(13, 6));
     system->attach(new M6502High(1));
     system->attach(static_cast<Device*>(new M6532(*console)));
-    tia = new TIA(*console, settings);
+    tia = new TIA(*console, settings.getString("palette"));
     system->attach(tia);
     system->attach(static_cast<Device*>(Cartridge::build(rom.data(), uInt32(rom.size()), console->properties())));
     system->reset();

@@ -44,8 +44,8 @@ const struct { const char* setting; Properties::PropertyType key; } ourOverrides
 }  // namespace
 
 Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& osystem)
-  : myOSystem(&osystem),
-    myEvent(osystem.eventHandler().event())
+  : ControllerPorts(osystem.eventHandler().event()),
+    myOSystem(&osystem)
 {
   if(osystem.propSetPtr())
     osystem.propSet().findByMd5(md5, myProperties);
@@ -77,8 +77,7 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     return;
   }
 
-  createControllers();
-  mySwitches = new Switches(myEvent, myProperties);
+  createPorts();
 
   Settings& settings = osystem.settings();
   mySystem = new System(13, 6);
@@ -90,7 +89,7 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   else
     cpu.reset(new M6502High(1));
   std::unique_ptr<M6532> riot(new M6532(*this));
-  std::unique_ptr<TIA> tia(new TIA(*this, settings));
+  std::unique_ptr<TIA> tia(new TIA(*this, settings.getString("palette")));
   if(osystem.soundPtr())
     tia->setSound(osystem.sound());
 
@@ -196,7 +195,7 @@ bool Console::runsPalFrames(const uInt8* image, uInt32 size)
   if(!cart)
     return false;
   M6502* cpu = new M6502High(1);
-  TIA* tia = new TIA(parts, myOSystem->settings());
+  TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   system.attach(cpu);
   system.attach(new M6532(parts));
   system.attach(tia);

@@ -1,6 +1,6 @@
 #include "M6532.hpp"
 
-#include "Console.hpp"
+#include "ControllerPorts.hpp"
 #include "RandomSource.hpp"
 #include "StateRecord.hpp"
 #include "System.hpp"
@@ -22,7 +22,7 @@ inline Int64 intervals(Int64 delta, uInt32 shift)
 
 }  // namespace
 
-M6532::M6532(Console& console)
+M6532::M6532(ControllerPorts& console)
   : myConsole(console)
 {
   RandomSource random;

@@ -4,7 +4,7 @@
 #include "bspf.hpp"
 #include "Device.hpp"
 
-class Console;
+class ControllerPorts;
 
 // The RIOT: 128 bytes of RAM, port A (the controllers) and port B (the front-panel
 // switches) with their direction registers, and the interval timer. The timer is not
@@ -14,7 +14,7 @@ class M6532 : public Device
   public:
     static constexpr int kRamSize = 128;
 
-    explicit M6532(Console& console);
+    explicit M6532(ControllerPorts& console);
     ~M6532() override;
 
     const char* name() const override { return "M6532"; }
@@ -50,7 +50,7 @@ class M6532 : public Device
     // boundaries (before expiry, or after a read anchored it).
     bool countsIntervals(uInt32 c) const;
 
-    Console& myConsole;
+    ControllerPorts& myConsole;
     uInt8 myRAM[kRamSize];
     uInt32 myTimer;                     // value last written to the timer
     uInt32 myIntervalShift;             // log2 of the interval: 0, 3, 6 or 10

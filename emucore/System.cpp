@@ -4,7 +4,6 @@
 #include "M6502.hpp"
 #include "M6532.hpp"
 #include "StateRecord.hpp"
-#include "TIA.hpp"
 
 #include <algorithm>
 
@@ -73,12 +72,6 @@ void System::attach(Device* device)
   VCS_ASSERT(myNumberOfDevices < 100);
   myDevices[myNumberOfDevices++] = device;
   device->install(*this);
-}
-
-void System::attach(TIA* tia)
-{
-  myTIA = tia;
-  attach(static_cast<Device*>(tia));
 }
 
 void System::attach(M6532* riot)

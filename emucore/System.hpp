@@ -5,6 +5,8 @@
 #include "NullDevice.hpp"
 #include "PageAccess.hpp"
 
+#include <type_traits>
+
 class Device;
 class M6502;
 class M6532;
@@ -24,7 +26,15 @@ class System
 
     void attach(M6502* m6502);
     void attach(Device* device);
-    void attach(TIA* tia);
+    // The TIA is attached as a device and kept for tests and tools that ask for it. A
+    // template only so that the bus, which the TIA is built on, needs no TIA header:
+    // the conversion to Device is made where the caller knows the TIA.
+    template<class Chip, typename std::enable_if<std::is_same<Chip, TIA>::value, int>::type = 0>
+    void attach(Chip* tia)
+    {
+      myTIA = tia;
+      attach(static_cast<Device*>(tia));
+    }
     // The RIOT, which the CPU also knows: its timer-wait loops are run by arithmetic.
     void attach(M6532* riot);
 

@@ -1,11 +1,10 @@
 #include "TIA.hpp"
 
-#include "Console.hpp"
+#include "ControllerPorts.hpp"
 #include "Controller.hpp"
 #include "M6502.hpp"
 #include "Palettes.hpp"
 #include "Properties.hpp"
-#include "Settings.hpp"
 #include "Sound.hpp"
 #include "System.hpp"
 #include "TIATables.hpp"
@@ -283,9 +282,9 @@ const std::array<TIA::Drawing::Drawer, 64> TIA::Drawing::kDrawers =
   TIA::Drawing::table(std::make_index_sequence<64>());
 
 // ---------------------------------------------------------------------------------------
-TIA::TIA(Console& console, Settings& settings)
+TIA::TIA(ControllerPorts& console, const string& paletteName)
   : myConsole(console),
-    mySettings(settings),
+    myPalette(Palettes::select(paletteName, console.properties().get("Display.Format"))),
     mySound(nullptr),
     myColorLoss(false),
     myFrameInProgress(false),
@@ -572,8 +571,7 @@ uInt32 TIA::scanlines() const
 
 const uInt32* TIA::palette() const
 {
-  return Palettes::select(mySettings.getString("palette"),
-                          myConsole.properties().get("Display.Format"));
+  return myPalette;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,8 +5,7 @@
 #include "Device.hpp"
 #include "MediaSource.hpp"
 
-class Console;
-class Settings;
+class ControllerPorts;
 class Sound;
 class System;
 class Serializer;
@@ -44,7 +43,8 @@ class TIA : public Device, public MediaSource
     static constexpr uInt32 kMaxLines = 300;
     static constexpr uInt32 kFrameBytes = kMaxWidth * kMaxLines;
 
-    TIA(Console& console, Settings& settings);
+    // The palette is chosen by name ("standard", "z26", ...) for the game's TV format.
+    TIA(ControllerPorts& console, const string& paletteName);
     ~TIA() override;
 
     // Device
@@ -162,8 +162,8 @@ class TIA : public Device, public MediaSource
     void readDisplayProperties();
     void computeWritePointer();
 
-    Console& myConsole;
-    Settings& mySettings;
+    ControllerPorts& myConsole;
+    const uInt32* myPalette;
     Sound* mySound;
 
     bool myColorLoss;

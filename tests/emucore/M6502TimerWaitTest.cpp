@@ -256,7 +256,7 @@ struct Console2600
     M6502* c = high ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
     c->setTimerWaitSkipping(skip);
     cpu = c;
-    tia = new TIA(*console, settings);
+    tia = new TIA(*console, settings.getString("palette"));
     Cartridge* cart = Cartridge::build(image.data(), uInt32(image.size()), console->properties());
     EXPECT_NE(cart, nullptr);
     system->attach(c);

@@ -54,7 +54,7 @@ TiaHarness::TiaHarness(const PropertyList& overrides, std::vector<uInt8> rom, co
   mySystem = new System(13, 6);
   myCpu = cpu == Cpu::High ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
   M6532* riot = new M6532(*myConsole);
-  myTIA = new TIA(*myConsole, *mySettings);
+  myTIA = new TIA(*myConsole, mySettings->getString("palette"));
   Cartridge* cart = Cartridge::build(rom.data(), uInt32(rom.size()), myConsole->properties());
   EXPECT_NE(cart, nullptr);
   mySystem->attach(myCpu);
