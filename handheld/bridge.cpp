@@ -47,17 +47,16 @@ int core_main(int argc, char* argv[])
 
   HostSession& session = vcs_start_session();
   PropertiesSet& propertiesSet = session.propertiesSet();
-  const string pro = session.settings().getString("pro");
+  // The player's own records live in the home directory, where the Cartridge screen
+  // saves them.
+  string pro = session.settings().getString("pro");
   if(pro.empty())
   {
-    std::cerr << "User game properties: '" << gOSystem->propertiesFile() << "'\n";
-    propertiesSet.readFile(gOSystem->propertiesFile(), true);
+    pro = string(frontend_settings.home_dir) + "/user.pro";
+    session.settings().setString("pro", pro);
   }
-  else
-  {
-    std::cerr << "User game properties: '" << pro << "'\n";
-    propertiesSet.readFile(pro, false);
-  }
+  std::cerr << "User game properties: '" << pro << "'\n";
+  propertiesSet.readFile(pro, false);
 
   if(session.openOutputs())
   {

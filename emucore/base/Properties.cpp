@@ -70,9 +70,11 @@ void Properties::resetToDefaults()
     assign(i, ourKeys[i].defaultValue);
 }
 
-bool Properties::readRecord(std::istream& in)
+bool Properties::readRecord(std::istream& in, uInt32* stated)
 {
   resetToDefaults();
+  if(stated)
+    *stated = 0;
   string line;
   while(std::getline(in, line))
   {
@@ -103,7 +105,10 @@ bool Properties::readRecord(std::istream& in)
 
     const string key = clean.substr(q[0] + 1, q[1] - q[0] - 1);
     const string value = clean.substr(q[2] + 1, q[3] - q[2] - 1);
-    assign(findKey(key), value);
+    const int index = findKey(key);
+    assign(index, value);
+    if(stated && validKey(index))
+      *stated |= 1u << index;
   }
   return false;
 }

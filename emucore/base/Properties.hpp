@@ -57,7 +57,9 @@ class Properties
     // Reads one record in the user database format (lines "key" "value", ended by a
     // line that is exactly ""); starts from the defaults. True when the record ended at
     // a line (the terminator, or a malformed line), false when the input ran out first.
-    bool readRecord(std::istream& in);
+    // `stated`, when given, gets a bit (1 << key) for every key a line of the record
+    // named.
+    bool readRecord(std::istream& in, uInt32* stated = nullptr);
     // Writes the record in the same format: every value that differs from its default
     // (and always the MD5), then the terminator line.
     void writeRecord(std::ostream& out) const;

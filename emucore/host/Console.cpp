@@ -10,6 +10,7 @@
 #include "MediaSource.hpp"
 #include "OSystem.hpp"
 #include "PropertiesSet.hpp"
+#include "SHA1.hpp"
 #include "Settings.hpp"
 #include "Sound.hpp"
 #include "TIA.hpp"
@@ -47,14 +48,16 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   : ControllerPorts(osystem.eventHandler().event()),
     myOSystem(&osystem)
 {
+  // Catalogues that give no MD5 know an image by its SHA-1.
+  const string sha1 = image ? sha1Hex(image, size) : string();
   if(osystem.propSetPtr())
-    osystem.propSet().findByMd5(md5, myProperties);
+    osystem.propSet().find(md5, sha1, myProperties);
   // State files are keyed by this value: a game no source knows still carries its digest.
   if(myProperties.get(Properties::Cartridge_MD5).empty())
     myProperties.set(Properties::Cartridge_MD5, md5);
 
   applyOverrides();
-  const bool formatGiven = formatIsGiven(md5);
+  const bool formatGiven = formatIsGiven(md5, sha1);
 
   // Built before the rest of the machine: finding the TV format runs the program.
   std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
@@ -158,7 +161,7 @@ bool Console::overridesProperty(const string& setting)
   return Properties::findKey(setting) != Properties::LastPropType;
 }
 
-bool Console::formatIsGiven(const string& md5) const
+bool Console::formatIsGiven(const string& md5, const string& sha1) const
 {
   Settings& settings = myOSystem->settings();
   if(!settings.getString("format").empty() ||
@@ -167,15 +170,15 @@ bool Console::formatIsGiven(const string& md5) const
 
   Properties row;
   row.set(Properties::Display_Format, "");
-  if(PropertiesSet::findBuiltIn(md5, row) && !row.get(Properties::Display_Format).empty())
+  if(PropertiesSet::findBuiltIn(md5, sha1, row) && !row.get(Properties::Display_Format).empty())
     return true;
 
   // The loader files every unknown game as a user record of default values; only a
-  // record whose format differs from the default can have been written by a person.
-  Properties user;
-  return myOSystem->propSetPtr() && myOSystem->propSet().findUserRecord(md5, &user) &&
-         user.get(Properties::Display_Format) !=
-           Properties::defaultValue(Properties::Display_Format);
+  // record that states the format has been written by a person.
+  uInt32 stated = 0;
+  return myOSystem->propSetPtr() &&
+         myOSystem->propSet().findUserRecord(md5, nullptr, nullptr, &stated) &&
+         (stated & (1u << Properties::Display_Format)) != 0;
 }
 
 bool Console::runsPalFrames(const uInt8* image, uInt32 size)

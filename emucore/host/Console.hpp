@@ -57,7 +57,7 @@ class Console : public ControllerPorts
     void applyOverrides();
     // "Display.Format" comes from a setting, the game's built-in row or a user record
     // that changed it; otherwise the console finds the format by running the program.
-    bool formatIsGiven(const string& md5) const;
+    bool formatIsGiven(const string& md5, const string& sha1) const;
     // The program, run for about a second on a machine of its own, settles on frames
     // of more than 285 lines between VSYNCs (a PAL program). A program that never
     // writes VSYNC is not one.

@@ -6,6 +6,7 @@
 #include "FrameBuffer.hpp"
 #include "MD5.hpp"
 #include "PropertiesSet.hpp"
+#include "SHA1.hpp"
 #include "RegularFile.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
@@ -257,7 +258,7 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
   if(myPropSet)
   {
     Properties props;
-    myPropSet->findByMd5(md5, props);
+    myPropSet->find(md5, sha1Hex(buffer.get(), length), props);
     if(props.get(Properties::Cartridge_Name) == "Untitled")
     {
       string::size_type slash = file.rfind('/');

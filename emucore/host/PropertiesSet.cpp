@@ -48,10 +48,11 @@ void PropertiesSet::readFile(const string& path, bool save)
   while(in.good())
   {
     Properties properties;
+    uInt32 stated = 0;
     // A record that runs into the end of the file without its terminator is dropped;
     // one whose terminator is the file's last line, without a newline, is kept.
-    if(properties.readRecord(in))
-      insertRecord(properties, save);
+    if(properties.readRecord(in, &stated))
+      insertRecord(properties, save, stated);
   }
 }
 
@@ -101,12 +102,12 @@ PropertiesSet::TreeNode* PropertiesSet::rebalance(TreeNode* node)
 
 // Recursion depth is the tree's height, at most ~1.44 log2(n).
 PropertiesSet::TreeNode* PropertiesSet::insert(TreeNode* node, const Properties& properties,
-                                               bool save)
+                                               bool save, uInt32 stated)
 {
   if(!node)
   {
     ++mySize;
-    return new TreeNode{ new Properties(properties), nullptr, nullptr, save, 1 };
+    return new TreeNode{ new Properties(properties), nullptr, nullptr, save, stated, 1 };
   }
   const string& md5 = properties.get(Properties::Cartridge_MD5);
   const string& key = node->props->get(Properties::Cartridge_MD5);
@@ -114,21 +115,32 @@ PropertiesSet::TreeNode* PropertiesSet::insert(TreeNode* node, const Properties&
   {
     *node->props = properties;
     node->save = save;
+    node->stated = stated;
     return node;
   }
   if(md5 < key)
-    node->left = insert(node->left, properties, save);
+    node->left = insert(node->left, properties, save, stated);
   else
-    node->right = insert(node->right, properties, save);
+    node->right = insert(node->right, properties, save, stated);
   return rebalance(node);
 }
 
 void PropertiesSet::insertRecord(const Properties& properties, bool save)
 {
-  myRoot = insert(myRoot, properties, save);
+  uInt32 stated = 0;
+  for(int key = 0; key < Properties::kNumKeys; ++key)
+    if(properties.value(key) != Properties::defaultValue(key))
+      stated |= 1u << key;
+  insertRecord(properties, save, stated);
 }
 
-bool PropertiesSet::findUserRecord(const string& md5, Properties* properties, bool* save) const
+void PropertiesSet::insertRecord(const Properties& properties, bool save, uInt32 stated)
+{
+  myRoot = insert(myRoot, properties, save, stated);
+}
+
+bool PropertiesSet::findUserRecord(const string& md5, Properties* properties, bool* save,
+                                   uInt32* stated) const
 {
   const TreeNode* node = myRoot;
   while(node)
@@ -138,12 +150,27 @@ bool PropertiesSet::findUserRecord(const string& md5, Properties* properties, bo
     {
       if(properties) *properties = *node->props;
       if(save) *save = node->save;
+      if(stated) *stated = node->stated;
       return true;
     }
     node = (md5 < key) ? node->left : node->right;
   }
   return false;
 }
+
+namespace {
+
+void assignFields(const char* const* fields, Properties& properties)
+{
+  for(int key = 0; key < kDefPropsFields; ++key)
+  {
+    const char* field = fields[key];
+    if(field && *field)
+      properties.assign(key, field);
+  }
+}
+
+}  // namespace
 
 bool PropertiesSet::findBuiltIn(const string& md5, Properties& properties)
 {
@@ -154,12 +181,7 @@ bool PropertiesSet::findBuiltIn(const string& md5, Properties& properties)
     int c = std::strncmp(md5.c_str(), rowMd5 ? rowMd5 : "", 32);
     if(c == 0)
     {
-      for(int key = 0; key < kDefPropsFields; ++key)
-      {
-        const char* field = DefProps[i][key];
-        if(field && *field)
-          properties.assign(key, field);
-      }
+      assignFields(DefProps[i], properties);
       return true;
     }
     i = (c < 0) ? 2 * i + 1 : 2 * i + 2;
@@ -167,11 +189,36 @@ bool PropertiesSet::findBuiltIn(const string& md5, Properties& properties)
   return false;
 }
 
-void PropertiesSet::findByMd5(const string& md5, Properties& properties) const
+bool PropertiesSet::findBuiltInSha1(const string& sha1, Properties& properties)
+{
+  if(sha1.size() != 40)
+    return false;
+  const DefPropsSha1Row* end = DefPropsSha1 + kDefPropsSha1Rows;
+  const DefPropsSha1Row* row = std::lower_bound(DefPropsSha1, end, sha1,
+      [](const DefPropsSha1Row& r, const string& key) { return std::strcmp(r.sha1, key.c_str()) < 0; });
+  if(row == end || sha1 != row->sha1)
+    return false;
+  assignFields(row->fields, properties);
+  return true;
+}
+
+bool PropertiesSet::findBuiltIn(const string& md5, const string& sha1, Properties& properties)
+{
+  const bool bySha1 = findBuiltInSha1(sha1, properties);
+  const bool byMd5 = findBuiltIn(md5, properties);
+  return bySha1 || byMd5;
+}
+
+void PropertiesSet::find(const string& md5, const string& sha1, Properties& properties) const
 {
   properties.resetToDefaults();
-  findUserRecord(md5, &properties);
-  findBuiltIn(md5, properties);
+  findBuiltIn(md5, sha1, properties);
+  Properties user;
+  uInt32 stated = 0;
+  if(findUserRecord(md5, &user, nullptr, &stated))
+    for(int key = 0; key < Properties::kNumKeys; ++key)
+      if(stated & (1u << key))
+        properties.assign(key, user.value(key));
 
   if(myOSystem && myOSystem->settingsPtr() && myOSystem->settings().getBool("tiadefaults"))
   {

@@ -13,11 +13,12 @@ VIDEO="$BUILD/roms/tia_testcard.bin"
 out=$("$RUN" --frames 10 "$ROM") || fail "plain run exited $?"
 md5=$(md5sum < "$ROM" | cut -d' ' -f1)
 echo "$out" | sed -n 1p | grep -qx "type: 4K" || fail "type line: $out"
-echo "$out" | sed -n 2p | grep -qx "format: NTSC" || fail "format line: $out"
-echo "$out" | sed -n 3p | grep -qx "md5: $md5" || fail "md5 line: $out"
-echo "$out" | sed -n 4p | grep -qx "frames: 10" || fail "frames line: $out"
-echo "$out" | sed -n 5p | grep -Eqx "frame-md5: [0-9a-f]{32}" || fail "frame-md5 line: $out"
-[ "$(echo "$out" | wc -l)" = 5 ] || fail "expected 5 lines: $out"
+echo "$out" | sed -n 2p | grep -qx "controllers: JOYSTICK JOYSTICK" || fail "controllers line: $out"
+echo "$out" | sed -n 3p | grep -qx "format: NTSC" || fail "format line: $out"
+echo "$out" | sed -n 4p | grep -qx "md5: $md5" || fail "md5 line: $out"
+echo "$out" | sed -n 5p | grep -qx "frames: 10" || fail "frames line: $out"
+echo "$out" | sed -n 6p | grep -Eqx "frame-md5: [0-9a-f]{32}" || fail "frame-md5 line: $out"
+[ "$(echo "$out" | wc -l)" = 6 ] || fail "expected 6 lines: $out"
 
 # Reproducible, and the default is 60 frames.
 a=$("$RUN" "$ROM" | grep frame-md5)

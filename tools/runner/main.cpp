@@ -5,7 +5,7 @@
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
 //               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] ROM
 //
-// Prints "type:", "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
+// Prints "type:", "controllers:" (left, right), "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
 // --lines, "fps:" with --bench). FRAME counts from 0: an event for frame F is applied
 // before frame F is emulated. --type names the bank-switching scheme ("E0", "CV", ...)
 // as a user's property would. KEY is a game property ("Display.Format") or a setting
@@ -223,6 +223,20 @@ string typeName(Cartridge& cart)
   return name;
 }
 
+// The kind of controller built for a port, as a property value names it.
+string controllerName(const Controller& controller, const string& property)
+{
+  switch(controller.type())
+  {
+    case Controller::BoosterGrip: return "BOOSTER-GRIP";
+    case Controller::Driving:     return "DRIVING";
+    case Controller::Keyboard:    return "KEYBOARD";
+    case Controller::Paddles:     return "PADDLES";
+    case Controller::Joystick:    return "JOYSTICK";
+  }
+  return property;
+}
+
 int run(const Options& opt)
 {
   RandomSource::setSeed(opt.seed);
@@ -305,7 +319,13 @@ int run(const Options& opt)
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  const Properties& props = console.properties();
   std::cout << "type: " << typeName(console.cartridge()) << "\n"
+            << "controllers: "
+            << controllerName(console.controller(Controller::Left), props.get(Properties::Controller_Left))
+            << " "
+            << controllerName(console.controller(Controller::Right), props.get(Properties::Controller_Right))
+            << "\n"
             << "format: " << console.properties().get(Properties::Display_Format) << "\n"
             << "md5: " << console.properties().get(Properties::Cartridge_MD5) << "\n"
             << "frames: " << opt.frames << "\n"

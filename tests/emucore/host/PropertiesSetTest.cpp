@@ -82,27 +82,73 @@ TEST_F(PropertiesSetTest, BuiltInRowsArriveUpperCasedWhereTheKeySaysSo)
   EXPECT_EQ(p.get("Cartridge.Rarity"), "Uncommon");
 }
 
-TEST_F(PropertiesSetTest, BuiltInRowFieldsOverrideTheUserRecord)
+// A game's record, lowest first: defaults < SHA-1 row < MD5 row < what the user record
+// states. Magicard's MD5 row and Medieval Mayhem's SHA-1 row are looked up together so
+// every level has something to lose.
+TEST_F(PropertiesSetTest, LookupOrderUserThenMd5RowThenSha1Row)
 {
+  const string mayhem = "3cfffe08164cbebac1bc99599aaffd0bea6299a6";  // Paddles both, NTSC
   PropertiesSet set(nullptr);
   set.readFile(writeFile("user.pro",
       record(kMagicard, "\"Controller.Left\" \"paddles\"\n\"Display.YStart\" \"40\"\n"
-                        "\"Display.Height\" \"230\"\n\"Cartridge.Name\" \"my name\"\n") +
-      record(kUnknown, "\"Cartridge.Name\" \"lower case kept\"\n\"Cartridge.Type\" \"f6sc\"\n")),
+                        "\"Display.Height\" \"230\"\n") +
+      record(kUnknown, "\"Cartridge.Name\" \"lower case kept\"\n\"Cartridge.Type\" \"f6sc\"\n"
+                       "\"Controller.Right\" \"Joystick\"\n")),
       false);
   EXPECT_EQ(set.size(), 2u);
 
   Properties p;
-  set.findByMd5(kMagicard, p);
-  EXPECT_EQ(p.get("Controller.Left"), "KEYBOARD");   // the row fills it
-  EXPECT_EQ(p.get("Display.YStart"), "25");          // the row fills it
-  EXPECT_EQ(p.get("Display.Height"), "230");         // empty in the row: the user's survives
-  EXPECT_EQ(p.get("Cartridge.Name"), "Magicard (CommaVid)");
-  EXPECT_EQ(p.get("Cartridge.Type"), "CV");
+  set.find(kMagicard, mayhem, p);
+  EXPECT_EQ(p.get("Controller.Left"), "PADDLES");    // user over the MD5 row's Keyboard
+  EXPECT_EQ(p.get("Display.YStart"), "40");          // user over the MD5 row's 25
+  EXPECT_EQ(p.get("Display.Height"), "230");         // user over the default
+  EXPECT_EQ(p.get("Cartridge.Name"), "Magicard (CommaVid)");  // MD5 row over SHA-1 row
+  EXPECT_EQ(p.get("Cartridge.Type"), "CV");          // MD5 row (SHA-1 row has none)
+  EXPECT_EQ(p.get("Controller.Right"), "PADDLES");   // only the SHA-1 row says
+  EXPECT_EQ(p.get("Display.Format"), "NTSC");
 
-  set.findByMd5(kUnknown, p);
+  set.find(kUnknown, mayhem, p);                     // a user value equal to the default
+  EXPECT_EQ(p.get("Controller.Right"), "JOYSTICK");  // still wins over the row
+  EXPECT_EQ(p.get("Controller.Left"), "PADDLES");
   EXPECT_EQ(p.get("Cartridge.Name"), "lower case kept");
   EXPECT_EQ(p.get("Cartridge.Type"), "F6SC");
+
+  set.find(kUnknown, "", p);                         // no SHA-1: that table is skipped
+  EXPECT_EQ(p.get("Controller.Left"), "JOYSTICK");
+  set.find("ffffffffffffffffffffffffffffffff", mayhem, p);   // SHA-1 row alone
+  EXPECT_EQ(p.get("Cartridge.Name"), "Medieval Mayhem (2006) (Darrell Spice Jr.)");
+  EXPECT_EQ(p.get("Cartridge.Type"), "AUTO-DETECT");
+
+  // A record the loader files for an unknown game states only its MD5 and name.
+  Properties filed;
+  filed.set(Properties::Cartridge_MD5, kMagicard);
+  filed.set(Properties::Cartridge_Name, "magicard.bin");
+  set.insertRecord(filed, true);
+  set.find(kMagicard, "", p);
+  EXPECT_EQ(p.get("Cartridge.Name"), "magicard.bin");
+  EXPECT_EQ(p.get("Controller.Left"), "KEYBOARD");
+  EXPECT_EQ(p.get("Cartridge.Type"), "CV");
+}
+
+TEST_F(PropertiesSetTest, Sha1TableIsSortedAndWellFormed)
+{
+  ASSERT_GT(kDefPropsSha1Rows, 0);
+  for(int i = 0; i < kDefPropsSha1Rows; ++i)
+  {
+    const char* sha1 = DefPropsSha1[i].sha1;
+    ASSERT_EQ(std::strlen(sha1), 40u) << i;
+    EXPECT_EQ(std::strspn(sha1, "0123456789abcdef"), 40u) << sha1;
+    if(i > 0)
+    {
+      EXPECT_LT(std::strcmp(DefPropsSha1[i - 1].sha1, sha1), 0) << sha1;
+    }
+    EXPECT_TRUE(DefPropsSha1[i].fields[Properties::Cartridge_MD5] == nullptr) << sha1;
+    Properties p;
+    EXPECT_TRUE(PropertiesSet::findBuiltInSha1(sha1, p)) << sha1;
+  }
+  Properties p;
+  EXPECT_FALSE(PropertiesSet::findBuiltInSha1(string(40, '0'), p));
+  EXPECT_FALSE(PropertiesSet::findBuiltInSha1("330c2c67", p));  // a prefix finds nothing
 }
 
 TEST_F(PropertiesSetTest, UserFileRecordRules)
