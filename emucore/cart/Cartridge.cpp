@@ -1,10 +1,12 @@
 #include "Cartridge.hpp"
 
+#include "Cartridge0840.hpp"
 #include "Cartridge2K.hpp"
 #include "Cartridge3EPlus.hpp"
 #include "Cartridge3E.hpp"
 #include "Cartridge3F.hpp"
 #include "Cartridge4K.hpp"
+#include "Cartridge4KSC.hpp"
 #include "CartridgeAR.hpp"
 #include "CartridgeBF.hpp"
 #include "CartridgeBFSC.hpp"
@@ -28,8 +30,11 @@
 #include "CartridgeFE.hpp"
 #include "CartridgeMB.hpp"
 #include "CartridgeMC.hpp"
+#include "CartridgeMultiGame.hpp"
 #include "CartridgeSB.hpp"
 #include "CartridgeUA.hpp"
+#include "CartridgeWD.hpp"
+#include "CartridgeX07.hpp"
 #include "Properties.hpp"
 #include "StateRecord.hpp"
 #include "System.hpp"
@@ -44,6 +49,24 @@ namespace {
 template<class T> Cartridge* makeFixed(const uInt8* image, uInt32 size)
 {
   return new T(image, size);
+}
+
+// Schemes whose image has one size: another size is refused with the reason, never
+// cut or padded into something that would only show garbage.
+template<class T> Cartridge* makeSized(const uInt8* image, uInt32 size)
+{
+  if(size != T::kImageSize)
+  {
+    std::cerr << "ERROR: a " << T::kTypeName << " cartridge image has " << T::kImageSize
+              << " bytes; this one has " << size << std::endl;
+    return nullptr;
+  }
+  return new T(image, size);
+}
+
+template<uInt32 Games> Cartridge* makeMultiGame(const uInt8* image, uInt32 size)
+{
+  return CartridgeMultiGame::create(image, size, Games);
 }
 
 // The MC array holds 128 KB: a longer image (possible through a property file naming
@@ -99,6 +122,19 @@ const CartridgeType ourTypes[] = {
   { "SB",   makeFixed<CartridgeSB> },
   { "3E+",  makeFixed<Cartridge3EPlus> },
   { "CDFJ", makeFixed<CartridgeCDFJ> },
+  // Classic schemes of few games each.
+  { "X07",  makeSized<CartridgeX07> },
+  { "WD",   makeSized<CartridgeWD> },
+  { "0840", makeSized<Cartridge0840> },
+  { "4KSC", makeSized<Cartridge4KSC> },
+  // Multi-game cartridges switched by power cycles.
+  { "2IN1",   makeMultiGame<2> },
+  { "4IN1",   makeMultiGame<4> },
+  { "8IN1",   makeMultiGame<8> },
+  { "16IN1",  makeMultiGame<16> },
+  { "32IN1",  makeMultiGame<32> },
+  { "64IN1",  makeMultiGame<64> },
+  { "128IN1", makeMultiGame<128> },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -271,6 +307,10 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
   // appears four times), not a 16 KB bank-switched cartridge of zeros.
   if(size <= 2048 || halvesEqual(image, size, 2048))
     return "2K";
+  // A Superchip on a 4 KB ROM: the RAM hides the first 256 bytes, and "SC" fills the
+  // unused NMI vector.
+  if(size == 4096 && uniformStart(image, size) && image[0x0FFA] == 'S' && image[0x0FFB] == 'C')
+    return "4KSC";
   if(size == 4096 || halvesEqual(image, size, 4096))
     return "4K";
   if(size == 8192 || halvesEqual(image, size, 8192))

@@ -77,3 +77,14 @@
         bne .over
         jmp .frame
         ENDM
+
+; The check sum of the results: $C0 = $80 EOR $81 ... EOR $BF (cartridges whose
+; FRAME_HOOK shows it as the PF2 pattern, so it is on the screen).
+        MAC SEG_CHECKSUM
+        lda #0
+        ldx #$3F
+.sum    eor $80,x
+        dex
+        bpl .sum
+        sta $C0
+        ENDM

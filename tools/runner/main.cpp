@@ -217,6 +217,9 @@ string typeName(Cartridge& cart)
   if(name.compare(0, prefix.size(), prefix) == 0)
     name = name.substr(prefix.size());
   // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
+  // One class serves every power-cycle multi-game size: "4IN1" for four games.
+  if(name == "MultiGame")
+    return std::to_string(cart.numberOfBanks()) + "IN1";
   const string plus = "Plus";
   if(name.size() > plus.size() && name.compare(name.size() - plus.size(), plus.size(), plus) == 0)
     name = name.substr(0, name.size() - plus.size()) + "+";

@@ -252,6 +252,7 @@ struct SegmentRom
   uInt32 size;
   uInt16 inputAt;          // RAM byte holding INPT4 read through the cartridge, or 0
   std::function<Expected()> results;
+  bool checksum = false;   // $C0 holds the EOR of $80-$BF (shown on the screen)
 };
 
 // n bytes from `at`: value(i).
@@ -337,6 +338,44 @@ const SegmentRom ourSegmentRoms[] = {
                        { 0x87, 0x65 }, { 0x88, 0x9F }, { 0x89, 0x65 }, { 0x8A, 0x00 },
                        { 0x8B, 0x00 }, { 0x8C, uInt8(mark(127)) } };
     } },
+  { "cart_x07", "X07", "CartridgeX07", 65536, 0, [] {
+      auto mark = [](int k) { return 0x10 * k + 0x07; };
+      Expected e{ { 0x80, uInt8(mark(0)) } };
+      run(e, 0x81, 16, mark);   // by read
+      run(e, 0x91, 16, mark);   // by write
+      e.push_back({ 0xA1, uInt8(mark(8)) });   // the mirror $0F8D
+      e.push_back({ 0xA2, uInt8(mark(3)) });   // TIA accesses from bank 3 change nothing
+      e.push_back({ 0xA3, uInt8(mark(14)) });
+      e.push_back({ 0xA4, uInt8(mark(15)) });
+      e.push_back({ 0xA5, uInt8(mark(14)) });
+      return e;
+    }, true },
+  { "cart_wd", "WD", "CartridgeWD", 8192, 0, [] {
+      static const int banks[8][4] = { { 0, 0, 1, 3 }, { 0, 1, 2, 3 }, { 4, 5, 6, 7 },
+                                       { 7, 4, 2, 3 }, { 0, 0, 6, 7 }, { 0, 1, 7, 6 },
+                                       { 2, 3, 4, 5 }, { 6, 0, 5, 1 } };
+      auto mark = [](int k) { return 0x1A + 0x20 * k; };
+      Expected e;
+      for(uInt16 at : { 0x80, 0xA0 })   // by read of $30-$37, by write of $38-$3F
+        run(e, at, 32, [&](int i) { return mark(banks[i / 4][i % 4]); });
+      e.push_back({ 0xC1, 0x5A });
+      e.push_back({ 0xC2, 0x5A });
+      e.push_back({ 0xC3, 64 });
+      e.push_back({ 0xC4, uInt8(mark(6)) });
+      return e;
+    }, true },
+  { "cart_0840", "0840", "Cartridge0840", 8192, 0, [] {
+      auto mark = [](int k) { return 0xC3 + 0x11 * k; };
+      Expected e;
+      run(e, 0x80, 9, [&](int i) { return mark((0x0A9 >> (8 - i)) & 1); });  // 0 1 0 1 0 1 0 0 1
+      return e;
+    }, true },
+  { "cart_4ksc", "AUTO-DETECT", "Cartridge4KSC", 4096, 0, [] {
+      return Expected{ { 0x80, 0xA5 }, { 0x81, 128 }, { 0x82, 0x25 } };
+    }, true },
+  { "cart_4in1", "4IN1", "CartridgeMultiGame", 8192, 0, [] {
+      return Expected{ { 0x80, 0 }, { 0x81, 0x31 }, { 0x82, 0x31 } };
+    }, true },
 };
 
 class CartridgeRomSegment : public ::testing::TestWithParam<SegmentRom> {};
@@ -366,6 +405,13 @@ TEST_P(CartridgeRomSegment, SelfTestLeavesItsPatternAndReadsTheTiaThroughTheCart
     ASSERT_EQ(system.peek(0xFE), 0x4B) << "the self-test did not finish";
     for(const auto& r : c.results())
       EXPECT_EQ(system.peek(r.first), r.second) << std::hex << "RAM $" << r.first;
+    if(c.checksum)
+    {
+      uInt8 sum = 0;
+      for(uInt16 a = 0x80; a < 0xC0; ++a)
+        sum ^= system.peek(a);
+      EXPECT_EQ(system.peek(0xC0), sum) << "check sum";
+    }
     if(c.inputAt)
     {
       EXPECT_EQ(system.peek(c.inputAt) & 0x80, 0) << "fire pressed at the self-test";
