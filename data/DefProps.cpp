@@ -301,7 +301,7 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "271bfd5dc2673d382019f1fb6cab9332", "Starpath", nullptr, "Escape from the Mindmaster Preview (1982)(Starpath)(PAL)[Supercharger Cassette]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 294
   { "278155fc9956e9b6ef2359eb238f7c7f", "Coleco", nullptr, "Donkey Kong Junior (1982)(Coleco)(NTSC)[h]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 295
   { "28574611ddb20a83e0b968714fdf01fc", "Mystique", nullptr, "Custer's Revenge (1982)(Mystique)(NTSC)[f Supercharger]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 296
-  { "291bcdb05f2b37cdf9452d2bf08e0321", "Atari", nullptr, "32 in 1 Game Cartridge (Europe, Australia)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 297
+  { "291bcdb05f2b37cdf9452d2bf08e0321", "Atari", nullptr, "32 in 1 Game Cartridge (Europe, Australia)", nullptr, nullptr, nullptr, "32IN1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 297
   { "2ac3a08cfbf1942ba169c3e9e6c47e09", "Absolute", nullptr, "Dan Kitchen's Tomcat - The F-14 Fighter Simulator (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 298
   { "2bc26619e31710a9884c110d8430c1da", "Atari", nullptr, "Casino (Europe)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, "Paddles", "Paddles", "PAL" },  // 299
   { "2c2fe25f1147caf77c4f0d8743e7a3d6", "Atari - Sears", nullptr, "Adventure (1978)(Atari - Sears)(NTSC)[h bat drops objects Engelhardt, Steve]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 300
@@ -748,7 +748,7 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   { "6e372f076fb9586aff416144f5cfe1cb", "Atari", nullptr, "Pac-Man (USA)", nullptr, nullptr, nullptr, "4K" },  // 741
   { "6efe876168e2d45d4719b6a61355e5fe", "Bit Corp", nullptr, "Mission 3000 (Europe)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 742
   { "6fa0ac6943e33637d8e77df14962fbfc", "Fulop, Rob - Imagic", nullptr, "Cubicolor (USA) (Proto)", nullptr, nullptr, nullptr, "4K", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 743
-  { "703f0f7af350b0fa29dfe5fbf45d0d75", "Bit", nullptr, "4 Game in One (Dark Green) - Rodeo Champ & Open Sesame & Bobby is Going Home & Festival (1983)(Bit)(PAL)[p][aka 4 Pak (Dark Green)][P460]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 744
+  { "703f0f7af350b0fa29dfe5fbf45d0d75", "Bit", nullptr, "4 Game in One (Dark Green) - Rodeo Champ & Open Sesame & Bobby is Going Home & Festival (1983)(Bit)(PAL)[p][aka 4 Pak (Dark Green)][P460]", nullptr, nullptr, nullptr, "4IN1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 744
   { "70d6484a2e2a106dd9ac830d242bde4b", "Parker Bros", nullptr, "Star Wars - The Arcade Game Hack (1983)(Parker Bros)[h][reversed control scheme]" },  // 745
   { "714e13c08508ee9a7785ceac908ae831", "Home Vision", nullptr, "Parachute (Europe)", nullptr, nullptr, nullptr, "4K" },  // 746
   { "718ae62c70af4e5fd8e932fee216948a", "Data Age", nullptr, "Journey Escape (USA)", nullptr, nullptr, nullptr, "4K" },  // 747
@@ -1231,7 +1231,7 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   {},  // 1224
   { "3177cc5c04c1a4080a927dfa4099482b", "Atari", nullptr, "RealSports Boxing (USA, Europe) (En,Fr,De,Es,It)", nullptr, nullptr, nullptr, "F6" },  // 1225
   {},  // 1226
-  { "31bb9b8ceed46cb3e506777a9e65f3ce", "Bit", nullptr, "4 Game in One (Light Green) - Ice Hockey & Phantom UFO & Spy vs. Spy & Cosmic Acenger (1983)(Bit)(PAL)[p][aka 4 Pak (Light Green)]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1227
+  { "31bb9b8ceed46cb3e506777a9e65f3ce", "Bit", nullptr, "4 Game in One (Light Green) - Ice Hockey & Phantom UFO & Spy vs. Spy & Cosmic Acenger (1983)(Bit)(PAL)[p][aka 4 Pak (Light Green)]", nullptr, nullptr, nullptr, "4IN1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" },  // 1227
   {},  // 1228
   {},  // 1229
   {},  // 1230
@@ -2043,7 +2043,7 @@ const char* const DefProps[kDefPropsRows][kDefPropsFields] = {
   {},  // 2036
   {},  // 2037
   {},  // 2038
-  { "fe6abc0f63e31e2646c9c600926b5b7f", "Atari", nullptr, "4 in 1 - Canyon Bomber & Home Run & Night Driver & Sky Diver (1987-09-02)(Atari)(NTSC)(proto)[CX26137]", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 2039
+  { "fe6abc0f63e31e2646c9c600926b5b7f", "Atari", nullptr, "4 in 1 - Canyon Bomber & Home Run & Night Driver & Sky Diver (1987-09-02)(Atari)(NTSC)(proto)[CX26137]", nullptr, nullptr, nullptr, "4IN1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" },  // 2039
   {},  // 2040
   {},  // 2041
   {},  // 2042
@@ -4289,7 +4289,7 @@ const DefPropsSha1Row DefPropsSha1[kDefPropsSha1Rows] = {
   { "4d0689a98008bf89caab949249ff0f543abf5e0c", { nullptr, "Dismac", nullptr, "Ases do Ar (198\?) (Dismac)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" } },
   { "4d2ab41b7818bf7156cfda93986f54d0bc505cbf", { nullptr, "Quelle", nullptr, "Hili Ball (PAL) (1983) (Quelle)" } },
   { "4d7f86ac4a82f66d6657bfb50d2e07b349812429", { nullptr, nullptr, nullptr, "Stampede (PAL) (unknown)" } },
-  { "4d9c06940754ba03e2eca2d88ea4201b8d9e7805", { nullptr, "AtariAge", nullptr, "Stella's Stocking 2008 (2008) (AtariAge)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" } },
+  { "4d9c06940754ba03e2eca2d88ea4201b8d9e7805", { nullptr, "AtariAge", nullptr, "Stella's Stocking 2008 (2008) (AtariAge)", nullptr, nullptr, nullptr, "X07", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "NTSC" } },
   { "4e30a9996b9bf7580f86be2741209883676acaaf", { nullptr, "Supergame", nullptr, "River Raid III (Supergame) (19\?\?) (Supergame)" } },
   { "4ec6982b2da25b29840428fd993a391e63f53730", { nullptr, "Panda", nullptr, "Sea Hawk (1983) (Panda)" } },
   { "50164dddbae3172bfa3a6ed2aaf3d5387ed7314d", { nullptr, "Xonox", nullptr, "Super Kung-Fu (PAL) (1983) (Xonox)" } },
@@ -4451,7 +4451,7 @@ const DefPropsSha1Row DefPropsSha1[kDefPropsSha1Rows] = {
   { "8c8738fabdc3b42046e3c9c219f38dd5b7051952", { nullptr, "CCE", nullptr, "Super Baseball (CCE) (19\?\?) (CCE)" } },
   { "8c905ec69e8831c18addc5f72a47323cd24c17bd", { nullptr, "Activision", nullptr, "Space Shuttle - A Journey Into Space (alt, FE bankswitching) (1983) (Activision)", nullptr, nullptr, nullptr, "FE" } },
   { "8cc96916d62bc5fd72d127d91b953bb6f3aa1359", { nullptr, "CCE", nullptr, "Planet Patrol (CCE, alt) (1983) (CCE)" } },
-  { "8dccc90be602903a0196e85962eda62f99181a17", { nullptr, "Atari", nullptr, "32 in 1 Console ROM (PAL) (prototype 19890210) (1989) (Atari)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" } },
+  { "8dccc90be602903a0196e85962eda62f99181a17", { nullptr, "Atari", nullptr, "32 in 1 Console ROM (PAL) (prototype 19890210) (1989) (Atari)", nullptr, nullptr, nullptr, "32IN1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" } },
   { "8df406604191aabe43d623d482ff5f38e6674634", { nullptr, "Parker Brothers", nullptr, "Strawberry Shortcake - Musical Match-Ups (PAL) (1983) (Parker Brothers)" } },
   { "8e11f980fc0ab133e8096fd1d4eb73da152f82e5", { nullptr, "Atari", nullptr, "Slot Machine (PAL) (1979) (Atari)" } },
   { "8e16d60d700fc7a2a021ae2b0e26438e61c3dd0c", { nullptr, "CCE", nullptr, "Sky Jinks (CCE) (198\?) (CCE)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "PAL" } },
