@@ -46,7 +46,7 @@ rom() {  # rom NAME SIZE SHA1 SLOT [sharedfeat lines]
   rom videolife 2048 1111111111111111111111111111111111111111 a26_cv
   rom darkchambers 16384 2222222222222222222222222222222222222222 a26_f6
   rom coln 8192 3333333333333333333333333333333333333333 a26_e0 compatibility=PAL joyport1_default=pad
-  rom four 16384 4444444444444444444444444444444444444444 a26_4in1
+  rom four 16384 4444444444444444444444444444444444444444 a26_fv
   rom onlyhere 8192 5555555555555555555555555555555555555555 a26_fe compatibility=PAL \
     joyport1_default=keypad joyport2_default=wheel
   rom stargate 8192 6666666666666666666666666666666666666666 a26_f8
@@ -75,7 +75,7 @@ expect bbbbbbbb '"Cartridge.Type" "F6SC"'                                 # fami
 expect cccccccc '"Cartridge.Type" "E0"' '"Controller.Left" "Paddles"'
 lacks cccccccc Display.Format                                               # PAL vs NTSC: none
 lacks cccccccc Controller.Right
-lacks dddddddd Cartridge.Type                                               # 4in1: left to detection
+lacks dddddddd Cartridge.Type                                               # fv: left to detection
 lacks eeeeeeee Cartridge.Type                                               # hint of another size
 expect '"5555555555555555555555555555555555555555"' '"Cartridge.Type" "FE"' \
   '"Controller.Left" "Keyboard"' '"Controller.Right" "Driving"' '"Display.Format" "PAL"' \
@@ -85,7 +85,7 @@ grep -q '"old"' "$TMP/f.txt" && fail "the old generated section was kept"
 grep -q '; hand-written part' "$TMP/f.txt" || fail "the hand-written part was lost"
 grep -q "CC0-1.0" "$TMP/out/DefProps.cpp" || fail "the software list's attribution is missing"
 grep -q "CC BY-SA 4.0" "$TMP/out/DefProps.cpp" || fail "the TSV's attribution is missing"
-grep -q "slot a26_4in1 (1 images) maps to no type" "$TMP/f.log" || fail "unmapped slot not reported: $(cat "$TMP/f.log")"
+grep -q "slot a26_fv (1 images) maps to no type" "$TMP/f.log" || fail "unmapped slot not reported: $(cat "$TMP/f.log")"
 grep -q "MD5 rows: 5 (5 joined" "$TMP/f.log" || fail "join count: $(cat "$TMP/f.log")"
 grep -q "kDefPropsSha1Rows = 1;" "$TMP/out/DefProps.hpp" || fail "SHA-1 table size"
 grep -q "kDefPropsGames = 5;" "$TMP/out/DefProps.hpp" || fail "MD5 table size"
