@@ -981,8 +981,10 @@ int read_pad_config(const char* path, PadConfig& config)
       int c;
       while((c = std::fgetc(f)) != EOF && c != '\n') {}
     }
+    // "#" starts a comment, at the start of a line or after a value.
+    line.erase(std::min(line.size(), line.find('#')));
     std::size_t start = line.find_first_not_of(" \t");
-    if(start == std::string::npos || line[start] == '#')
+    if(start == std::string::npos)
       continue;
     line.erase(0, start);
     const std::size_t eq = line.find('=');

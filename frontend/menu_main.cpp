@@ -179,14 +179,15 @@ MenuResult screenshot_act(int)
   return MENU_LEAVE;
 }
 
-// No repeat delay: holding LEFT or RIGHT changes the volume at every redraw.
+// One step a press; a held button repeats after the menu's repeat delay like any other
+// item (without it one ordinary press moved the volume by ten steps or more).
 MenuResult volume_act(int step)
 {
   if(step > 0)
     frontend_volume = frontend_volume + 2 > 100 ? 100 : frontend_volume + 2;
   else if(step < 0)
     frontend_volume = frontend_volume - 2 < 0 ? 0 : frontend_volume - 2;
-  return MENU_NO_REPEAT;
+  return MENU_STAY;
 }
 
 MenuResult slot_action(int step, int item)

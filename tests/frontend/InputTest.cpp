@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -918,6 +919,40 @@ TEST_F(Input, PadConfigFileWithGoodAndBadLines)
   pad_poll(&pad);
   pad_poll(&pad);
   EXPECT_EQ(pad.buttons, uint32_t(PAD_RIGHT));
+}
+
+// The example of pad.cfg in the README, trailing comments and all, is read without a
+// complaint and does what its comments say.
+TEST_F(Input, PadConfigReadmeExampleIsAccepted)
+{
+  std::ifstream readme(testpaths::source("README.md"));
+  ASSERT_TRUE(readme.good());
+  std::string line, example;
+  bool inside = false;
+  while(std::getline(readme, line))
+  {
+    if(line.compare(0, 8, "button0=") == 0)
+      inside = true;
+    if(inside && line.compare(0, 3, "```") == 0)
+      break;
+    if(inside)
+      example += line + "\n";
+  }
+  ASSERT_NE(example.find('#'), std::string::npos) << example;
+  char name[] = "/tmp/vcsplay-padcfg-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, example.data(), example.size()), ssize_t(example.size()));
+  close(fd);
+  PadConfig config = pad_config_defaults();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_pad_config(name, config), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  unlink(name);
+  EXPECT_EQ(config.button[0], BTN_START);
+  EXPECT_EQ(config.stick_x, 3);
+  EXPECT_EQ(config.stick_y, 4);
+  EXPECT_EQ(config.dead_zone, 12000);
 }
 
 // A hat tapped within one read moves a menu exactly once.

@@ -331,15 +331,20 @@ TEST_F(MenuMain, VolumeStepsByTwoAndStaysWithinRange)
     tap(st.button, 0, 100);
     menutest::run_at(10, [after] { EXPECT_EQ(frontend_volume, after); });
   }
-  // Held: no repeat delay on the volume, so it changes at every redraw.
-  menutest::run_at(10, [] { frontend_volume = 50; });
-  menutest::press(BTN_RIGHT);
-  menutest::release(BTN_RIGHT, 200);
-  menutest::wait_ms(100);
+  // A press of any ordinary length moves one step; holding repeats only after the
+  // repeat delay (150 ms), then at each further delay.
+  struct Hold { uint32_t ms; int after; } holds[] = { { 10, 52 }, { 50, 52 }, { 140, 52 }, { 400, 56 } };
+  for(const Hold& h : holds)
+  {
+    const int after = h.after;
+    menutest::run_at(10, [] { frontend_volume = 50; });
+    menutest::press(BTN_RIGHT);
+    menutest::release(BTN_RIGHT, h.ms);
+    menutest::wait_ms(100);
+    menutest::run_at(10, [after, h] { EXPECT_EQ(frontend_volume, after) << h.ms << " ms"; });
+  }
   tap(BTN_A);
   run_menu();
-  EXPECT_GE(frontend_volume, 60);
-  EXPECT_EQ(frontend_volume % 2, 0);
 }
 
 TEST_F(MenuMain, ScreenshotItemSetsTheCountdownAndLeaves)
