@@ -19,12 +19,25 @@ bool gKeyboardOpen = false;
 // The working copy of the three sets, filled when the menu opens.
 int32_t gCopy[MAP_COUNT][BTN_COUNT];
 
-// The pad button each row 2..16 edits. SELECT and START have none: they always open
-// the main menu and the virtual keyboard.
+// The pad button each row 2..16 edits, labelled by what the player presses. The d-pad
+// reaches the mapping through the JOY_ entries and the analog stick through UP..LEFT
+// unless they are swapped (psp_reverse_analog), so the rows "Up".."Right" and
+// "Stick Up".."Stick Rt" edit whichever entries those inputs use now. SELECT and START
+// have no row: they always open the main menu and the virtual keyboard.
 const int kRowButton[15] = {
-  BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT, BTN_X, BTN_A, BTN_Y, BTN_B,
-  BTN_LTRIGGER, BTN_RTRIGGER, BTN_JOY_FIRE, BTN_JOY_UP, BTN_JOY_DOWN, BTN_JOY_LEFT, BTN_JOY_RIGHT,
+  BTN_JOY_UP, BTN_JOY_DOWN, BTN_JOY_LEFT, BTN_JOY_RIGHT, BTN_X, BTN_A, BTN_Y, BTN_B,
+  BTN_LTRIGGER, BTN_RTRIGGER, BTN_JOY_FIRE, BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT,
 };
+
+int row_button(int row)
+{
+  const int b = kRowButton[row];
+  if(!frontend_settings.psp_reverse_analog)
+    return b;
+  if(b >= BTN_JOY_UP && b <= BTN_JOY_LEFT)
+    return b - BTN_JOY_UP;
+  return b <= BTN_LEFT ? b + BTN_JOY_UP : b;
+}
 
 bool is_row(int item) { return item >= KM_FIRST_ROW && item <= KM_LAST_ROW; }
 
@@ -82,7 +95,7 @@ void mapping_value(char* text, int size)
 template<int Row>
 void row_value(char* text, int size)
 {
-  key_value_text(gCopy[gSet][kRowButton[Row]], text, size);
+  key_value_text(gCopy[gSet][row_button(Row)], text, size);
 }
 
 MenuResult skin_act(int step)
@@ -103,7 +116,7 @@ MenuResult mapping_act(int step)
 template<int Row>
 MenuResult row_act(int step)
 {
-  int32_t& v = gCopy[gSet][kRowButton[Row]];
+  int32_t& v = gCopy[gSet][row_button(Row)];
   if(step != 0)
     v = menu_wrap(v, step, AK_R_MAPPING, AK_COUNT - 1);
   return MENU_STAY;
@@ -157,7 +170,7 @@ void keyboard_read(const PadState& pad)
   }
   const int key = console_key_for_code(code);
   if(key >= 0 && is_row(gItem))
-    gCopy[gSet][kRowButton[gItem - KM_FIRST_ROW]] = key;
+    gCopy[gSet][row_button(gItem - KM_FIRST_ROW)] = key;
 }
 
 bool special_buttons(const PadState& pad, MenuResult* result)
@@ -207,8 +220,8 @@ const MenuItem kItems[KM_ITEM_COUNT] = {
   { "Mapping  :", mapping_value, 20, mapping_act, false },
   ROW(0, "Up       :"), ROW(1, "Down     :"), ROW(2, "Left     :"), ROW(3, "Right    :"),
   ROW(4, "X        :"), ROW(5, "A        :"), ROW(6, "Y        :"), ROW(7, "B        :"),
-  ROW(8, "LTrigger :"), ROW(9, "RTrigger :"), ROW(10, "JoyFire  :"), ROW(11, "JoyUp    :"),
-  ROW(12, "JoyDown  :"), ROW(13, "JoyLeft  :"), ROW(14, "JoyRight :"),
+  ROW(8, "LTrigger :"), ROW(9, "RTrigger :"), ROW(10, "JoyFire  :"), ROW(11, "Stick Up :"),
+  ROW(12, "Stick Dn :"), ROW(13, "Stick Lt :"), ROW(14, "Stick Rt :"),
   { "Load Keyboard", nullptr, 0, load_act, false },
   { "Save Keyboard", nullptr, 0, save_act, false },
   { "Set Hotkeys", nullptr, 0, hotkeys_act, false },

@@ -13,6 +13,9 @@
 #include "menu_main.hpp"
 #include "menu_settings.hpp"
 #include "vkeyboard.hpp"
+#include "core_port.hpp"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -305,7 +308,7 @@ TEST_F(OptionMenus, BackToMenuAppliesOnEveryActionButton)
     { "joystick", joystick_menu, joystick_menu_set_item, JM_PLAYER, 1,
       [] { return frontend_settings.active_player == 1; } },
     { "keyboard", keyboard_menu, keyboard_menu_set_item, KM_FIRST_ROW, 3,
-      [] { return key_map[MAP_NORMAL][BTN_UP] == AK_J1_DOWN; } },
+      [] { return key_map[MAP_NORMAL][BTN_JOY_UP] == AK_J0_DOWN; } },
   };
   for(const Case& c : cases)
     for(int button : { BTN_RIGHT, BTN_LEFT, BTN_X, BTN_B })
@@ -587,18 +590,30 @@ TEST_F(OptionMenus, KeyValuesAreShownByName)
   }
 }
 
+// Rows are labelled by what the player presses: "Up".."Right" edit the entries the
+// d-pad goes through (the JOY_ ones unless swapped), "Stick Up".."Stick Rt" the analog
+// stick's.
 TEST_F(OptionMenus, EveryKeyboardRowEditsItsButtonInTheShownSet)
 {
-  // Row 2..16 and the pad button each edits.
-  const int buttons[15] = {
+  // Row 2..16 and the pad button each edits, unswapped and swapped.
+  const int unswapped[15] = {
+    BTN_JOY_UP, BTN_JOY_DOWN, BTN_JOY_LEFT, BTN_JOY_RIGHT, BTN_X, BTN_A, BTN_Y, BTN_B,
+    BTN_LTRIGGER, BTN_RTRIGGER, BTN_JOY_FIRE, BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT,
+  };
+  const int swapped[15] = {
     BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT, BTN_X, BTN_A, BTN_Y, BTN_B,
     BTN_LTRIGGER, BTN_RTRIGGER, BTN_JOY_FIRE, BTN_JOY_UP, BTN_JOY_DOWN, BTN_JOY_LEFT, BTN_JOY_RIGHT,
   };
-  for(int set : { MAP_NORMAL, MAP_R })
+  const struct { int set; int reverse; const int* buttons; } cases[] = {
+    { MAP_NORMAL, 0, unswapped }, { MAP_R, 0, unswapped }, { MAP_NORMAL, 1, swapped },
+  };
+  for(const auto& c : cases)
   {
-    SCOPED_TRACE(set);
+    const int set = c.set;
+    SCOPED_TRACE(std::to_string(set) + " reverse " + std::to_string(c.reverse));
     menutest::reset_script();
     key_map_defaults();
+    frontend_settings.psp_reverse_analog = c.reverse;
     // Trigger entries everywhere else would be copied into the other sets: none here.
     key_map[MAP_NORMAL][BTN_LTRIGGER] = key_map[MAP_NORMAL][BTN_RTRIGGER] = AK_NONE;
     keyboard_menu_show_set(set);
@@ -612,7 +627,7 @@ TEST_F(OptionMenus, EveryKeyboardRowEditsItsButtonInTheShownSet)
     EXPECT_EQ(keyboard_menu(), 1);
     for(int row = 0; row < 15; ++row)
     {
-      const int b = buttons[row];
+      const int b = c.buttons[row];
       int32_t before = default_key_map[set][b];
       if(set == MAP_NORMAL && (b == BTN_LTRIGGER || b == BTN_RTRIGGER))
         before = AK_NONE;
@@ -629,6 +644,27 @@ TEST_F(OptionMenus, EveryKeyboardRowEditsItsButtonInTheShownSet)
     EXPECT_EQ(key_map[set][BTN_SELECT], AK_UNASSIGNED);
     EXPECT_EQ(key_map[set][BTN_START], AK_UNASSIGNED);
   }
+  frontend_settings.psp_reverse_analog = 0;
+
+  // Remapping "Down" changes what the d-pad's DOWN presses in the game.
+  key_map_defaults();
+  menutest::reset_script();
+  keyboard_menu_show_set(MAP_NORMAL);
+  keyboard_menu_set_item(KM_FIRST_ROW + 1);
+  tap(BTN_RIGHT);                          // J0_Down -> J0_Left
+  tap(BTN_SELECT);
+  EXPECT_EQ(keyboard_menu(), 1);
+  std::vector<std::pair<int, int>> sent;
+  CorePort port = {};
+  static std::vector<std::pair<int, int>>* events;
+  events = &sent;
+  port.set_event = [](int e, int v) { events->push_back({ e, v }); };
+  const CorePort old = set_core_port(port);
+  apply_pad_button(BTN_DOWN, 1);
+  set_core_port(old);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), std::make_pair(int(AK_J0_LEFT), 1));
+  key_map_defaults();
 }
 
 TEST_F(OptionMenus, KeyboardRowValuesCycleFromMinusThreeTo38)
@@ -735,7 +771,7 @@ TEST_F(OptionMenus, ResetKeyboardGivesTheBuiltInSets)
   tap(BTN_X);
   Picture message;
   message_then_wait(message);
-  menutest::run_at(10, [&] { EXPECT_EQ(shown(s, KM_FIRST_ROW), "J1_Up"); });
+  menutest::run_at(10, [&] { EXPECT_EQ(shown(s, KM_FIRST_ROW), "J0_Up"); });
   tap(BTN_A);
   EXPECT_EQ(keyboard_menu(), 1);
   EXPECT_EQ(std::memcmp(key_map, default_key_map, sizeof(key_map)), 0);
@@ -745,7 +781,7 @@ TEST_F(OptionMenus, ResetKeyboardGivesTheBuiltInSets)
 TEST_F(OptionMenus, KeyboardSaveAndLoadThroughTheFile)
 {
   // Save applies first: the trigger entry copy included.
-  keyboard_menu_set_item(KM_FIRST_ROW);   // "Up" J1_Up -> J1_Down
+  keyboard_menu_set_item(KM_FIRST_ROW);   // "Up" (the d-pad's, JOY_UP) J0_Up -> J0_Down
   tap(BTN_RIGHT);
   for(int i = KM_FIRST_ROW; i < KM_SAVE; ++i)
     tap(BTN_DOWN);
@@ -755,7 +791,7 @@ TEST_F(OptionMenus, KeyboardSaveAndLoadThroughTheFile)
   EXPECT_EQ(keyboard_menu(), 1);
   int32_t want[MAP_COUNT][BTN_COUNT];
   std::memcpy(want, default_key_map, sizeof(want));
-  want[MAP_NORMAL][BTN_UP] = AK_J1_DOWN;
+  want[MAP_NORMAL][BTN_JOY_UP] = AK_J0_DOWN;
   std::string bytes;
   static const char* const prefix[MAP_COUNT] = { "", "L_", "R_" };
   for(int set = 0; set < MAP_COUNT; ++set)
@@ -766,7 +802,7 @@ TEST_F(OptionMenus, KeyboardSaveAndLoadThroughTheFile)
 
   // A file with an out-of-range value and an L entry, loaded while the R set is shown:
   // the bad value leaves the default, the shown set becomes the normal one.
-  write_bytes(home("kbd/Other.kbd"), "X=99\nL_Y=7\nUP=-3\n");
+  write_bytes(home("kbd/Other.kbd"), "X=99\nL_Y=7\nJOY_UP=-3\n");
   const MenuScreen s = keyboard_menu_screen();
   menutest::reset_script();
   keyboard_menu_show_set(MAP_R);
@@ -787,7 +823,7 @@ TEST_F(OptionMenus, KeyboardSaveAndLoadThroughTheFile)
   EXPECT_GT(message_pixels(loaded, s, menu_yellow()), 10);
   EXPECT_EQ(key_map[MAP_NORMAL][BTN_X], AK_J0_FIRE);
   EXPECT_EQ(key_map[MAP_L][BTN_Y], AK_RDIFFA);
-  EXPECT_EQ(key_map[MAP_NORMAL][BTN_UP], AK_R_MAPPING);
+  EXPECT_EQ(key_map[MAP_NORMAL][BTN_JOY_UP], AK_R_MAPPING);
 }
 
 TEST_F(OptionMenus, VirtualKeyboardStoresAConsoleKeyIntoTheCurrentRow)
@@ -814,7 +850,7 @@ TEST_F(OptionMenus, VirtualKeyboardStoresAConsoleKeyIntoTheCurrentRow)
   tap(BTN_START);                         // closes the keyboard
   tap(BTN_SELECT);
   EXPECT_EQ(keyboard_menu(), 1);
-  EXPECT_EQ(key_map[MAP_NORMAL][BTN_UP], AK_LDIFFB);
+  EXPECT_EQ(key_map[MAP_NORMAL][BTN_JOY_UP], AK_LDIFFB);
   // Drawn 10 pixels from the right edge and 50 above the bottom while open.
   const int kx = 800 - VKBD_SIZE - 10, ky = 480 - VKBD_SIZE - 50;
   int changed = 0;
@@ -968,7 +1004,7 @@ TEST_F(OptionMenus, TheMainMenuOpensEachMenu)
       [] { return frontend_settings.active_player == 1; } },
     { "keyboard item", MM_KEYBOARD,
       [] { keyboard_menu_set_item(KM_FIRST_ROW); tap(BTN_LEFT); tap(BTN_SELECT); },
-      [] { return key_map[MAP_NORMAL][BTN_UP] == AK_J0_FIRE; } },
+      [] { return key_map[MAP_NORMAL][BTN_JOY_UP] == AK_J0_UP - 1; } },
   };
   for(const Case& c : cases)
   {
