@@ -57,6 +57,10 @@ struct EditorText
   bool modified = false;
   bool has_path = false;
   std::string path;
+  // The lines hold one byte per character (Latin-1, as the font draws them); the file is
+  // UTF-8, converted at load and save. A file with characters beyond Latin-1 is kept
+  // byte for byte instead, so that saving it loses nothing.
+  bool raw_bytes = false;
 };
 
 std::unique_ptr<EditorText> gText;
@@ -102,6 +106,56 @@ bool read_text_line(FILE* fp, std::string& line, std::size_t max_chars, bool& cu
       cut = true;
   }
   return true;
+}
+
+// A UTF-8 text as Latin-1 bytes. False when it is not UTF-8 (then it is taken as Latin-1
+// already) or has a character beyond Latin-1 (beyond is then set).
+bool utf8_to_latin1(const std::string& in, std::string& out, bool& beyond)
+{
+  out.clear();
+  for(std::size_t i = 0; i < in.size(); ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if(c < 0x80)
+    {
+      out += char(c);
+      continue;
+    }
+    int more = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    if(more < 0 || i + std::size_t(more) >= in.size())
+      return false;
+    unsigned code = c & (0x3F >> more);
+    for(int k = 1; k <= more; ++k)
+    {
+      const unsigned char n = static_cast<unsigned char>(in[i + std::size_t(k)]);
+      if((n & 0xC0) != 0x80)
+        return false;
+      code = (code << 6) | (n & 0x3F);
+    }
+    i += std::size_t(more);
+    if(code > 0xFF)
+      beyond = true;
+    else
+      out += char(code);
+  }
+  return true;
+}
+
+std::string latin1_to_utf8(const std::string& in)
+{
+  std::string out;
+  for(char ch : in)
+  {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if(c < 0x80)
+      out += ch;
+    else
+    {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 bool wrap_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -539,7 +593,18 @@ bool load_text(EditorText& t, const char* path)
   {
     std::string line;
     bool cut = false;
+    std::vector<std::string> file_lines;
     while(read_text_line(fp, line, kMaxLineChars, cut))
+      file_lines.push_back(line);
+    // UTF-8 becomes one byte per character unless a character has no such byte.
+    std::vector<std::string> converted(file_lines.size());
+    bool utf8 = true, beyond = false;
+    for(std::size_t i = 0; i < file_lines.size() && utf8; ++i)
+      utf8 = utf8_to_latin1(file_lines[i], converted[i], beyond);
+    t.raw_bytes = utf8 && beyond;
+    if(utf8 && !beyond)
+      file_lines.swap(converted);
+    for(std::string& line : file_lines)
     {
       for(char& c : line)
         if(static_cast<unsigned char>(c) < 32 && c != '\t')
@@ -586,7 +651,8 @@ void rewrap(EditorText& t)
   t.top = t.left = 0;
 }
 
-// Writes the text: every line of the file with CR LF; an empty text removes the file.
+// Writes the text as UTF-8, every line of the file ended by LF; an empty text removes
+// the file.
 bool save_text(EditorText& t)
 {
   const bool empty = t.lines.size() == 1 && t.lines[0].text.empty();
@@ -602,10 +668,12 @@ bool save_text(EditorText& t)
     {
       bytes += line.text;
       if(!line.continued)
-        bytes += "\r\n";
+        bytes += "\n";
       else if(line.gap)
         bytes += line.gap;
     }
+    if(!t.raw_bytes)
+      bytes = latin1_to_utf8(bytes);
     if(write_file_replacing(t.path.c_str(), bytes) != 0)
       return false;
   }

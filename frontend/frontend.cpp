@@ -635,6 +635,8 @@ int screen_init()
     return 0;
   }
   SDL_JoystickEventState(SDL_ENABLE);
+  // Typed characters as the keyboard layout gives them (the menus run before a console).
+  SDL_EnableUNICODE(1);
   if(SDL_NumJoysticks() > 0)
     SDL_JoystickOpen(0);
   if(SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)

@@ -159,7 +159,8 @@ int pad_button_for_key(const SDL_keysym& key)
   return -1;
 }
 
-// Shift table for typed characters, applied after letters were upper-cased.
+// Shift table for typed characters without a translation from SDL (the handheld's small
+// keyboard), applied after letters were upper-cased.
 int shifted(int code)
 {
   switch(code)
@@ -190,16 +191,24 @@ void typed_character(const SDL_keysym& key)
     return;
   SDLMod mod = key.mod;
   int code = sym;
-  if(mod & (KMOD_LSHIFT | KMOD_RSHIFT | KMOD_CAPS))
+  const int unicode = key.unicode;
+  if((mod & (KMOD_LCTRL | KMOD_RCTRL)) && sym >= 'a' && sym <= 'z')
+    code = sym - 'a' + 1;
+  else if(unicode >= 0x80 && unicode < 0x800)
+  {
+    // The character the keyboard's layout gives (SDL's key translation), as its UTF-8
+    // bytes packed into one code, first byte high.
+    code = ((0xC0 | (unicode >> 6)) << 8) | (0x80 | (unicode & 0x3F));
+  }
+  else if(unicode > 0 && unicode < 0x80)
+    code = unicode;
+  else if(unicode >= 0x800)
+    return;   // no character the screens can show
+  else if(mod & (KMOD_LSHIFT | KMOD_RSHIFT | KMOD_CAPS))
   {
     if(code >= -128 && code <= 255)
       code = std::toupper(code);
     code = shifted(code);
-  }
-  else if(mod & (KMOD_LCTRL | KMOD_RCTRL))
-  {
-    if(code >= 'a' && code <= 'z')
-      code = code - 'a' + 1;
   }
   text_queue_push(code);
 }

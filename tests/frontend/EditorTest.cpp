@@ -186,18 +186,18 @@ TEST_F(Editor, TypingWrapsAt66ColumnsAndSavesEachLineOfTheFileWhole)
   const std::string x100(100, 'x');
   const Case cases[] = {
     { "a word longer than the screen is cut at the width", x100,
-      std::string(66, 'x') + "~" + std::string(34, 'x'), { 1, 34 }, x100 + "\r\n" },
+      std::string(66, 'x') + "~" + std::string(34, 'x'), { 1, 34 }, x100 + "\n" },
     { "words wrap at the last blank, which comes back on saving",
       std::string(60, 'a') + " bbbb cccc", std::string(60, 'a') + " bbbb~cccc", { 1, 4 },
-      std::string(60, 'a') + " bbbb cccc\r\n" },
+      std::string(60, 'a') + " bbbb cccc\n" },
     { "a blank left at the cut keeps both blanks",
       std::string(65, 'a') + "  b", std::string(65, 'a') + " ~b", { 1, 1 },
-      std::string(65, 'a') + "  b\r\n" },
+      std::string(65, 'a') + "  b\n" },
     { "a tab at the cut is the one given back", std::string(66, 'a') + "\tz",
-      kA66 + "~z", { 1, 1 }, kA66 + "\tz\r\n" },
+      kA66 + "~z", { 1, 1 }, kA66 + "\tz\n" },
     { "return starts a line of the file, backspace removes",
-      "one\ntwo\b\bx\n\nend", "one|tx||end", { 3, 3 }, "one\r\ntx\r\n\r\nend\r\n" },
-    { "a text ending in an empty line", "last\n", "last|", { 1, 0 }, "last\r\n\r\n" },
+      "one\ntwo\b\bx\n\nend", "one|tx||end", { 3, 3 }, "one\ntx\n\nend\n" },
+    { "a text ending in an empty line", "last\n", "last|", { 1, 0 }, "last\n\n" },
   };
   for(const Case& c : cases)
   {
@@ -226,7 +226,31 @@ TEST_F(Editor, TypingWrapsAt66ColumnsAndSavesEachLineOfTheFileWhole)
   }
 }
 
-TEST_F(Editor, FilesLoadAsTheyAreAndWriteBackWithCrLf)
+// Shifted symbols of a desktop keyboard: the character SDL's translation reports is
+// typed (not the handheld's shift table), and the file holds it in UTF-8.
+TEST_F(Editor, KeyboardSymbolsAreTypedAsTheLayoutGivesThemAndSavedInUtf8)
+{
+  editor_forget();
+  std::remove(myPath.c_str());
+  menutest::reset_script();
+  const std::string symbols = "!@#$()_+?:\"{}|~";
+  auto type_translated = [](SDLKey sym, int unicode) {
+    SDL_Event down = menutest::key_event(true, 0, sym);
+    down.key.keysym.mod = KMOD_LSHIFT;
+    down.key.keysym.unicode = Uint16(unicode);
+    menutest::schedule(0, down);
+    menutest::schedule(20000, menutest::key_event(false, 0, sym));
+    menutest::wait_ms(20);
+  };
+  for(char c : symbols)
+    type_translated(SDLK_1, static_cast<unsigned char>(c));   // the key does not matter
+  type_translated(SDLK_3, 0xA7);                              // a section sign
+  menutest::run_at(10, [&] { EXPECT_EQ(dump(), symbols + "\xA7"); });
+  run_editor();
+  EXPECT_EQ(read_bytes(myPath), symbols + "\xC2\xA7\n");
+}
+
+TEST_F(Editor, FilesLoadAsTheyAreAndWriteBackAsUtf8WithLineFeeds)
 {
   struct Case
   {
@@ -237,13 +261,13 @@ TEST_F(Editor, FilesLoadAsTheyAreAndWriteBackWithCrLf)
   };
   const std::string l2048(2048, 'w');
   const Case cases[] = {
-    { "line feeds", "a\nb\n", "a|b", "a\r\nb\r\n" },
-    { "carriage return and line feed", "a\r\nb\r\n", "a|b", "a\r\nb\r\n" },
-    { "no end on the last line", "a\nb", "a|b", "a\r\nb\r\n" },
-    { "a lone carriage return ends a line", "a\rb\r\n", "a|b", "a\r\nb\r\n" },
-    { "an empty last line stays one line", "a\r\n\r\n", "a|", "a\r\n\r\n" },
+    { "line feeds", "a\nb\n", "a|b", "a\nb\n" },
+    { "carriage return and line feed", "a\r\nb\r\n", "a|b", "a\nb\n" },
+    { "no end on the last line", "a\nb", "a|b", "a\nb\n" },
+    { "a lone carriage return ends a line", "a\rb\r\n", "a|b", "a\nb\n" },
+    { "an empty last line stays one line", "a\r\n\r\n", "a|", "a\n\n" },
     { "control characters are blanks, a tab stays", std::string("a\x01" "b\tc\0d\n", 8), "a b\tc d",
-      "a b\tc d\r\n" },
+      "a b\tc d\n" },
     { "a line of 2048 characters is one line", l2048 + "\nb\n",
       [&] {
         std::string s;
@@ -251,7 +275,12 @@ TEST_F(Editor, FilesLoadAsTheyAreAndWriteBackWithCrLf)
           s += std::string(66, 'w') + "~";
         return s + "ww|b";
       }(),
-      l2048 + "\r\nb\r\n" },
+      l2048 + "\nb\n" },
+    // One byte per character on the screen, UTF-8 in the file; an old Latin-1 file is
+    // written back as UTF-8; characters beyond Latin-1 keep the file's bytes as they are.
+    { "UTF-8 of Latin-1 characters", "caf\xC3\xA9 \xC2\xA7\n", "caf\xE9 \xA7", "caf\xC3\xA9 \xC2\xA7\n" },
+    { "a Latin-1 file", "caf\xE9\n", "caf\xE9", "caf\xC3\xA9\n" },
+    { "a character beyond Latin-1", "\xE2\x82\xAC 5\n", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5\n" },
   };
   for(const Case& c : cases)
   {
@@ -338,7 +367,7 @@ TEST_F(Editor, DeletingLeftAndUnderTheCursorJoinsLines)
   menutest::reset_script();
   presses("DY");
   run_editor();
-  EXPECT_EQ(read_bytes(myPath), kA66 + "bbb\r\n");
+  EXPECT_EQ(read_bytes(myPath), kA66 + "bbb\n");
 }
 
 TEST_F(Editor, CursorMovesAndTriggerCombinations)
@@ -421,7 +450,7 @@ TEST_F(Editor, SelectionCopiesCutsAndPastesThroughTheClipboard)
     EXPECT_EQ(editor_clipboard(), Clip{ "cd" });
   });
   run_editor();
-  EXPECT_EQ(read_bytes(myPath), "abef\r\n");
+  EXPECT_EQ(read_bytes(myPath), "abef\n");
 
   // Across lines of the file: copy keeps the text, pieces are lines of the file (a
   // wrapped line is one piece), and paste splits the line at the cursor.
@@ -444,7 +473,7 @@ TEST_F(Editor, SelectionCopiesCutsAndPastesThroughTheClipboard)
   presses(">s>B");
   menutest::run_at(10, [&] { EXPECT_EQ(editor_line_count(), 7); });
   run_editor();
-  EXPECT_EQ(read_bytes(myPath), "xy\r\n" + wrapped + "\r\nzwy\r\n" + wrapped + "\r\nz\r\n");
+  EXPECT_EQ(read_bytes(myPath), "xy\n" + wrapped + "\nzwy\n" + wrapped + "\nz\n");
 }
 
 TEST_F(Editor, SelectionWidensToTheCursorAndIsDrawnInBlack)
@@ -575,7 +604,7 @@ TEST_F(Editor, VirtualKeyboardCodesEditTheText)
   menutest::run_at(10, [] { EXPECT_EQ(dump(), "amn5|"); });
   presses("A");
   run_editor();
-  EXPECT_EQ(read_bytes(myPath), "mn5\r\n\r\n");
+  EXPECT_EQ(read_bytes(myPath), "mn5\n\n");
 }
 
 TEST_F(Editor, TextOverTheLimitsIsRefusedAndTheUserTold)
@@ -642,7 +671,7 @@ TEST_F(Editor, AFailedSaveSaysSoAndKeepsTheText)
   menutest::reset_script();
   menutest::run_at(10, [] { EXPECT_EQ(dump(), "keep me"); });
   run_editor(path);
-  EXPECT_EQ(read_bytes(path), "keep me\r\n");
+  EXPECT_EQ(read_bytes(path), "keep me\n");
   // Another file than the game's comment leaves the comment flag alone.
   EXPECT_EQ(frontend_settings.comment_present, 0);
   testpaths::removeTree(dir);

@@ -58,7 +58,7 @@ void fake_sleep(uint32_t us)
     on_sleep();
 }
 
-void push_key(bool down, int scancode, SDLKey sym = SDLK_UNKNOWN, int mod = KMOD_NONE)
+void push_key(bool down, int scancode, SDLKey sym = SDLK_UNKNOWN, int mod = KMOD_NONE, int unicode = 0)
 {
   SDL_Event e;
   std::memset(&e, 0, sizeof(e));
@@ -67,6 +67,7 @@ void push_key(bool down, int scancode, SDLKey sym = SDLK_UNKNOWN, int mod = KMOD
   e.key.keysym.scancode = Uint8(scancode);
   e.key.keysym.sym = sym;
   e.key.keysym.mod = SDLMod(mod);
+  e.key.keysym.unicode = Uint16(unicode);
   ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 
@@ -584,6 +585,27 @@ TEST_F(Input, TypedCharactersWithShiftAndCtrl)
     PadState pad;
     EXPECT_FALSE(pad_poll(&pad));
     pad_set_text_entry(false);
+    EXPECT_EQ(text_queue_pop(), c.code);
+    EXPECT_EQ(text_queue_pop(), -1);
+  }
+  // With SDL's translation (a desktop keyboard) the character its layout gives is
+  // typed, whatever the handheld's shift table says; beyond Latin-1's two UTF-8 bytes
+  // nothing the screens could show.
+  const struct { SDLKey sym; int mod; int unicode; int code; } translated[] = {
+    { SDLK_1, KMOD_LSHIFT, '!', '!' }, { SDLK_2, KMOD_LSHIFT, '@', '@' }, { SDLK_9, KMOD_LSHIFT, '(', '(' },
+    { SDLK_MINUS, KMOD_LSHIFT, '_', '_' }, { SDLK_SLASH, KMOD_LSHIFT, '?', '?' },
+    { SDLK_QUOTE, KMOD_LSHIFT, '"', '"' }, { SDLK_BACKSLASH, KMOD_LSHIFT, '|', '|' },
+    { SDLK_BACKQUOTE, KMOD_LSHIFT, '~', '~' }, { SDLK_a, KMOD_NONE, 'a', 'a' },
+    { SDLK_3, KMOD_LSHIFT, 0xA7, 0xC2A7 }, { SDLK_e, KMOD_NONE, 0xE9, 0xC3A9 },
+    { SDLK_c, KMOD_LCTRL, 3, 3 }, { SDLK_BACKSPACE, KMOD_NONE, 8, 8 }, { SDLK_e, KMOD_NONE, 0x20AC, -1 },
+  };
+  for(const auto& c : translated)
+  {
+    SCOPED_TRACE(testing::Message() << "unicode " << c.unicode);
+    text_queue_clear();
+    push_key(true, 0, c.sym, c.mod, c.unicode);
+    PadState pad;
+    pad_poll(&pad);
     EXPECT_EQ(text_queue_pop(), c.code);
     EXPECT_EQ(text_queue_pop(), -1);
   }
