@@ -123,11 +123,29 @@ bool listed_type(int fileType, int browsed)
          (fileType == FILE_TYPE_ZIP && browsed != FILE_TYPE_KBD && browsed != FILE_TYPE_JOY);
 }
 
+std::string rom_folder()
+{
+  return absolute_dir(std::string(frontend_settings.home_dir) + "/roms/");
+}
+
+// Names starting with "." are hidden, except a directory on the way to the home
+// directory (~/.vcsplay) or the ROM directory, so that going up never loses the way back.
+bool shown_dot_directory(const std::string& full)
+{
+  const std::string dir = absolute_dir(full);
+  for(const std::string& target : { absolute_dir(frontend_settings.home_dir),
+                                    absolute_dir(frontend_settings.rom_directory) })
+    if(target.compare(0, dir.size(), dir) == 0)
+      return true;
+  return false;
+}
+
 std::vector<Entry> list_entries(const std::string& path, int type)
 {
   std::vector<Entry> list;
   if(path != "/")
     list.push_back(Entry{ "..", true });
+
   DIR* d = opendir(path.c_str());
   if(!d)
     return list;
@@ -137,7 +155,9 @@ std::vector<Entry> list_entries(const std::string& path, int type)
     if(!e)
       break;
     std::string name = e->d_name;
-    if(name.empty() || name[0] == '.')
+    if(name.empty() || name == "." || name == "..")
+      continue;
+    if(name[0] == '.' && !(is_directory(path + name) && shown_dot_directory(path + name)))
       continue;
     if(is_directory(path + name))
       list.push_back(Entry{ name + "/", true });
@@ -403,6 +423,13 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
     }
     else if(buttons & PAD_Y)
       go_parent();
+    else if((buttons & PAD_LTRIGGER) && is_directory(rom_folder()))
+    {
+      // Back to the home directory's ROM folder from wherever the browsing went.
+      myPath = rom_folder();
+      relist();
+      gSelected = gTop = 0;
+    }
     else if(buttons & (PAD_A | PAD_SELECT))
       return 0;
     else if(buttons & PAD_UP)

@@ -40,7 +40,9 @@ std::vector<std::string> list_directories(const char* path, int max_count);
 std::string browser_start_dir(int type);
 
 // The entries browse shows for a directory (ending in "/") and type, in order: ".."
-// first (not at "/"), then directories (with "/"), then files.
+// first (not at "/"), then directories (with "/"), then files. Names starting with "."
+// are left out, but for directories on the way to the home or the ROM directory.
+// LTRIGGER in the browser goes to the home directory's "roms/".
 std::vector<std::string> browser_listing(const char* dir, int type);
 // The selected line, shared by all types and kept for the run.
 int browser_selection();

@@ -198,6 +198,38 @@ TEST_F(Browser, WalksToTheParentSelectingTheDirectoryLeftAndIntoChildren)
   EXPECT_EQ(myChosen, roms + "top.bin");
 }
 
+// A home directory whose name starts with a dot (~/.vcsplay) stays reachable after going
+// up from its roms/, other dot names stay hidden; LTRIGGER goes back to the home's roms/.
+TEST_F(Browser, DotHomeDirectoryStaysReachableAndLTriggerJumpsToTheRomFolder)
+{
+  const std::string home = dir(".vcsplay");
+  dir(".cache");
+  const std::string roms = dir(".vcsplay/roms");
+  write_bytes(roms + "game.bin");
+  const std::string elsewhere = dir("elsewhere");
+  copy_field(frontend_settings.home_dir, home.c_str());
+  copy_field(frontend_settings.rom_directory, roms.c_str());
+  EXPECT_EQ(browser_listing((myRoot + "/").c_str(), FILE_TYPE_ROM),
+            (Names{ "..", ".vcsplay/", "elsewhere/" }));
+  // Up twice from roms/ and back in by the list.
+  tap(BTN_Y);
+  tap(BTN_Y);
+  tap(BTN_X);     // ".vcsplay/", selected as the directory left
+  tap(BTN_DOWN);  // "..", "roms/"
+  tap(BTN_X);
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  ASSERT_EQ(run_browse(roms), 1);
+  EXPECT_EQ(myChosen, roms + "game.bin");
+  // From anywhere, LTRIGGER shows the ROM folder.
+  menutest::reset_script();
+  tap(BTN_LTRIGGER);
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  ASSERT_EQ(run_browse(elsewhere), 1);
+  EXPECT_EQ(myChosen, roms + "game.bin");
+}
+
 TEST_F(Browser, RelativeStartDirectoryIsMadeAbsoluteSoParentWorks)
 {
   std::string roms = dir("roms");
