@@ -5,22 +5,26 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-const uint32_t kAddressRange = 0x10000;
-
-// The memory snapshot: 64 KiB, made the first time it is taken and kept for the run.
-std::unique_ptr<uint8_t[]> gSnapshot;
+// The searched memory: the RAM's addresses, each byte once, and their bytes at the
+// snapshot (the RIOT's 128 and a cartridge's RAM; ROM and the mirrors of the bus would
+// only repeat the same bytes and fill the entries with them).
+const int kMostRam = 0x10000;
+std::vector<uint16_t> gAddresses;
+std::vector<uint8_t> gSnapshot;
+bool gTaken = false;
 CheatMatches gMatches = {};
 
 CheatEntry* entries() { return frontend_settings.cheats; }
 
-bool matches(uint32_t address, uint8_t old_value, uint8_t new_value)
+bool matches(std::size_t i, uint8_t old_value, uint8_t new_value)
 {
   uint8_t now;
-  return gSnapshot[address] == old_value && core_port().peek(uint16_t(address), &now) && now == new_value;
+  return gSnapshot[i] == old_value && core_port().peek(gAddresses[i], &now) && now == new_value;
 }
 
 }  // namespace
@@ -34,28 +38,25 @@ void apply_cheats()
 
 void cheat_snapshot()
 {
-  if(!gSnapshot)
-    gSnapshot.reset(new uint8_t[kAddressRange]);
-  for(uint32_t a = 0; a < kAddressRange; ++a)
-  {
-    uint8_t v;
-    gSnapshot[a] = core_port().peek(uint16_t(a), &v) ? v : uint8_t(a);
-  }
+  gTaken = true;
+  gAddresses.resize(kMostRam);
+  gAddresses.resize(std::size_t(std::max(0, core_port().ram_addresses(gAddresses.data(), kMostRam))));
+  gSnapshot.assign(gAddresses.size(), 0);
+  for(std::size_t i = 0; i < gAddresses.size(); ++i)
+    core_port().peek(gAddresses[i], &gSnapshot[i]);
 }
 
-bool cheat_snapshot_taken() { return gSnapshot != nullptr; }
+bool cheat_snapshot_taken() { return gTaken; }
 
 const CheatMatches& cheat_scan(uint8_t old_value, uint8_t new_value)
 {
   gMatches = CheatMatches{};
-  if(!gSnapshot)
-    return gMatches;
-  for(uint32_t a = 0; a < kAddressRange; ++a)
+  for(std::size_t i = 0; i < gAddresses.size(); ++i)
   {
-    if(!matches(a, old_value, new_value))
+    if(!matches(i, old_value, new_value))
       continue;
     if(gMatches.kept < CHEAT_MATCHES_KEPT)
-      gMatches.address[gMatches.kept++] = uint16_t(a);
+      gMatches.address[gMatches.kept++] = gAddresses[i];
     ++gMatches.total;
   }
   return gMatches;
@@ -73,7 +74,7 @@ int cheat_first_empty(int fallback)
 
 int cheat_add_matches(uint8_t old_value, uint8_t new_value, uint8_t poke_value, int selected)
 {
-  if(gMatches.total == 0 || !gSnapshot)
+  if(gMatches.total == 0 || !gTaken)
     return 0;
   if(selected < 0 || selected >= CHEAT_COUNT)
     selected = 0;
@@ -85,12 +86,13 @@ int cheat_add_matches(uint8_t old_value, uint8_t new_value, uint8_t poke_value, 
 
   // The memory is searched again: the entries get the addresses as they match now.
   int added = 0;
-  for(uint32_t a = 0; a < kAddressRange && added < limit; ++a)
+  for(std::size_t i = 0; i < gAddresses.size() && added < limit; ++i)
   {
-    if(!matches(a, old_value, new_value))
+    if(!matches(i, old_value, new_value))
       continue;
+    const unsigned a = gAddresses[i];
     char comment[16];
-    std::snprintf(comment, sizeof(comment), "Cheat %04X", unsigned(a));
+    std::snprintf(comment, sizeof(comment), "Cheat %04X", a);
     cheat_set(cheat_first_empty(selected), CHEAT_ENABLED, a, poke_value, comment);
     ++added;
   }

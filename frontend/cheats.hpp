@@ -13,13 +13,13 @@ enum { CHEAT_EMPTY = 0, CHEAT_ENABLED = 1, CHEAT_DISABLED = 2 };
 // start of every per-frame input step.
 void apply_cheats();
 
-// Snapshot of the whole 16-bit address range: each address's byte as vcs_peek reads it,
-// or the address's low byte where the core cannot read. Allocated on first use.
+// Snapshot of the machine's RAM, each byte once at one bus address (CorePort's
+// ram_addresses: the RIOT's 128 bytes, then a cartridge's RAM), as vcs_peek reads it.
 void cheat_snapshot();
 bool cheat_snapshot_taken();
 
-// Result of the last search: the first CHEAT_MATCHES_KEPT matching addresses in ascending
-// order and the number of all matches.
+// Result of the last search: the first CHEAT_MATCHES_KEPT matching addresses in the
+// snapshot's order and the number of all matches.
 struct CheatMatches
 {
   uint16_t address[CHEAT_MATCHES_KEPT];
@@ -27,8 +27,8 @@ struct CheatMatches
   int total;
 };
 
-// An address matches when the core can read it, its snapshot byte is old_value and its
-// current byte is new_value. Without a snapshot nothing matches.
+// A RAM byte matches when its snapshot byte is old_value and its current byte is
+// new_value. Without a snapshot nothing matches.
 const CheatMatches& cheat_scan(uint8_t old_value, uint8_t new_value);
 const CheatMatches& cheat_matches();
 

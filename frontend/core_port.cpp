@@ -15,9 +15,11 @@ bool no_load_rom(const char*) { return false; }
 int no_state(const char*) { return 1; }
 void no_render() {}
 void no_pause(bool) {}
+int no_ram(uint16_t*, int) { return 0; }
 
 const CorePort kNoCore = {
   no_event, no_event, no_reset, no_peek, no_poke, no_load_rom, no_state, no_state, no_render, no_pause,
+  no_ram,
 };
 
 CorePort gPort = kNoCore;
@@ -50,5 +52,6 @@ CorePort set_core_port(const CorePort& port)
   fill(gPort.save_state, kNoCore.save_state);
   fill(gPort.render_to_surface, kNoCore.render_to_surface);
   fill(gPort.pause_sound, kNoCore.pause_sound);
+  fill(gPort.ram_addresses, kNoCore.ram_addresses);
   return previous;
 }

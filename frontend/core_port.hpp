@@ -26,6 +26,10 @@ struct CorePort
   void (*render_to_surface)();
   // Holds the sound output back while a menu is open (true), lets it play again (false).
   void (*pause_sound)(bool paused);
+  // The bus addresses of the machine's RAM, each byte once (no mirror, no ROM): the
+  // RIOT's 128 bytes $80-$FF, then a cartridge's RAM at the first address it is read
+  // at. Writes at most max addresses and returns how many; 0 without a console.
+  int (*ram_addresses)(uint16_t* addresses, int max);
 };
 
 // The table in use.

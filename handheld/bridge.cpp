@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
@@ -16,6 +17,7 @@
 #include <SDL.h>
 
 #include <iostream>
+#include <vector>
 
 OSystemPSP* gOSystem = nullptr;
 
@@ -94,6 +96,7 @@ void install_bridge_port()
   port.save_state = vcs_save_state;
   port.render_to_surface = vcs_render_to_surface;
   port.pause_sound = vcs_pause_sound;
+  port.ram_addresses = vcs_ram_addresses;
   set_core_port(port);
 }
 
@@ -165,4 +168,35 @@ void vcs_pause_sound(bool paused)
 {
   if(gOSystem && gOSystem->soundPtr())
     gOSystem->sound().pause(paused);
+}
+
+int vcs_ram_addresses(uint16_t* addresses, int max)
+{
+  Console* console = currentConsole();
+  if(!console || !addresses || max <= 0)
+    return 0;
+  int n = 0;
+  // The RIOT's RAM; the bus shows it at eight places ($80, $180, ... $980 with A12 low).
+  for(uInt32 a = 0x80; a <= 0xFF && n < max; ++a)
+    addresses[n++] = uint16_t(a);
+  // A cartridge's RAM: each byte at the first cartridge address whose page reads it
+  // directly (its read port), so a byte seen through a write port or a mirror counts once.
+  int size = 0;
+  const uInt8* ram = console->cartridge().accessRam(size);
+  if(!ram || size <= 0)
+    return n;
+  System& system = console->system();
+  std::vector<bool> seen(std::size_t(size), false);
+  for(uInt32 a = 0x1000; a <= 0x1FFF && n < max; ++a)
+  {
+    const PageAccess& page = system.getPageAccess(uInt16(a >> system.pageShift()));
+    if(!page.directPeekBase)
+      continue;
+    const uInt8* byte = page.directPeekBase + (a & system.pageMask());
+    if(byte < ram || byte >= ram + size || seen[std::size_t(byte - ram)])
+      continue;
+    seen[std::size_t(byte - ram)] = true;
+    addresses[n++] = uint16_t(a);
+  }
+  return n;
 }

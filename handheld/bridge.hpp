@@ -39,5 +39,7 @@ int vcs_load_state(const char* file);
 int vcs_save_state(const char* file);
 // Holds the sound output back or lets it play; nothing without one.
 void vcs_pause_sound(bool paused);
+// The RAM's bus addresses, each byte once (see CorePort::ram_addresses).
+int vcs_ram_addresses(uint16_t* addresses, int max);
 
 #endif

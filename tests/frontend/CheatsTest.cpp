@@ -1,7 +1,7 @@
 // The cheat engine on the real core running the cheat_counter cartridge (a lives counter
 // at $80, lost every 32 frames; $81 the counter as each frame began; $82 a frame
-// counter, n - 1 after n frames; $83 a constant $C7 that the search finds at exactly 12
-// places).
+// counter, n - 1 after n frames; $83 a constant $C7, which the bus also shows at the
+// RAM's seven mirrors and four ROM places).
 #include "Console.hpp"
 #include "CoreSetup.hpp"
 #include "MediaSource.hpp"
@@ -88,19 +88,18 @@ TEST_F(Cheats, SearchFindsTheLivesCounterAfterALifeIsLost)
   frames(32);
   ASSERT_EQ(peek(LIVES), 4);
 
-  // $80 and $81 went from 5 to 4, each seen in the eight RAM mirrors of the bus.
+  // $80 and $81 went from 5 to 4: each found once, not again at the RAM's mirrors.
   const CheatMatches& m = cheat_scan(5, 4);
-  EXPECT_EQ(m.total, 16);
-  ASSERT_EQ(m.kept, 10);
-  const uint16_t first[10] = { 0x080, 0x081, 0x180, 0x181, 0x480, 0x481, 0x580, 0x581, 0x880, 0x881 };
-  for(int i = 0; i < 10; ++i)
-    EXPECT_EQ(m.address[i], first[i]) << i;
+  EXPECT_EQ(m.total, 2);
+  ASSERT_EQ(m.kept, 2);
+  EXPECT_EQ(m.address[0], 0x080);
+  EXPECT_EQ(m.address[1], 0x081);
   EXPECT_EQ(&cheat_matches(), &m);
 
   // The other direction finds nothing; the frame counter alone moved by 32.
   EXPECT_EQ(cheat_scan(4, 5).total, 0);
   const CheatMatches& ticks = cheat_scan(1, 33);
-  EXPECT_EQ(ticks.total, 8);
+  EXPECT_EQ(ticks.total, 1);
   EXPECT_EQ(ticks.address[0], TICKS);
 }
 
@@ -108,15 +107,43 @@ TEST_F(Cheats, AddressesTheCoreCannotReadNeverMatch)
 {
   frames(2);
   cheat_snapshot();
-  // The TIA's addresses hold their low byte in the snapshot and read as 0 through the
-  // bridge, so 0x0000 would match an unchanged 0; the first match is the first zero byte
-  // of RAM instead. Nothing above the 13-bit bus matches.
+  // Only the 128 RIOT bytes are searched: the TIA's registers (read as 0) and the ROM's
+  // $C7 bytes never match, nor the RAM's mirrors.
   const CheatMatches& m = cheat_scan(0, 0);
   ASSERT_GT(m.total, 0);
+  EXPECT_LE(m.total, 128);
   EXPECT_EQ(m.address[0], 0x0084);
-  EXPECT_EQ(cheat_scan(0xC7, 0xC7).total, 12);
-  for(int i = 0; i < 10; ++i)
-    EXPECT_LE(cheat_matches().address[i], 0x1FFF);
+  const CheatMatches& still = cheat_scan(0xC7, 0xC7);
+  EXPECT_EQ(still.total, 1);
+  EXPECT_EQ(still.address[0], STILL);
+  cheat_scan(0, 0);
+  for(int i = 0; i < cheat_matches().kept; ++i)
+  {
+    EXPECT_GE(cheat_matches().address[i], 0x80);
+    EXPECT_LE(cheat_matches().address[i], 0xFF);
+  }
+}
+
+// A cartridge with RAM (EFSC: 128 bytes written at $1000-$107F, read at $1080-$10FF):
+// each of its bytes is searched once, at its read address, after the RIOT's 128.
+TEST_F(Cheats, CartridgeRamIsSearchedOnceAtItsReadAddresses)
+{
+  ASSERT_TRUE(vcs_load_rom(testpaths::rom("cartefsc").c_str()));
+  std::vector<uint16_t> all(4096);
+  const int n = vcs_ram_addresses(all.data(), int(all.size()));
+  ASSERT_EQ(n, 256);
+  for(int i = 0; i < 128; ++i)
+  {
+    EXPECT_EQ(all[std::size_t(i)], 0x80 + i);
+    EXPECT_EQ(all[std::size_t(128 + i)], 0x1080 + i);
+  }
+  // The snapshot holds each of them as the bus reads it there.
+  cheat_snapshot();
+  uint8_t v = 0;
+  ASSERT_TRUE(vcs_peek(0x1085, &v));
+  const CheatMatches& m = cheat_scan(v, v);
+  EXPECT_GE(m.total, 1);
+  EXPECT_LE(m.total, 256);
 }
 
 TEST_F(Cheats, AddFillsOnlyTheEmptyEntriesOrTheSelectedOne)
@@ -129,10 +156,13 @@ TEST_F(Cheats, AddFillsOnlyTheEmptyEntriesOrTheSelectedOne)
   for(int i : { 2, 5, 8 })
     cheat_clear(i);
 
-  ASSERT_EQ(cheat_scan(0xC7, 0xC7).total, 12);
-  EXPECT_EQ(cheat_add_matches(0xC7, 0xC7, 0x42, 0), 3);
+  // Two matches ($80 and $81 after a life is lost) for three empty entries: two filled,
+  // never a mirror or a ROM address.
+  frames(32);
+  ASSERT_EQ(cheat_scan(5, 4).total, 2);
+  EXPECT_EQ(cheat_add_matches(5, 4, 0x42, 0), 2);
   const struct { int entry; uint16_t address; const char* comment; } filled[] = {
-    { 2, 0x0083, "Cheat 0083" }, { 5, 0x0183, "Cheat 0183" }, { 8, 0x0483, "Cheat 0483" },
+    { 2, 0x0080, "Cheat 0080" }, { 5, 0x0081, "Cheat 0081" },
   };
   for(const auto& f : filled)
   {
@@ -144,15 +174,18 @@ TEST_F(Cheats, AddFillsOnlyTheEmptyEntriesOrTheSelectedOne)
   }
   for(int i : { 0, 1, 3, 4, 6, 7, 9 })
     EXPECT_STREQ(frontend_settings.cheats[i].comment, "mine") << i;
+  EXPECT_EQ(frontend_settings.cheats[8].state, CHEAT_EMPTY);
 
   // All ten in use: only the selected entry is overwritten, with the first match.
+  frontend_settings.cheats[8] = taken;
+  ASSERT_EQ(cheat_scan(0xC7, 0xC7).total, 1);
   EXPECT_EQ(cheat_add_matches(0xC7, 0xC7, 0x07, 4), 1);
   EXPECT_EQ(frontend_settings.cheats[4].address, 0x0083);
   EXPECT_EQ(frontend_settings.cheats[4].value, 0x07);
   EXPECT_EQ(frontend_settings.cheats[4].state, CHEAT_ENABLED);
-  for(int i : { 0, 1, 3, 6, 7, 9 })
+  for(int i : { 0, 1, 3, 6, 7, 8, 9 })
     EXPECT_STREQ(frontend_settings.cheats[i].comment, "mine") << i;
-  EXPECT_STREQ(frontend_settings.cheats[2].comment, "Cheat 0083");
+  EXPECT_STREQ(frontend_settings.cheats[2].comment, "Cheat 0080");
 
   // Nothing found: nothing added.
   cheat_clear(9);

@@ -236,12 +236,13 @@ TEST_F(MenuCheat, SearchFromThePadFindsTheLivesAndTheCheatHoldsThem)
   EXPECT_EQ(v.old_value, 5);
   EXPECT_EQ(v.new_value, 4);
   EXPECT_EQ(v.poke_value, 5);
-  EXPECT_EQ(cheat_matches().total, 16);
+  // The lives and the counter shown at the start of the frame, each once (no mirror).
+  EXPECT_EQ(cheat_matches().total, 2);
   EXPECT_EQ(cheat_matches().address[0], LIVES);
-  // Ten addresses on two lines beside the current "Add Cheat".
+  // Both addresses on the line beside the current "Add Cheat", none on the next.
   const int W = cell_width, H = cell_height;
   EXPECT_GT(count_colour(matches, match_x(), item_y(CM_ADD_CHEAT), 24 * W, H, cyan()), 40);
-  EXPECT_GT(count_colour(matches, match_x(), item_y(CM_ADD_CHEAT) + H, 30 * W, H, cyan()), 40);
+  EXPECT_EQ(count_colour(matches, match_x(), item_y(CM_ADD_CHEAT) + H, 30 * W, H, cyan()), 0);
 
   const CheatEntry& added = frontend_settings.cheats[9];
   EXPECT_EQ(added.state, CHEAT_ENABLED);
@@ -266,22 +267,22 @@ TEST_F(MenuCheat, SearchFromThePadFindsTheLivesAndTheCheatHoldsThem)
   }
 }
 
-TEST_F(MenuCheat, AddFillsTheThreeEmptyEntriesThenOnlyTheSelectedOne)
+TEST_F(MenuCheat, AddFillsTheEmptyEntryThenOnlyTheSelectedOne)
 {
   restart_game();
   frames(2);
   cheat_snapshot();
-  for(int i : { 0, 1, 3, 4, 6, 7, 9 })
+  for(int i : { 0, 1, 3, 4, 5, 6, 7, 8, 9 })
     ASSERT_TRUE(cheat_set(i, CHEAT_DISABLED, 0x90u + unsigned(i), 0x11, "kept"));
   cheat_search_values() = CheatSearchValues{ 0xC7, 0xC7, 0x42 };
 
   cheat_menu_set_item(CM_ADD_CHEAT);
-  tap(BTN_X);                   // 12 matches: entries 2, 5 and 8
+  tap(BTN_X);                   // one match ($83; the ROM's $C7 bytes are not RAM): entry 2
   run_at(50, [] {
-    EXPECT_EQ(cheat_matches().total, 12);
-    const uint16_t expected[3] = { 0x0083, 0x0183, 0x0483 };
-    const int slots[3] = { 2, 5, 8 };
-    for(int k = 0; k < 3; ++k)
+    EXPECT_EQ(cheat_matches().total, 1);
+    const uint16_t expected[1] = { 0x0083 };
+    const int slots[1] = { 2 };
+    for(int k = 0; k < 1; ++k)
     {
       const CheatEntry& c = frontend_settings.cheats[slots[k]];
       EXPECT_EQ(c.state, CHEAT_ENABLED);
@@ -307,7 +308,7 @@ TEST_F(MenuCheat, AddFillsTheThreeEmptyEntriesThenOnlyTheSelectedOne)
   EXPECT_EQ(cheat_menu_entry(), 4);
   EXPECT_EQ(frontend_settings.cheats[4].address, 0x0083);
   EXPECT_STREQ(frontend_settings.cheats[4].comment, "Cheat 0083");
-  for(int i : { 0, 1, 3, 6, 7, 9 })
+  for(int i : { 0, 1, 3, 5, 6, 7, 8, 9 })
     EXPECT_EQ(frontend_settings.cheats[i].address, 0x90 + i) << i;
   EXPECT_EQ(cheat_matches().total, 0);
   EXPECT_GT(message_pixels(none, yellow()), 10);
@@ -520,7 +521,7 @@ TEST_F(MenuCheat, EditReadsTheListAgainAndTheCommentFlagFromTheFile)
   tap(BTN_A);
   run_menu();
 
-  EXPECT_EQ(read_bytes(ourHome + "/cheat.txt"), "90-2a typed\r\nTitle\r\n80-05 five lives\r\n");
+  EXPECT_EQ(read_bytes(ourHome + "/cheat.txt"), "90-2a typed\nTitle\n80-05 five lives\n");
   EXPECT_EQ(cheat_list_size(), 3);
   EXPECT_EQ(frontend_settings.comment_present, 0);
   const CheatEntry* c = frontend_settings.cheats;
