@@ -3,6 +3,7 @@
 #include "cheats.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
+#include "vkeyboard.hpp"
 #include "png_io.hpp"
 #include "FileReplacer.hpp"
 #include "RegularFile.hpp"
@@ -384,6 +385,49 @@ std::string format_int_keys(const IntKey* keys, std::size_t count)
 // Font sizes the TrueType renderer and the menus' layout cope with.
 const int kFontSizeMin = 6, kFontSizeMax = 72;
 
+const std::size_t kSettingsCount = sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]);
+const std::size_t kJoystickCount = sizeof(kJoystickKeys) / sizeof(kJoystickKeys[0]);
+
+// The player's own choices of the settings and joystick options, kept in "global.cfg":
+// what a game without its own ".set" or ".joy" file plays with. A game's file wins for
+// that game and changes nothing here.
+struct GlobalChoices
+{
+  int32_t settings[kSettingsCount];
+  int32_t joystick[kJoystickCount];
+};
+GlobalChoices gGlobal;
+
+void copy_to_global(const IntKey* keys, std::size_t count, int32_t* into)
+{
+  for(std::size_t i = 0; i < count; ++i)
+    into[i] = frontend_settings.*(keys[i].field);
+}
+
+void copy_from_global(const IntKey* keys, std::size_t count, const int32_t* from)
+{
+  for(std::size_t i = 0; i < count; ++i)
+    frontend_settings.*(keys[i].field) = from[i];
+}
+
+bool set_global_int(const char* key, const char* value, const IntKey* keys, std::size_t count, int32_t* into)
+{
+  for(std::size_t i = 0; i < count; ++i)
+    if(strcasecmp(key, keys[i].name) == 0)
+    {
+      into[i] = clamp(leadingDecimal(value), keys[i].lo, keys[i].hi);
+      return true;
+    }
+  return false;
+}
+
+bool game_has_file(const char* dir, const char* ext)
+{
+  char path[GAME_PATH_MAX];
+  struct stat st;
+  return game_file_path(path, sizeof(path), dir, ext) && stat(path, &st) == 0;
+}
+
 void set_global_key(const char* key, const char* value, void*)
 {
   // Strings are stored whole: one too long for its field is refused, not cut.
@@ -399,6 +443,12 @@ void set_global_key(const char* key, const char* value, void*)
   }
   else if(strcasecmp(key, "font_size") == 0)
     frontend_settings.font_size = clamp(leadingDecimal(value), kFontSizeMin, kFontSizeMax);
+  else if(strcasecmp(key, "volume") == 0)
+    frontend_volume = clamp(leadingDecimal(value), 0, 100);
+  else if(strcasecmp(key, "vkbd_skin") == 0)
+    vkbd_prefer_skin(value);
+  else if(!set_global_int(key, value, kSettingsKeys, kSettingsCount, gGlobal.settings))
+    set_global_int(key, value, kJoystickKeys, kJoystickCount, gGlobal.joystick);
 }
 
 void set_keyboard_key(const char* key, const char* value, void* ctx)
@@ -462,9 +512,32 @@ std::string format_cheat_file()
 
 std::string format_global_config()
 {
-  return format_line("rom_directory=%s\n", frontend_settings.rom_directory) +
-         format_line("font_filename=%s\n", frontend_settings.font_filename) +
-         format_line("font_size=%d\n", int(frontend_settings.font_size));
+  std::string out = format_line("rom_directory=%s\n", frontend_settings.rom_directory) +
+                    format_line("font_filename=%s\n", frontend_settings.font_filename) +
+                    format_line("font_size=%d\n", int(frontend_settings.font_size));
+  out += format_line("volume=%d\n", frontend_volume);
+  const std::string skin = vkbd_skin_name(vkbd_skin_index());
+  if(!skin.empty())
+    out += format_line("vkbd_skin=%s\n", skin.substr(0, skin.size() - (skin.back() == '/')).c_str());
+  for(std::size_t i = 0; i < kSettingsCount; ++i)
+    out += format_line("%s=%d\n", kSettingsKeys[i].name, int(gGlobal.settings[i]));
+  for(std::size_t i = 0; i < kJoystickCount; ++i)
+    out += format_line("%s=%d\n", kJoystickKeys[i].name, int(gGlobal.joystick[i]));
+  return out;
+}
+
+void remember_global_choices()
+{
+  if(!game_has_file("set", "set"))
+    copy_to_global(kSettingsKeys, kSettingsCount, gGlobal.settings);
+  if(!game_has_file("joy", "joy"))
+    copy_to_global(kJoystickKeys, kJoystickCount, gGlobal.joystick);
+}
+
+void apply_global_choices()
+{
+  copy_from_global(kSettingsKeys, kSettingsCount, gGlobal.settings);
+  copy_from_global(kJoystickKeys, kJoystickCount, gGlobal.joystick);
 }
 
 int load_settings_file(const char* path)
@@ -543,6 +616,7 @@ void load_game_cheats()
 void load_game_files()
 {
   char path[GAME_PATH_MAX];
+  apply_global_choices();
   if(game_file_path(path, sizeof(path), "set", "set")) load_settings_file(path);
   if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
   if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
@@ -552,6 +626,7 @@ void load_game_files()
 void load_game_files_after_rom()
 {
   char path[GAME_PATH_MAX];
+  apply_global_choices();
   if(game_file_path(path, sizeof(path), "kbd", "kbd")) load_keyboard_file(path);
   if(game_file_path(path, sizeof(path), "joy", "joy")) load_joystick_file(path);
   load_game_cheats();
@@ -560,11 +635,17 @@ void load_game_files_after_rom()
 
 int read_global_config()
 {
-  return read_key_values("global.cfg", set_global_key, nullptr) ? 0 : 1;
+  // What the file does not name stays as the program starts (the current values).
+  copy_to_global(kSettingsKeys, kSettingsCount, gGlobal.settings);
+  copy_to_global(kJoystickKeys, kJoystickCount, gGlobal.joystick);
+  const bool read = read_key_values("global.cfg", set_global_key, nullptr);
+  apply_global_choices();
+  return read ? 0 : 1;
 }
 
 int write_global_config()
 {
+  remember_global_choices();
   return write_file_replacing("global.cfg", format_global_config());
 }
 

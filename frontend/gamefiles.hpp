@@ -79,15 +79,23 @@ int save_settings_file();
 int save_joystick_file();
 int save_keyboard_file();
 int save_cheat_file();
-// For the current game: ".set", ".kbd", ".joy", ".cht" (start-up order).
+// For the current game: the player's global choices, then ".set", ".kbd", ".joy",
+// ".cht" (start-up order).
 void load_game_files();
-// After a ROM load: ".kbd", ".joy", ".cht", ".set".
+// After a ROM load: the global choices, then ".kbd", ".joy", ".cht", ".set".
 void load_game_files_after_rom();
 
-// "global.cfg" in the current directory: rom_directory, font_filename, font_size.
-// read: 0 read, 1 missing. write: 0 success, 1 failure.
+// "global.cfg" in the current directory: rom_directory, font_filename, font_size, the
+// volume, the virtual keyboard's skin and the player's choices of the settings and
+// joystick options (what a game without its own ".set" / ".joy" plays with; a game's
+// file wins for that game). read: 0 read, 1 missing; the choices read become the
+// current values. write: 0 success, 1 failure.
 int read_global_config();
 int write_global_config();
+// The current settings and joystick options become the player's global choices, each
+// group unless the current game has its own file for it (its values are the game's).
+// Called before another game's files replace them, and by write_global_config.
+void remember_global_choices();
 
 // ---- Shared cheat list "cheat.txt" ----
 

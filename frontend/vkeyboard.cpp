@@ -119,6 +119,8 @@ void read_skin_list()
   skins_read = true;
 }
 
+std::string preferred_skin;
+
 void choose_skin()
 {
   if(skin_index >= 0 && skin_index < int(skins.size()))
@@ -126,6 +128,9 @@ void choose_skin()
   skin_index = 0;
   for(size_t i = 0; i < skins.size(); ++i)
     if(strcasecmp(skins[i].c_str(), "default/") == 0)
+      skin_index = int(i);
+  for(size_t i = 0; i < skins.size(); ++i)
+    if(!preferred_skin.empty() && skins[i] == preferred_skin + "/")
       skin_index = int(i);
 }
 }
@@ -315,6 +320,11 @@ const char* vkbd_skin_name(int index)
 int vkbd_skin_index()
 {
   return skin_index;
+}
+
+void vkbd_prefer_skin(const char* name)
+{
+  preferred_skin = name ? name : "";
 }
 
 int vkbd_step_skin(int step)

@@ -45,6 +45,9 @@ int vkbd_key_code(int typed);
 int vkbd_skin_count();
 const char* vkbd_skin_name(int index);
 int vkbd_skin_index();
+// The skin to choose when the skins are read (the name of its directory, as kept in
+// "global.cfg"); "default" or the first one when it is missing.
+void vkbd_prefer_skin(const char* name);
 // Steps the skin (+1 / -1, wrapping) and reloads; on failure the old skin stays.
 int vkbd_step_skin(int step);
 

@@ -374,6 +374,7 @@ int load_rom(const char* path, bool zip)
   std::size_t dot = name.rfind('.');
   if(dot != std::string::npos)
     name.erase(dot);
+  remember_global_choices();
   derive_game_name(name.c_str());
   core_port().reset();
   load_game_files_after_rom();

@@ -168,7 +168,62 @@ TEST_F(GameFiles, CheatAndGlobalWritersUseTheirFormats)
   copy_field(frontend_settings.font_filename, "font.ttf");
   frontend_settings.font_size = 18;
   ASSERT_EQ(write_global_config(), 0);
-  EXPECT_EQ(read_bytes(home("global.cfg")), "rom_directory=/media/roms/\nfont_filename=font.ttf\nfont_size=18\n");
+  const std::string written = read_bytes(home("global.cfg"));
+  EXPECT_EQ(written.substr(0, written.find("volume=")),
+            "rom_directory=/media/roms/\nfont_filename=font.ttf\nfont_size=18\n");
+}
+
+// The options the player chose in the menus come back at the next start from
+// "global.cfg"; a game with its own file plays with it and leaves the global ones alone.
+TEST_F(GameFiles, GlobalChoicesAreKeptAndAGamesOwnFileWinsForThatGame)
+{
+  ASSERT_TRUE(ensure_home_dirs());
+  FrontendSettings& s = frontend_settings;
+  frontend_volume = 34;
+  s.atari_view_fps = 1;
+  s.atari_render_mode = 1;
+  s.atari_flicker_mode = 3;
+  s.atari_auto_fire_period = 4;
+  s.atari_paddle_speed = 3;
+  s.atari_paddle_enable = 0;
+  ASSERT_EQ(write_global_config(), 0);
+  const std::string written = read_bytes(home("global.cfg"));
+  for(const char* line : { "volume=34\n", "atari_view_fps=1\n", "atari_render_mode=1\n", "atari_flicker_mode=3\n",
+                           "atari_auto_fire_period=4\n", "atari_paddle_speed=3\n", "atari_paddle_enable=0\n" })
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
+
+  // A restart: defaults, then the file.
+  frontend_defaults();
+  copy_field(frontend_settings.home_dir, myHome.c_str());
+  ASSERT_EQ(read_global_config(), 0);
+  EXPECT_EQ(frontend_volume, 34);
+  EXPECT_EQ(s.atari_view_fps, 1);
+  EXPECT_EQ(s.atari_render_mode, 1);
+  EXPECT_EQ(s.atari_flicker_mode, 3);
+  EXPECT_EQ(s.atari_auto_fire_period, 4);
+  EXPECT_EQ(s.atari_paddle_speed, 3);
+  EXPECT_EQ(s.atari_paddle_enable, 0);
+
+  // A game with its own settings file plays with it; changing its options changes
+  // nothing global. The next game without files gets the global choices again.
+  write_bytes(home("set/Pac.set"), "atari_render_mode=0\natari_flicker_mode=1\n");
+  copy_field(s.game_name, "Pac");
+  load_game_files();
+  EXPECT_EQ(s.atari_render_mode, 0);
+  EXPECT_EQ(s.atari_flicker_mode, 1);
+  EXPECT_EQ(s.atari_view_fps, 1);
+  s.atari_flicker_mode = 2;
+  remember_global_choices();
+  copy_field(s.game_name, "Other");
+  load_game_files();
+  EXPECT_EQ(s.atari_render_mode, 1);
+  EXPECT_EQ(s.atari_flicker_mode, 3);
+  // Values out of range in the file are clamped to what the menus can set.
+  write_bytes(home("global.cfg"), "atari_flicker_mode=9\nvolume=300\n");
+  ASSERT_EQ(read_global_config(), 0);
+  EXPECT_EQ(s.atari_flicker_mode, 3);
+  EXPECT_EQ(frontend_volume, 100);
+  frontend_volume = 50;
 }
 
 TEST_F(GameFiles, WritersCreateMissingHomeDirectories)

@@ -482,8 +482,10 @@ TEST_F(MenuMain, ExitConfirmedWritesGlobalConfigAndEndsWithStatusZero)
       std::exit(asked ? frontend_exit(7) : 3);
     },
     ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(read_bytes(ourHome + "/global.cfg"),
+  const std::string written = read_bytes(ourHome + "/global.cfg");
+  EXPECT_EQ(written.substr(0, written.find("volume=")),
             "rom_directory=/somewhere/roms/\nfont_filename=font.ttf\nfont_size=16\n");
+  EXPECT_NE(written.find("volume=50\n"), std::string::npos) << written;
   menutest::reset_script();
 }
 
