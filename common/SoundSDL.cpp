@@ -312,8 +312,9 @@ void SoundSDL::open()
               << "  Clip volume: " << (settings.getBool("clipvol") ? 1 : 0) << std::endl
               << std::endl;
 
-  if(myStartDelay)
-    SDL_Delay(myStartDelay);
+  // The device settles while it plays silence for the start delay: nothing waits for
+  // it, so the first frame is shown at once (the callback counts the delay down).
+  mySettleBytes = uInt32(uInt64(myStartDelay) * uInt32(myFormat.freq) * myFormat.channels / 1000);
   if(myStartPlayback)
     SDL_PauseAudio(0);
 }
@@ -406,6 +407,11 @@ void SoundSDL::callback(void* udata, uInt8* stream, int len)
   bool enabled;
   int volume;
   sound->outputLevel(enabled, volume);
+  if(sound->mySettleBytes > 0)
+  {
+    enabled = false;
+    sound->mySettleBytes -= std::min(sound->mySettleBytes, uInt32(len));
+  }
 
   // SDL asks for one fragment; anything longer is made in buffer-sized pieces.
   uInt32 done = 0;

@@ -19,8 +19,9 @@
 class SoundSDL : public Sound
 {
   public:
-    // A device opened anew starts playing after startDelay milliseconds (it settles
-    // first); without startPlayback it stays paused (a test then runs the callback).
+    // A device opened anew plays silence for startDelay milliseconds (it settles first;
+    // open does not wait for it); without startPlayback it stays paused (a test then
+    // runs the callback).
     explicit SoundSDL(OSystem* osystem, uInt32 startDelay = 1000, bool startPlayback = true);
     ~SoundSDL() override;
 
@@ -134,6 +135,8 @@ class SoundSDL : public Sound
     std::vector<uInt8> myFragment;
     LevelSource myLevelSource;
     const uInt32 myStartDelay;
+    // Bytes of silence still to play after an open (the start delay), audio thread.
+    uInt32 mySettleBytes = 0;
     const bool myStartPlayback;
 
     static bool ourWarned;

@@ -234,6 +234,29 @@ TEST_F(SoundSDLTest, EmptyQueueSynthesisesTheWholeFragment)
   EXPECT_EQ(s.lastWriteCycle(), 0);  // an emptied queue restarts the cycle base
 }
 
+// The start delay does not hold the caller: open returns at once and the device plays
+// silence for the delay (the synthesiser still takes the writes, so the sound is in
+// time with the picture when it starts), then the sound.
+TEST_F(SoundSDLTest, StartDelayIsSilenceAfterOpenNotAWait)
+{
+  class DelayedSound : public SoundSDL
+  {
+    public:
+      explicit DelayedSound(OSystem& host) : SoundSDL(&host, 100, false) {}
+  } s(osystem);
+  s.open();
+  ASSERT_TRUE(s.isOpen());
+  s.registerWrite(AUDC0, 4, 0);
+  s.registerWrite(AUDF0, 2, 0);
+  s.registerWrite(AUDV0, 15, 0);
+  // 100 ms at 44100 Hz: 4410 bytes of silence, then the tone.
+  const std::vector<uInt8> settle = callback(s, 4410);
+  EXPECT_EQ(std::count(settle.begin(), settle.end(), uInt8(0x80)), 4410);
+  EXPECT_EQ(s.queuedWrites(), 0u);
+  const std::vector<uInt8> after = callback(s, 512);
+  EXPECT_LT(std::count(after.begin(), after.end(), uInt8(0x80)), 400);
+}
+
 // Writes land at the sample their time gives; equal cycles apply without samples in
 // between; a write beyond the fragment waits with its time reduced.
 TEST_F(SoundSDLTest, WritesLandAtTheirSamplePositions)

@@ -171,7 +171,7 @@ sleep 1
 xdotool type --delay 60 "fast bird"
 sleep 0.5
 press Control_L
-comment() { printf 'fast bird\r\n' | cmp -s - "$home/txt/Flappy.txt"; }
+comment() { printf 'fast bird\n' | cmp -s - "$home/txt/Flappy.txt"; }
 for _ in $(seq 50); do comment && break; sleep 0.1; done
 comment || fail "comment file: $(od -c "$home/txt/Flappy.txt" 2>&1 | head -3)"
 sleep 0.5
