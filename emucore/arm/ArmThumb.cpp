@@ -21,6 +21,31 @@ uInt32 ArmThumb::cpsr() const
          (myV ? 0x10000000u : 0) | (myThumb ? 0x20u : 0);
 }
 
+ArmThumb::Context ArmThumb::context() const
+{
+  Context c;
+  std::memcpy(c.r, myR, sizeof(myR));
+  c.cpsr = cpsr();
+  c.fetchLine = myFetchLine;
+  c.dataLine = myDataLine;
+  return c;
+}
+
+bool ArmThumb::setContext(const Context& c)
+{
+  if(c.cpsr & ~0xF0000020u)
+    return false;
+  std::memcpy(myR, c.r, sizeof(myR));
+  myN = (c.cpsr >> 31) & 1;
+  myZ = (c.cpsr >> 30) & 1;
+  myC = (c.cpsr >> 29) & 1;
+  myV = (c.cpsr >> 28) & 1;
+  myThumb = (c.cpsr & 0x20) != 0;
+  myFetchLine = c.fetchLine;
+  myDataLine = c.dataLine;
+  return true;
+}
+
 void ArmThumb::fault(const char* what, uInt32 value)
 {
   if(myStopped)
@@ -61,9 +86,9 @@ uInt32 ArmThumb::load(uInt32 address, int bytes)
   // the aligned word rotated right by 8 bits per byte of misalignment (ARM7TDMI).
   const uInt32 aligned = address & ~uInt32(bytes - 1);
   const uInt8* p = nullptr;
-  if(aligned - myRamBase <= myRamSize - bytes && myRamSize >= uInt32(bytes))
+  if(inside(aligned, myRamBase, myRamSize, uInt32(bytes)))
     p = myRam + (aligned - myRamBase);
-  else if(aligned <= myFlashSize - bytes && myFlashSize >= uInt32(bytes))
+  else if(inside(aligned, 0, myFlashSize, uInt32(bytes)))
     p = myFlash + aligned;
   if(!p)
   {
@@ -83,7 +108,7 @@ uInt32 ArmThumb::load(uInt32 address, int bytes)
 void ArmThumb::store(uInt32 address, uInt32 value, int bytes)
 {
   const uInt32 aligned = address & ~uInt32(bytes - 1);
-  if(myRamSize < uInt32(bytes) || aligned - myRamBase > myRamSize - bytes)
+  if(!inside(aligned, myRamBase, myRamSize, uInt32(bytes)))
   {
     fault(aligned < myFlashSize ? "write to flash address" : "write to unmapped address", address);
     return;
@@ -92,6 +117,25 @@ void ArmThumb::store(uInt32 address, uInt32 value, int bytes)
   uInt8* p = myRam + (aligned - myRamBase);
   for(int i = 0; i < bytes; ++i)
     p[i] = uInt8(value >> (8 * i));
+}
+
+bool ArmThumb::fetch(uInt32 pc, uInt32 length, uInt32& op)
+{
+  const uInt8* p;
+  if(inside(pc, myRamBase, myRamSize, length))
+    p = myRam + (pc - myRamBase);
+  else if(inside(pc, 0, myFlashSize, length))
+    p = myFlash + pc;
+  else
+  {
+    fault("instruction fetch from unmapped address", pc);
+    return false;
+  }
+  op = uInt32(p[0]) | (uInt32(p[1]) << 8);
+  if(length == 4)
+    op |= (uInt32(p[2]) << 16) | (uInt32(p[3]) << 24);
+  myClocks += fetchClocks(pc);
+  return true;
 }
 
 bool ArmThumb::read32(uInt32 address, uInt32& value)
@@ -208,7 +252,7 @@ void ArmThumb::branchTo(uInt32 target, bool thumb)
 }
 
 ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uInt32 arg,
-                              uInt32 maxInstructions)
+                              uInt64 maxClocks)
 {
   myClocks = 0;
   myInstructions = 0;
@@ -224,11 +268,12 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
   {
     if(myR[15] == stopAt)
       return Stop::Returned;
-    if(myInstructions >= maxInstructions)
+    if(myClocks >= maxClocks)
     {
-      char text[96];
-      std::snprintf(text, sizeof(text), "ARM: gave up after %u instructions at 0x%08X",
-                    unsigned(maxInstructions), unsigned(myR[15]));
+      char text[128];
+      std::snprintf(text, sizeof(text), "ARM: gave up after %llu clocks (%u instructions) at 0x%08X",
+                    static_cast<unsigned long long>(myClocks), unsigned(myInstructions),
+                    unsigned(myR[15]));
       myMessage = text;
       return Stop::Limit;
     }
@@ -250,16 +295,8 @@ bool ArmThumb::stepThumb()
 {
   const uInt32 pc = myR[15];
   uInt32 op;
-  if(pc - myRamBase < myRamSize - 1)
-    op = myRam[pc - myRamBase] | (myRam[pc - myRamBase + 1] << 8);
-  else if(pc + 1 < myFlashSize)
-    op = myFlash[pc] | (myFlash[pc + 1] << 8);
-  else
-  {
-    fault("instruction fetch from unmapped address", pc);
+  if(!fetch(pc, 2, op))
     return false;
-  }
-  myClocks += fetchClocks(pc);
   myR[15] = pc + 2;
   const uInt32 pcv = pc + 4;  // PC as an operand
   uInt32* r = myR;
@@ -553,19 +590,8 @@ bool ArmThumb::stepArm()
 {
   const uInt32 pc = myR[15];
   uInt32 op;
-  if(pc - myRamBase < myRamSize - 3)
-    std::memcpy(&op, myRam + (pc - myRamBase), 4);
-  else if(pc + 3 < myFlashSize)
-    std::memcpy(&op, myFlash + pc, 4);
-  else
-  {
-    fault("instruction fetch from unmapped address", pc);
+  if(!fetch(pc, 4, op))
     return false;
-  }
-  // The memory is little-endian like the hosts this runs on; assemble portably anyway.
-  const uInt8* b = reinterpret_cast<const uInt8*>(&op);
-  op = uInt32(b[0]) | (uInt32(b[1]) << 8) | (uInt32(b[2]) << 16) | (uInt32(b[3]) << 24);
-  myClocks += fetchClocks(pc);
   myR[15] = pc + 4;
   const uInt32 pcv = pc + 8;
   auto regValue = [this, pcv](uInt32 n) { return n == 15 ? pcv : myR[n]; };
@@ -609,12 +635,16 @@ bool ArmThumb::stepArm()
       }
       else if(op & 0x10)
       {
-        operand = shift(regValue(op & 15), (op >> 5) & 3, myR[(op >> 8) & 15] & 0xFF, true, carry);
+        // The shift amount is read in an extra cycle, by which the PC has moved on: as
+        // Rm or Rn it reads 12 bytes ahead (ARM7TDMI).
+        const uInt32 rm = op & 15;
+        operand = shift(rm == 15 ? pc + 12 : myR[rm], (op >> 5) & 3, myR[(op >> 8) & 15] & 0xFF, true, carry);
         myClocks += 1;
       }
       else
         operand = shift(regValue(op & 15), (op >> 5) & 3, (op >> 7) & 31, false, carry);
-      const uInt32 rn = regValue((op >> 16) & 15);
+      const uInt32 rnIndex = (op >> 16) & 15;
+      const uInt32 rn = rnIndex == 15 && !immediate && (op & 0x10) ? pc + 12 : regValue(rnIndex);
       const uInt32 rd = (op >> 12) & 15;
       if(rd == 15 && s)
         break;  // restores the CPSR from the SPSR: not used here
@@ -674,6 +704,12 @@ bool ArmThumb::stepArm()
       const bool byte = (op & 0x00400000) != 0, writeBack = (op & 0x00200000) != 0;
       const uInt32 moved = up ? base + offset : base - offset;
       const uInt32 address = pre ? moved : base;
+      if(rn == 15 && (!pre || writeBack))
+      {
+        // Unpredictable on the ARM7TDMI: no program may rely on it.
+        fault("write-back into the PC by", op);
+        return false;
+      }
       if(op & 0x00100000)
       {
         const uInt32 value = load(address, byte ? 1 : 4);

@@ -11,7 +11,9 @@
 // cartridge's own firmware, which is modelled natively by the cartridge class.
 //
 // Memory: a read-only flash image at 0 and one SRAM block; other addresses stop the run
-// with a message (custom code never touches the board's peripherals).
+// with a message (custom code never touches the board's peripherals). Every access is
+// checked as "size >= length and offset <= size - length", which cannot wrap, so no
+// address a program computes (up to 0xFFFFFFFF) reaches past either block.
 //
 // Time, in ARM clocks: the ARM7TDMI cycle counts (S, N and I cycles per instruction;
 // internal cycles of register shifts, multiplies and loads) with the memory model of the
@@ -26,8 +28,9 @@ class ArmThumb
     enum class Stop
     {
       Returned,   // branched to the return address
-      Fault,      // undefined instruction or an access outside the memory map
-      Limit       // ran out of instructions
+      Fault,      // undefined instruction, an access outside the memory map, or a
+                  // write-back into the PC (unpredictable on the ARM7TDMI)
+      Limit       // ran out of its clocks
     };
 
     // `flash` (read-only, at ARM address 0) and `ram` (at `ramBase`) are not owned and
@@ -37,8 +40,9 @@ class ArmThumb
 
     // Runs the code at `entry` (bit 0 set: Thumb state, clear: ARM state) with r0 = `arg`,
     // SP = `sp` and LR = `returnAddress`, until it branches to `returnAddress` (any
-    // state), at most `maxInstructions` instructions. Other registers keep their values.
-    Stop call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uInt32 arg, uInt32 maxInstructions);
+    // state) or has used `maxClocks` ARM clocks (Limit: the instruction that reaches
+    // the figure is the last). Other registers keep their values.
+    Stop call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uInt32 arg, uInt64 maxClocks);
 
     // ARM clocks and instructions of the last call.
     uInt64 clocks() const { return myClocks; }
@@ -51,6 +55,19 @@ class ArmThumb
     // N Z C V in bits 31..28 and the Thumb bit 5, as the CPSR holds them.
     uInt32 cpsr() const;
     void setFlags(bool n, bool z, bool c, bool v) { myN = n; myZ = z; myC = c; myV = v; }
+
+    // What the core keeps from one call to the next, for state files: the registers,
+    // the CPSR bits above, and the flash lines its accelerator holds (they decide the
+    // next fetches' clocks).
+    struct Context
+    {
+      uInt32 r[16];
+      uInt32 cpsr;
+      uInt32 fetchLine, dataLine;
+    };
+    Context context() const;
+    // False (nothing changed) for CPSR bits the core does not keep.
+    bool setContext(const Context& context);
 
     // Code the cartridge provides itself: a call (branch) to an address in [first, last]
     // runs `handler` instead, which may read and set registers, and then returns to LR
@@ -82,6 +99,14 @@ class ArmThumb
     // The pipeline refill after a taken branch to `target` (an N and an S fetch).
     void branchTo(uInt32 target, bool thumb);
     void fault(const char* what, uInt32 value);
+    // Whether [address, address + length) lies in the block of `size` bytes at `base`.
+    static bool inside(uInt32 address, uInt32 base, uInt32 size, uInt32 length)
+    {
+      return size >= length && address - base <= size - length;
+    }
+    // The instruction of `length` bytes at `pc` into `op`; false (with the fault) when
+    // it is outside both blocks.
+    bool fetch(uInt32 pc, uInt32 length, uInt32& op);
 
     // Flag helpers.
     void setNZ(uInt32 r) { myN = (r >> 31) != 0; myZ = r == 0; }

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr uInt32 kArmLimit = 5000000;  // instructions a call may run
 constexpr uInt64 kTickNumerator = 70000000;
 constexpr uInt64 kTickDenominator = uInt64(3501) * 1193182;
-constexpr uInt64 kArmHz = 70000000;
-constexpr uInt64 k6507Hz = 1193182;
+// The first int of the state record: "ARM" and the version. Records of version 1 began
+// with the bank number.
+constexpr int kStateTag = 0x41524D02;
 
 }  // namespace
 
@@ -25,7 +25,8 @@ CartridgeArm::CartridgeArm(const uInt8* image, uInt32 size, uInt32 at)
   copyImage(myImage + at, kImageSize - at, image, size);
   std::memset(myRam, 0, sizeof(myRam));
   myArm = std::make_unique<ArmThumb>(myImage, kImageSize, myRam, kRamBase, kRamSize);
-  myArmWarned = false;
+  myFaultWarned = myCutWarned = false;
+  myCreditCap = kFrameClocks;
   resetArm();
 }
 
@@ -41,6 +42,16 @@ void CartridgeArm::resetArm()
   myFeedUntil = 0;
   myLastArmClocks = 0;
   myLastCallCycles = 0;
+  myLastStop = ArmThumb::Stop::Returned;
+  myCredit = myCreditCap * k6507Hz;
+  myCreditCycles = myMusicCycles;
+}
+
+void CartridgeArm::limitArm(uInt64 clocks)
+{
+  myCreditCap = clocks;
+  if(myCredit > myCreditCap * k6507Hz)
+    myCredit = myCreditCap * k6507Hz;
 }
 
 void CartridgeArm::adjustForCycleReset()
@@ -50,6 +61,7 @@ void CartridgeArm::adjustForCycleReset()
   const uInt32 now = mySystem->cycles();
   myMusicCycles -= now;
   myFeedUntil -= now;
+  myCreditCycles -= now;
 }
 
 void CartridgeArm::install(System& system)
@@ -59,6 +71,7 @@ void CartridgeArm::install(System& system)
   // order of accesses.
   mapPages(0x1000, 0x2000, nullptr, nullptr, 0);
   myMusicCycles = system.cycles();
+  myCreditCycles = myMusicCycles;
 }
 
 bool CartridgeArm::patchByte(uInt16 address, uInt8 value)
@@ -89,11 +102,27 @@ void CartridgeArm::startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, u
   uInt32 cycles = 0;
   if(entry)
   {
-    const ArmThumb::Stop stop = myArm->call(entry, returnAddress, stack, arg, kArmLimit);
-    if(stop != ArmThumb::Stop::Returned && !myArmWarned)
+    // The allowance earned since the last call, kept up to its cap.
+    const uInt32 now = mySystem ? mySystem->cycles() : myCreditCycles;
+    const uInt64 cap = myCreditCap * k6507Hz;
+    const uInt64 earned = uInt64(now - myCreditCycles) * kArmHz;
+    myCredit = earned >= cap - myCredit ? cap : myCredit + earned;
+    myCreditCycles = now;
+
+    const ArmThumb::Stop stop = myArm->call(entry, returnAddress, stack, arg, myCredit / k6507Hz);
+    myLastStop = stop;
+    const uInt64 used = myArm->clocks() * k6507Hz;
+    myCredit = used >= myCredit ? 0 : myCredit - used;
+    if(stop == ArmThumb::Stop::Fault && !myFaultWarned)
     {
       std::cerr << "WARNING: " << name() << " custom code stopped: " << myArm->message() << std::endl;
-      myArmWarned = true;
+      myFaultWarned = true;
+    }
+    else if(stop == ArmThumb::Stop::Limit && !myCutWarned)
+    {
+      std::cerr << "WARNING: " << name() << " custom code ran longer than the ARM's time of a "
+                   "frame and was cut short (" << myArm->message() << ")" << std::endl;
+      myCutWarned = true;
     }
     myLastArmClocks = myArm->clocks();
     // ARM clocks to 6507 cycles, rounded up to whole NOPs (2 cycles each).
@@ -114,15 +143,24 @@ bool CartridgeArm::feedByte(uInt16 address, uInt8& value)
   if(address != myFeedAddress)
   {
     myFeedAddress = address;
+    const bool due = !mySystem || int32_t(mySystem->cycles() - myFeedUntil) >= 0;
+    // The last address where the JMP's three bytes still fit in the window.
+    const bool atEnd = (address & 0x0FFF) >= 0x0FFD;
     if(myFeed == 1)
     {
       if(myReturnAddress == 0xFFFF)
+      {
         myReturnAddress = address;  // the first read: the instruction after the call
-      else if(!mySystem || int32_t(mySystem->cycles() - myFeedUntil) >= 0)
+        if(atEnd)
+          myFeed = 2;
+      }
+      else if(due || atEnd)
         myFeed = 2;
     }
-    else
+    else if(myFeed < 4)
       ++myFeed;
+    else
+      myFeed = due ? 0 : 1;  // at the return address: the program, or NOPs from there
   }
   switch(myFeed)
   {
@@ -130,8 +168,27 @@ bool CartridgeArm::feedByte(uInt16 address, uInt8& value)
     case 2: value = 0x4C; return true;
     case 3: value = uInt8(myReturnAddress); return true;
     case 4: value = uInt8((myReturnAddress >> 8) | 0x10); return true;
-    default: myFeed = 0; return false;  // the JMP is done: back to the program
+    default: return false;  // the JMP is done: back to the program
   }
+}
+
+void CartridgeArm::saveArmVersion(Serializer& out)
+{
+  out.putInt(kStateTag);
+}
+
+bool CartridgeArm::loadArmVersion(Deserializer& in) const
+{
+  const int tag = in.getInt();
+  if(tag == kStateTag)
+    return true;
+  if((tag & 0xFFFFFF00) == (kStateTag & 0xFFFFFF00))
+    std::cerr << "ERROR: " << name() << " state of version " << (tag & 0xFF) << " (this program reads "
+              << (kStateTag & 0xFF) << "): it cannot be loaded" << std::endl;
+  else
+    std::cerr << "ERROR: " << name() << " state of an older version, without the ARM registers: "
+                 "it cannot be loaded" << std::endl;
+  return false;
 }
 
 void CartridgeArm::saveArmState(Serializer& out) const
@@ -149,6 +206,15 @@ void CartridgeArm::saveArmState(Serializer& out) const
   out.putInt(myReturnAddress);
   out.putInt(int(myFeedUntil));
   out.putInt(int(myLastCallCycles));
+  out.putInt(int(uInt32(myCredit >> 32)));
+  out.putInt(int(uInt32(myCredit)));
+  out.putInt(int(myCreditCycles));
+  const ArmThumb::Context arm = myArm->context();
+  for(uInt32 r : arm.r)
+    out.putInt(int(r));
+  out.putInt(int(arm.cpsr));
+  out.putInt(int(arm.fetchLine));
+  out.putInt(int(arm.dataLine));
   out.putInt(int(kRamSize));
   for(uInt8 b : myRam)
     out.putInt(b);
@@ -169,7 +235,15 @@ bool CartridgeArm::loadArmState(Deserializer& in, ArmState& s) const
   s.returnAddress = in.getInt();
   s.feedUntil = uInt32(in.getInt());
   const int callCycles = in.getInt();
-  if(s.remainder >= kTickDenominator || s.feed < 0 || s.feed > 4 || s.feedAddress < 0 ||
+  const uInt32 creditHigh = uInt32(in.getInt());
+  s.credit = (uInt64(creditHigh) << 32) | uInt32(in.getInt());
+  s.creditCycles = uInt32(in.getInt());
+  for(uInt32& r : s.arm.r)
+    r = uInt32(in.getInt());
+  s.arm.cpsr = uInt32(in.getInt());
+  s.arm.fetchLine = uInt32(in.getInt());
+  s.arm.dataLine = uInt32(in.getInt());
+  if(s.remainder >= kTickDenominator || s.credit > kFrameClocks * k6507Hz || (s.arm.cpsr & ~0xF0000020u) || s.feed < 0 || s.feed > 4 || s.feedAddress < 0 ||
      s.feedAddress > 0xFFFF || s.returnAddress < 0 || s.returnAddress > 0xFFFF || callCycles < 0 ||
      in.getInt() != int(kRamSize))
     return false;
@@ -198,5 +272,8 @@ void CartridgeArm::applyArmState(const ArmState& s)
   myReturnAddress = uInt16(s.returnAddress);
   myFeedUntil = s.feedUntil;
   myLastCallCycles = s.callCycles;
+  myCredit = s.credit < myCreditCap * k6507Hz ? s.credit : myCreditCap * k6507Hz;
+  myCreditCycles = s.creditCycles;
+  myArm->setContext(s.arm);
   std::memcpy(myRam, s.ram, kRamSize);
 }

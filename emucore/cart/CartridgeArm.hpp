@@ -15,22 +15,42 @@ class Deserializer;
 // 6507: the cartridge drives $EA (NOP) until the call's time has passed, then JMP and
 // the return address (the byte on the bus changes only when the address does, as the
 // driver waits for each address change), so the CPU ends where it left off with the
-// ARM's run time elapsed. Every access of the window reaches peek/poke.
+// ARM's run time elapsed. A call long enough for the NOPs to reach the end of the
+// window ($xFFD) gets a JMP back to the return address there and the NOPs go on from
+// it, so the CPU never walks out of the cartridge. Every access of the window reaches
+// peek/poke.
+//
+// Time: the ARM has an allowance of clocks that the 6507's time earns (70 MHz against
+// 1.19 MHz), of which at most one frame's worth (262 lines) is kept. A call runs until
+// it returns, faults or has used the allowance; it is then cut short, the game is told
+// nothing (the driver returns as usual) and one warning per kind is printed. So a
+// frame never emulates much more ARM time than the real chip had, whatever the code.
 class CartridgeArm : public Cartridge
 {
   public:
     static constexpr uInt32 kImageSize = 32768;
     static constexpr uInt32 kRamSize = 8192;
     static constexpr uInt32 kRamBase = 0x40000000;
+    static constexpr uInt64 kArmHz = 70000000;
+    static constexpr uInt64 k6507Hz = 1193182;
+    // One NTSC frame (262 lines of 76 cycles) of ARM clocks: 1168185.
+    static constexpr uInt64 kFrameClocks = 262 * 76 * kArmHz / k6507Hz;
 
     void adjustForCycleReset() override;
     void install(System& system) override;
     bool patchByte(uInt16 address, uInt8 value) override;
     const uInt8* imageData(int& size) override;
 
-    // ARM clocks and 6507 cycles of the last custom-code call.
+    // ARM clocks and 6507 cycles of the last custom-code call, and how it stopped
+    // (arm().message() says why for a fault or a cut).
     uInt64 lastArmClocks() const { return myLastArmClocks; }
     uInt32 lastCallCycles() const { return myLastCallCycles; }
+    ArmThumb::Stop lastArmStop() const { return myLastStop; }
+    const ArmThumb& arm() const { return *myArm; }
+
+    // The most ARM clocks the allowance keeps (kFrameClocks unless lowered): a quick run
+    // of the program that only watches its frames (the TV-format check) lowers it.
+    void limitArm(uInt64 clocks);
 
   protected:
     // The image zero-padded or cut to 32 KB, placed `at` bytes into the flash.
@@ -64,20 +84,26 @@ class CartridgeArm : public Cartridge
     void updateMusic();
 
     // Starts a call as the 6507 sees it. With `entry` non-zero the ARM code there runs
-    // first (ARM state at entry, r0 = `arg`, LR = `returnAddress`, SP = `stack`) and the
-    // NOPs last its run time; without, a single NOP and the JMP follow.
+    // first (ARM state at entry, r0 = `arg`, LR = `returnAddress`, SP = `stack`) within
+    // the allowance, and the NOPs last its run time; without, a single NOP and the JMP
+    // follow. A fault or a cut prints its warning once per cartridge.
     void startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, uInt32 arg);
     // While a call is fed: true with the byte for this read.
     bool feedByte(uInt16 address, uInt8& value);
     bool feeding() const { return myFeed != 0; }
 
-    // The shared part of the state records (after the scheme's own fields): load reads
-    // into `loaded` and checks it; apply takes it over.
+    // The shared parts of the state records: the version first (records without it,
+    // from before the ARM registers were kept, are refused with a message), then the
+    // scheme's own fields, then the ARM state: load reads into `loaded` and checks it;
+    // apply takes it over.
+    static void saveArmVersion(Serializer& out);
+    bool loadArmVersion(Deserializer& in) const;
     struct ArmState
     {
-      uInt32 phase[3], frequency[3], musicCycles, feedUntil, callCycles;
-      uInt64 remainder;
+      uInt32 phase[3], frequency[3], musicCycles, feedUntil, callCycles, creditCycles;
+      uInt64 remainder, credit;
       int feed, feedAddress, returnAddress;
+      ArmThumb::Context arm;
       uInt8 ram[kRamSize];
     };
     void saveArmState(Serializer& out) const;
@@ -101,7 +127,14 @@ class CartridgeArm : public Cartridge
     uInt32 myFeedUntil;         // system cycle at which the NOPs may end
     uInt64 myLastArmClocks;
     uInt32 myLastCallCycles;
-    bool myArmWarned;
+    ArmThumb::Stop myLastStop;
+    // The allowance, in units of 1 / k6507Hz ARM clocks so that it is earned exactly,
+    // up to the system cycle myCreditCycles; and its cap (in clocks).
+    uInt64 myCredit;
+    uInt32 myCreditCycles;
+    uInt64 myCreditCap;
+    bool myFaultWarned;
+    bool myCutWarned;
 };
 
 #endif

@@ -209,6 +209,7 @@ void CartridgeCDFJ::poke(uInt16 address, uInt8 value)
 bool CartridgeCDFJ::save(Serializer& out)
 {
   return saveRecord(out, [this](Serializer& fields) {
+    saveArmVersion(fields);
     fields.putInt(myBank);
     fields.putInt(myMode);
     for(uInt8 s : myWaveShift)
@@ -224,6 +225,8 @@ bool CartridgeCDFJ::load(Deserializer& in)
 {
   return loadRecord(in, [this](Deserializer& fields) {
     // Everything into locals first: a refused or truncated record changes nothing.
+    if(!loadArmVersion(fields))
+      return false;
     const int bank = fields.getInt();
     const int mode = fields.getInt();
     int shifts[3];

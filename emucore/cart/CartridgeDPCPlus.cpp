@@ -307,6 +307,7 @@ void CartridgeDPCPlus::poke(uInt16 address, uInt8 value)
 bool CartridgeDPCPlus::save(Serializer& out)
 {
   return saveRecord(out, [this](Serializer& fields) {
+    saveArmVersion(fields);
     fields.putInt(myBank);
     fields.putBool(myFastFetch);
     fields.putBool(myLdaPending);
@@ -319,6 +320,8 @@ bool CartridgeDPCPlus::load(Deserializer& in)
 {
   return loadRecord(in, [this](Deserializer& fields) {
     // Everything into locals first: a refused or truncated record changes nothing.
+    if(!loadArmVersion(fields))
+      return false;
     const int bank = fields.getInt();
     const bool fast = fields.getBool();
     const bool ldaPending = fields.getBool();

@@ -2,6 +2,7 @@
 
 #include "Cartridge.hpp"
 #include "CartridgeAR.hpp"
+#include "CartridgeArm.hpp"
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
 #include "M6502High.hpp"
@@ -197,6 +198,11 @@ bool Console::runsPalFrames(const uInt8* image, uInt32 size)
   Cartridge* cart = Cartridge::build(image, size, properties);
   if(!cart)
     return false;
+  // Coprocessor code only decides what a frame shows, and the frames' lengths come
+  // from the 6507's own timing: a sixteenth of the ARM's time keeps the check quick
+  // whatever that code does.
+  if(CartridgeArm* arm = dynamic_cast<CartridgeArm*>(cart))
+    arm->limitArm(CartridgeArm::kFrameClocks / 16);
   M6502* cpu = new M6502High(1);
   TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   system.attach(cpu);

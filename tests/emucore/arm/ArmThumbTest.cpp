@@ -435,6 +435,140 @@ TEST(ArmThumb, ClockModelOfInstructionsAndMemory)
     << "second word of the same flash line comes from the data buffer";
 }
 
+// Every access at the top of the address space and across the ends of both blocks:
+// the checks compare against the block's size minus the access's length, so no address
+// wraps into a host read or write outside the blocks (the sanitizer build sees any).
+TEST(ArmThumb, BoundsAtTheTopOfTheAddressSpaceAndTheBlockEnds)
+{
+  constexpr uInt32 kRamEnd = kRamBase + 0x800;
+  struct Case { const char* what; std::vector<uInt16> code; uInt32 r1, r2; bool faults; const char* text; };
+  const Case cases[] = {
+    { "Thumb fetch at 0xFFFFFFFE", { bx(1) }, 0xFFFFFFFF, 0, true, "fetch from unmapped address 0xFFFFFFFE" },
+    { "ARM fetch at 0xFFFFFFFC", { bx(1) }, 0xFFFFFFFC, 0, true, "fetch from unmapped address 0xFFFFFFFC" },
+    { "ARM fetch across the SRAM's end", { bx(1) }, kRamEnd - 2, 0, true, "fetch from unmapped" },
+    { "Thumb fetch of the SRAM's last half", { bx(1) }, kRamEnd - 1, 0, false, "" },
+    { "ARM fetch across the flash's end", { bx(1) }, 0x7FE, 0, true, "fetch from unmapped" },
+    { "LDR word at 0xFFFFFFFC", { ldri(0, 1, 0), kBxLr }, 0xFFFFFFFC, 0, true, "read of unmapped" },
+    { "LDRH at 0xFFFFFFFE", { ldrhi(0, 1, 0), kBxLr }, 0xFFFFFFFE, 0, true, "read of unmapped" },
+    { "LDRB at 0xFFFFFFFF", { ldrbi(0, 1, 0), kBxLr }, 0xFFFFFFFF, 0, true, "read of unmapped" },
+    { "LDR unaligned at 0xFFFFFFFF", { ldri(0, 1, 0), kBxLr }, 0xFFFFFFFF, 0, true, "read of unmapped" },
+    { "LDR of the SRAM's last word", { ldri(0, 1, 0), kBxLr }, kRamEnd - 4, 0, false, "" },
+    { "LDR just past the SRAM", { ldri(0, 1, 0), kBxLr }, kRamEnd, 0, true, "read of unmapped" },
+    { "LDRH of the flash's last half", { ldrhi(0, 1, 0), kBxLr }, 0x7FE, 0, false, "" },
+    { "LDRB just past the flash", { ldrbi(0, 1, 0), kBxLr }, 0x800, 0, true, "read of unmapped" },
+    { "LDR [r1, r2] wrapping into the SRAM", { xferr(LDR, 0, 1, 2), kBxLr }, 0xFFFFFFF0, kRamBase + 0x10, false, "" },
+    { "STR at 0xFFFFFFFC", { stri(0, 1, 0), kBxLr }, 0xFFFFFFFC, 0, true, "write to unmapped" },
+    { "STRB at 0xFFFFFFFF", { strbi(0, 1, 0), kBxLr }, 0xFFFFFFFF, 0, true, "write to unmapped" },
+    { "STRH just past the SRAM", { strhi(0, 1, 0), kBxLr }, kRamEnd, 0, true, "write to unmapped" },
+    { "STR of the SRAM's last word", { stri(0, 1, 0), kBxLr }, kRamEnd - 4, 0, false, "" },
+    { "LDMIA at 0xFFFFFFFC", { ldmia(1, 0x05), kBxLr }, 0xFFFFFFFC, 0, true, "read of unmapped" },
+    { "LDMIA over the SRAM's end", { ldmia(1, 0x05), kBxLr }, kRamEnd - 4, 0, true, "read of unmapped" },
+    { "STMIA at 0xFFFFFFF8 (wraps to 0)", { stmia(1, 0x07), kBxLr }, 0xFFFFFFF8, 0, true, "write to unmapped" },
+    { "POP from SP 0xFFFFFFFC", { movhi(13, 1), pop(0x03, false), kBxLr }, 0xFFFFFFFC, 0, true, "read of unmapped" },
+    { "PUSH below the SRAM", { movhi(13, 1), push(0x03, false), kBxLr }, kRamBase + 4, 0, true, "write to unmapped" },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    uInt32 at = kCode;
+    for(uInt16 h : c.code) { rig.code({ h }, at); at += 2; }
+    // Code jumped to at the SRAM's or flash's end returns from there.
+    rig.code({ kBxLr }, 0x7FE);
+    rig.ram[0x7FE] = uInt8(kBxLr);
+    rig.ram[0x7FF] = uInt8(kBxLr >> 8);
+    rig.arm.setReg(1, c.r1);
+    rig.arm.setReg(2, c.r2);
+    const ArmThumb::Stop stop = rig.run();
+    if(c.faults)
+    {
+      EXPECT_EQ(stop, ArmThumb::Stop::Fault);
+      EXPECT_NE(rig.arm.message().find(c.text), std::string::npos) << rig.arm.message();
+    }
+    else
+      EXPECT_EQ(stop, ArmThumb::Stop::Returned) << rig.arm.message();
+  }
+}
+
+// ARM state: a load or store that writes its base back into the PC is undefined on the
+// ARM7TDMI and faults; a PC-relative load without write-back, and the PC read 12 bytes
+// ahead as the operand of a register-specified shift, are as the chip does them.
+TEST(ArmThumb, ArmStateWriteBackIntoThePc)
+{
+  struct Case { const char* what; uInt32 op; bool faults; };
+  const Case cases[] = {
+    { "LDR r0, [pc], #4 (post-indexed)", 0xE49F0004, true },
+    { "LDR r0, [pc, #4]! (pre-indexed, write-back)", 0xE5BF0004, true },
+    { "LDR r0, [pc], -r1 (register offset)", 0xE61F0001, true },
+    { "STR r0, [pc], #4", 0xE48F0004, true },
+    { "LDR r0, [pc, #4] (no write-back)", 0xE59F0004, false },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.word(0x100, c.op, rig.flash);
+    rig.word(0x104, 0xE12FFF1E, rig.flash);  // BX LR
+    rig.word(0x10C, 0xCAFE0001, rig.flash);  // the literal at pc + 8 + 4
+    rig.arm.setReg(1, 0x113);
+    const ArmThumb::Stop stop = rig.run(0x100);
+    if(c.faults)
+    {
+      EXPECT_EQ(stop, ArmThumb::Stop::Fault);
+      EXPECT_NE(rig.arm.message().find("write-back into the PC"), std::string::npos) << rig.arm.message();
+    }
+    else
+    {
+      EXPECT_EQ(stop, ArmThumb::Stop::Returned) << rig.arm.message();
+      EXPECT_EQ(rig.arm.reg(0), 0xCAFE0001u);
+    }
+  }
+  Rig shift;
+  shift.word(0x100, 0xE1A0021F, shift.flash);  // MOV r0, pc, LSL r2
+  shift.word(0x104, 0xE12FFF1E, shift.flash);
+  shift.arm.setReg(2, 0);
+  ASSERT_EQ(shift.run(0x100), ArmThumb::Stop::Returned) << shift.arm.message();
+  EXPECT_EQ(shift.arm.reg(0), 0x10Cu);
+}
+
+// The clock budget: a call stops with Limit at the instruction that reaches it.
+TEST(ArmThumb, CallsStopAtTheirClockBudget)
+{
+  Rig rig;
+  rig.code({ b(-2) });
+  for(uInt64 budget : { uInt64(0), uInt64(1000), uInt64(123457) })
+  {
+    EXPECT_EQ(rig.arm.call(kCode | 1, kReturn, kStack, 0, budget), ArmThumb::Stop::Limit);
+    EXPECT_GE(rig.arm.clocks(), budget);
+    EXPECT_LE(rig.arm.clocks(), budget + 10) << "one instruction at most past the budget";
+    EXPECT_NE(rig.arm.message().find("gave up"), std::string::npos);
+  }
+}
+
+// The context a state file keeps: registers, flags, state and the buffered lines, and
+// the CPSR bits the core does not model refused.
+TEST(ArmThumb, ContextRoundTrip)
+{
+  Rig rig;
+  rig.code({ movi(3, 9), kBxLr });
+  ASSERT_EQ(rig.run(), ArmThumb::Stop::Returned);
+  rig.arm.setFlags(true, false, true, false);
+  const ArmThumb::Context saved = rig.arm.context();
+  Rig other;
+  ASSERT_TRUE(other.arm.setContext(saved));
+  const ArmThumb::Context copy = other.arm.context();
+  EXPECT_EQ(std::memcmp(copy.r, saved.r, sizeof(saved.r)), 0);
+  EXPECT_EQ(copy.cpsr, saved.cpsr);
+  EXPECT_EQ(copy.cpsr, 0xA0000020u) << "N, C and Thumb";
+  EXPECT_EQ(copy.fetchLine, saved.fetchLine);
+  EXPECT_EQ(copy.dataLine, saved.dataLine);
+  ArmThumb::Context bad = saved;
+  bad.cpsr |= 0x1F;  // a mode field
+  bad.r[3] = 1;
+  EXPECT_FALSE(other.arm.setContext(bad));
+  EXPECT_EQ(other.arm.reg(3), 9u);
+}
+
 TEST(ArmThumb, MemoryAccessForTheCartridge)
 {
   Rig rig;

@@ -210,7 +210,7 @@ TEST_P(CDFJProgram, StateSavedAfterTheCallResumes)
   const std::string tag = "CartridgeCDFJ";
   const size_t at = bytes.find(tag);
   ASSERT_NE(at, std::string::npos);
-  bytes[at + tag.size()] = 7;
+  bytes[at + tag.size() + 4] = 7;  // after the record's version
   Deserializer bad;
   bad.openMemory(bytes.substr(at - 4));
   const uInt16 bank = other.cart->currentBank();

@@ -353,8 +353,8 @@ TEST(CartridgeDPCPlus, CorruptStateIsRefusedWithNothingChanged)
   const std::string good = out.data();
   bus.system.poke(0x1FF9, 0);  // bank 3
   struct Bad { const char* what; size_t at; int value; };
-  // Field positions: name (4 + 16 bytes), bank at 20, then 4 + 4 bools, ...
-  const Bad bad[] = { { "bank 6", 20, 6 }, { "negative bank", 20, -1 } };
+  // Field positions: name (4 + 16 bytes), the version at 20, bank at 24, then bools, ...
+  const Bad bad[] = { { "bank 6", 24, 6 }, { "negative bank", 24, -1 }, { "version 3", 20, 0x41524D03 } };
   for(const Bad& b : bad)
   {
     std::string bytes = good;
