@@ -1,6 +1,5 @@
 #include "frontend.hpp"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <chrono>
@@ -127,7 +126,7 @@ void (*clock_sleep)(uint32_t) = default_sleep;
 // kept for images that have it, see convert_to_screen).
 SDL_Surface* load_image(const char* path)
 {
-  return convert_to_screen(IMG_Load(path));
+  return convert_to_screen(image_load(path));
 }
 
 bool is_565(const SDL_PixelFormat* f)
@@ -673,11 +672,14 @@ int screen_init()
   }
   if(font)
     TTF_CloseFont(font);
-  font = TTF_OpenFont(frontend_settings.font_filename, frontend_settings.font_size);
+  // Through a regular-file stream: TTF_OpenFont would wait for ever on a FIFO.
+  std::string why;
+  SDL_RWops* font_file = regular_file_stream(frontend_settings.font_filename, &why);
+  font = font_file ? TTF_OpenFontRW(font_file, 1, frontend_settings.font_size) : nullptr;
   if(!font)
   {
     std::fprintf(stderr, "ERROR: Couldn't open font '%s': %s\n", frontend_settings.font_filename,
-                 TTF_GetError());
+                 font_file ? TTF_GetError() : why.c_str());
     return 0;
   }
   int w = 8, h = 8;
@@ -744,7 +746,13 @@ int frontend_exit_status()
 
 int frontend_exit(int status)
 {
-  write_global_config();
+  // A read-only or full home: the settings are lost, which must not pass for success.
+  if(write_global_config() != 0)
+  {
+    std::fprintf(stderr, "ERROR: Couldn't write global.cfg: the settings were not saved\n");
+    if(status == 0)
+      status = 1;
+  }
   if(font)
   {
     TTF_CloseFont(font);

@@ -6,6 +6,7 @@
 #include "PngWriter.hpp"
 #include "RegularFile.hpp"
 
+#include <SDL_image.h>
 #include <png.h>
 #include <csetjmp>
 #include <cstdint>
@@ -156,6 +157,27 @@ int png_write_surface(SDL_Surface* surface, const char* path)
 
   std::string error;
   return *path && PngWriter::writeRgb(path, rgb.data(), uInt32(w), uInt32(h), error) ? 1 : 0;
+}
+
+SDL_RWops* regular_file_stream(const char* path, std::string* error)
+{
+  std::FILE* fp = path ? RegularFile::openStream(path, error) : nullptr;
+  if(!fp)
+    return nullptr;
+  SDL_RWops* rw = SDL_RWFromFP(fp, 1);
+  if(!rw)
+  {
+    std::fclose(fp);
+    if(error)
+      *error = SDL_GetError();
+  }
+  return rw;
+}
+
+SDL_Surface* image_load(const char* path)
+{
+  SDL_RWops* rw = regular_file_stream(path, nullptr);
+  return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
 int png_read_into_surface(SDL_Surface* surface, const char* path)

@@ -1,8 +1,10 @@
 #ifndef PNG_IO_HPP
 #define PNG_IO_HPP
 
-// PNG screenshots and slot thumbnails through libpng.
+// PNG screenshots and slot thumbnails through libpng; pictures and fonts read through
+// SDL_image and SDL_ttf.
 #include <SDL.h>
+#include <string>
 
 enum { THUMB_WIDTH = 280, THUMB_HEIGHT = 200 };
 
@@ -12,6 +14,13 @@ int png_write_surface(SDL_Surface* surface, const char* path);
 // Reads a PNG into the surface's top-left corner. 1 on success; 0 when the file is not a
 // readable PNG or is larger than the surface, and the surface is then left unchanged.
 int png_read_into_surface(SDL_Surface* surface, const char* path);
+// A picture SDL_image reads (PNG, ...), opened as every file from outside is
+// (RegularFile): a FIFO or device is refused at once instead of waited on for ever.
+// nullptr on failure.
+SDL_Surface* image_load(const char* path);
+// A stream on the regular file `path` for SDL_ttf and SDL_image (closed with the
+// stream); nullptr, with the reason in *error, when it is not one or cannot be opened.
+SDL_RWops* regular_file_stream(const char* path, std::string* error);
 // Draws the current emulated frame into the back buffer, copies its top-left 280 x 200
 // pixels into `surface` and writes that: the result of png_write_surface.
 int capture_thumbnail(SDL_Surface* surface, const char* path);

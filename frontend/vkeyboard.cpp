@@ -1,8 +1,8 @@
 #include "vkeyboard.hpp"
 
 #include "frontend.hpp"
+#include "png_io.hpp"
 
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +84,7 @@ bool load_images(int skin, SDL_Surface* set[12], std::string& failed)
   for(int i = 0; i < 12; ++i)
   {
     std::string path = image_path(skin, i);
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = image_load(path.c_str());
     if(!loaded)
     {
       free_images(set);

@@ -637,6 +637,17 @@ TEST_F(Frontend, ExitWritesTheConfigurationAndEndsWithTheStatus)
   EXPECT_NE(text.find("font_size=16\n"), std::string::npos) << text;
 }
 
+// A global.cfg that cannot be replaced (a directory in its place stands for a
+// read-only or full home, which root's tests cannot make): said, and not a success.
+TEST_F(Frontend, ExitSaysWhenTheConfigurationCannotBeWritten)
+{
+  start();
+  ASSERT_EQ(mkdir("global.cfg", 0755), 0);
+  EXPECT_EXIT(std::exit(frontend_exit(0)), ::testing::ExitedWithCode(1),
+              "ERROR: Couldn't write global.cfg: the settings were not saved");
+  EXPECT_EXIT(std::exit(frontend_exit(3)), ::testing::ExitedWithCode(3), "ERROR: Couldn't write global.cfg");
+}
+
 TEST_F(Frontend, StartUpFailuresAreReportedInOneLine)
 {
   // Font missing.
@@ -646,6 +657,39 @@ TEST_F(Frontend, StartUpFailuresAreReportedInOneLine)
   // No usable video driver.
   EXPECT_EXIT({ SDL_Quit(); setenv("SDL_VIDEODRIVER", "no-such-driver", 1); std::exit(screen_init() == 0 ? 1 : 0); },
               ::testing::ExitedWithCode(1), "ERROR: Couldn't initialise SDL");
+}
+
+// A FIFO in place of a picture, a keyboard skin's image or the font is refused at once,
+// as every other file from outside is (reading it would wait for a writer for ever); a
+// hang ends the child through the alarm, and the test fails.
+TEST_F(Frontend, FifosInPlaceOfPicturesSkinsAndTheFontAreNotWaitedOn)
+{
+  for(const char* f : { "background.png", "thumb.png", "splash.png" })
+  {
+    ASSERT_EQ(unlink(f), 0);
+    ASSERT_EQ(mkfifo(f, 0600), 0);
+  }
+  ASSERT_EQ(unlink("graphics"), 0);
+  ASSERT_EQ(mkdir("graphics", 0755), 0);
+  ASSERT_EQ(mkdir("graphics/default", 0755), 0);
+  for(const char* f : { "keys.png", "keys_t.png", "keys_s.png", "keys_c.png", "keys_c_t.png", "keys_s_c.png",
+                        "nums.png", "nums_t.png", "nums_s.png", "nums_c.png", "nums_c_t.png" })
+    copy_file(testpaths::source(std::string("assets/graphics/default/") + f), std::string("graphics/default/") + f);
+  ASSERT_EQ(mkfifo("graphics/default/nums_s_c.png", 0600), 0);
+  EXPECT_EXIT({
+    alarm(30);
+    if(frontend_init() != 1)
+      std::exit(2);
+    draw_background();
+    show_splash_image();
+    std::exit(empty_thumb_image() == nullptr && vkbd_reload_skin() == 1 ? 0 : 3);
+  }, ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(image_load("background.png"), nullptr);
+
+  ASSERT_EQ(unlink("font.ttf"), 0);
+  ASSERT_EQ(mkfifo("font.ttf", 0600), 0);
+  EXPECT_EXIT({ alarm(30); std::exit(frontend_init() == 0 ? 1 : 0); }, ::testing::ExitedWithCode(1),
+              "ERROR: Couldn't open font 'font.ttf': not a regular file");
 }
 
 TEST_F(Frontend, WorkingDirectoryTooLongForTheRomDirectoryField)
