@@ -669,6 +669,18 @@ TEST_F(Frontend, FifosInPlaceOfPicturesSkinsAndTheFontAreNotWaitedOn)
     ASSERT_EQ(unlink(f), 0);
     ASSERT_EQ(mkfifo(f, 0600), 0);
   }
+  // The pictures are optional: start-up goes on without them.
+  EXPECT_EXIT({
+    alarm(30);
+    if(frontend_init() != 1)
+      std::exit(2);
+    draw_background();
+    show_splash_image();
+    std::exit(empty_thumb_image() == nullptr ? 0 : 3);
+  }, ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(image_load("background.png"), nullptr);
+
+  // A skin's image is not: start-up ends, at once.
   ASSERT_EQ(unlink("graphics"), 0);
   ASSERT_EQ(mkdir("graphics", 0755), 0);
   ASSERT_EQ(mkdir("graphics/default", 0755), 0);
@@ -676,15 +688,7 @@ TEST_F(Frontend, FifosInPlaceOfPicturesSkinsAndTheFontAreNotWaitedOn)
                         "nums.png", "nums_t.png", "nums_s.png", "nums_c.png", "nums_c_t.png" })
     copy_file(testpaths::source(std::string("assets/graphics/default/") + f), std::string("graphics/default/") + f);
   ASSERT_EQ(mkfifo("graphics/default/nums_s_c.png", 0600), 0);
-  EXPECT_EXIT({
-    alarm(30);
-    if(frontend_init() != 1)
-      std::exit(2);
-    draw_background();
-    show_splash_image();
-    std::exit(empty_thumb_image() == nullptr && vkbd_reload_skin() == 1 ? 0 : 3);
-  }, ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(image_load("background.png"), nullptr);
+  EXPECT_EXIT({ alarm(30); std::exit(frontend_init() == 0 ? 1 : 0); }, ::testing::ExitedWithCode(1), "");
 
   ASSERT_EQ(unlink("font.ttf"), 0);
   ASSERT_EQ(mkfifo("font.ttf", 0600), 0);

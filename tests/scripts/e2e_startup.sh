@@ -32,7 +32,7 @@ expect() {
 # A home directory without the font.
 mkdir -p "$tmp/nofont"
 expect "missing font" "$tmp/nofont" err \
-  "ERROR: Couldn't open font 'font.ttf': Couldn't open font.ttf"
+  "ERROR: Couldn't open font 'font.ttf': No such file or directory"
 
 # No usable video driver.
 expect "no video" "$tmp/nofont" err \
