@@ -278,6 +278,15 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
   return nullptr;
 }
 
+bool Cartridge::isCartridgeSize(uInt32 size)
+{
+  if(size == 0)
+    return false;
+  if(size <= 2048)
+    return (size & (size - 1)) == 0;
+  return size % 2048 == 0 || size % 8448 == 0 || size == 10495 || size == 29 * 1024;
+}
+
 uInt32 Cartridge::countStores(const uInt8* image, uInt32 size, uInt8 second)
 {
   uInt32 count = 0;

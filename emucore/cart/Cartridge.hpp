@@ -34,6 +34,11 @@ class Cartridge : public Device
     // name of an unsupported scheme when the image carries that scheme's marks.
     static string autodetectType(const uInt8* image, uInt32 size);
 
+    // Whether cartridges are made with images of this size: whole 2 KB chips (and
+    // smaller ROMs of a power of two), tape loads of 8448 bytes, DPC's 10,495 bytes and
+    // DPC+'s 29 KB. Other sizes still run (as autodetectType says) with a warning.
+    static bool isCartridgeSize(uInt32 size);
+
     // Number of positions i (0 <= i <= size-2) holding $85 followed by `second`: zero-page
     // stores to $3F / $3E, the marks of the 3F and 3E schemes. 0 for images under 2 bytes.
     static uInt32 countStores(const uInt8* image, uInt32 size, uInt8 second);

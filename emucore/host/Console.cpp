@@ -64,6 +64,9 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
   if(!cart)
     return;  // the factory reported the type
+  if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
+    std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
+              << Cartridge::autodetectType(image, size) << std::endl;
   if(!formatGiven && runsPalFrames(image, size))
     myProperties.set(Properties::Display_Format, "PAL");
 

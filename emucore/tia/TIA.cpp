@@ -393,15 +393,22 @@ void TIA::readDisplayProperties()
   }
   myHeight = std::min(std::max(height, kMinReportedHeight), kMaxLines);
 
+  // A frame ends at the program's VSYNC while it stays within what a set still locks
+  // to. A set's vertical oscillator free-runs a little slower than the field rate and
+  // each sync pulse pulls it in; how far depends on the set, and no one figure holds
+  // for consumer sets. The limit is four thirds of the standard field (262 and 312
+  // lines): it keeps whole every tall frame programs are known to make on purpose
+  // (NTSC frames of 280-291 lines, PAL title screens of 358 and 400 lines), while a
+  // program that lost its VSYNC (a broken build running 528-line frames) is cut.
   if(properties.get("Display.Format") == "PAL")
   {
     myColorLoss = true;
-    myLineLimit = 342;
+    myLineLimit = kPalLineLimit;
   }
   else
   {
     myColorLoss = false;
-    myLineLimit = 290;
+    myLineLimit = kNtscLineLimit;
   }
 }
 
@@ -479,21 +486,26 @@ void TIA::adjustForCycleReset()
 void TIA::emulateFrame()
 {
   if(!myFrameInProgress)
+  {
+    // After a frame cut at the line limit, the rest of the program's frame runs first:
+    // its VSYNC, not the cut, starts the frame shown next.
+    myCutFrameLines = myLastFrameLines > myLineLimit ? myLastFrameLines : 0;
     beginFrame();
+  }
 
   myFrameInProgress = true;
-  myDeferredClock = myDeferredMotionClock = kLongAgo;
-  myDrawingDeferred = myDeferralAllowed;
-  mySystem->m6502().execute(kFrameInstructionBudget);
-  myDrawingDeferred = false;
-  // What the accesses that let the drawing run on would have done, so that the picture
-  // and the state between frames are exactly those of catching up at every access.
-  renderUpTo(myDeferredClock);
-  if(myStuckObjects)
-    applyStuckMotion(myDeferredMotionClock);
-  myDeferredClock = myDeferredMotionClock = kLongAgo;
+  runProgram();
 
-  myScanline = Int32(scanlines());
+  if(!myFrameInProgress && myCutFrameLines && myScanline <= myLineLimit)
+  {
+    // The rest ended at VSYNC: the program's frame was the cut piece and this rest,
+    // and that whole frame decides the PAL colour loss of the next.
+    myLastFrameLines = myCutFrameLines + myScanline;
+    myCutFrameLines = 0;
+    startFrame();
+    myFrameInProgress = true;
+    runProgram();
+  }
 
   if(myFrameInProgress)
   {
@@ -512,10 +524,30 @@ void TIA::emulateFrame()
     finishFrame();
 }
 
+void TIA::runProgram()
+{
+  myDeferredClock = myDeferredMotionClock = kLongAgo;
+  myDrawingDeferred = myDeferralAllowed;
+  mySystem->m6502().execute(kFrameInstructionBudget);
+  myDrawingDeferred = false;
+  // What the accesses that let the drawing run on would have done, so that the picture
+  // and the state between frames are exactly those of catching up at every access.
+  renderUpTo(myDeferredClock);
+  if(myStuckObjects)
+    applyStuckMotion(myDeferredMotionClock);
+  myDeferredClock = myDeferredMotionClock = kLongAgo;
+
+  myScanline = Int32(scanlines());
+}
+
 void TIA::beginFrame()
 {
   std::swap(myCurrentFrame, myPreviousFrame);
+  startFrame();
+}
 
+void TIA::startFrame()
+{
   // Keep the horizontal phase of the running line across the new origin.
   const Int64 clock = 3 * Int64(mySystem->cycles());
   const Int64 phase = floorMod(clock - myFrameStartClock, kClocksPerLine);

@@ -42,6 +42,10 @@ class TIA : public Device, public MediaSource
     static constexpr uInt32 kMaxWidth = 160;
     static constexpr uInt32 kMaxLines = 300;
     static constexpr uInt32 kFrameBytes = kMaxWidth * kMaxLines;
+    // The last line a frame may reach before it is cut (four thirds of a standard field;
+    // see readDisplayProperties).
+    static constexpr Int32 kNtscLineLimit = 262 * 4 / 3;
+    static constexpr Int32 kPalLineLimit = 312 * 4 / 3;
 
     // The palette is chosen by name ("standard", "z26", ...) for the game's TV format.
     TIA(ControllerPorts& console, const string& paletteName);
@@ -118,7 +122,9 @@ class TIA : public Device, public MediaSource
     bool validLoadedState(int driftStep) const;
     void settleLoadedState(bool m0Drift);
 
-    void beginFrame();
+    void beginFrame();   // a new frame in the other buffer
+    void startFrame();   // the frame's clocks begin now, drawing from the top
+    void runProgram();   // the CPU for one budget of instructions
     void finishFrame();
     void dimFrame();
     void renderUpTo(Int64 clock);
@@ -190,6 +196,9 @@ class TIA : public Device, public MediaSource
     Int32 myLastFrameLines;
     Int32 myScanline;
     Int32 myLineLimit;
+    // Lines of the frame last cut at the limit while the rest of the program's frame
+    // runs (0 otherwise); known again from myLastFrameLines when a frame begins.
+    Int32 myCutFrameLines = 0;
     Int64 myVsyncEndClock;
 
     uInt8 myObjectBits;

@@ -25,14 +25,20 @@ while read -r rom sets format lines; do
 done <<'CASES'
 tv_pal - PAL 1x34 49x312
 tv_ntsc - NTSC 1x34 49x280
-tia_novsync - NTSC 50x291
-tia_novsync Display.Format=PAL PAL 50x343
+tia_novsync - NTSC 50x350
+tia_novsync Display.Format=PAL PAL 50x417
+tv_pal358 - PAL 1x34 49x358
+tv_pal400 - PAL 1x34 49x400
+tv_pal528 - PAL 1x34 49x418
 tv_ntsc Display.Format=PAL PAL 1x34 49x280
 CASES
-# A PAL program forced to NTSC shows the fault the detection mends: frames cut at the
-# line limit, every second one 20 lines long.
+# A PAL program forced to NTSC keeps its whole frames (a set locks to them); a frame
+# longer than the limit is cut, and what is left of it until its VSYNC is no frame of
+# its own: the next frame starts there.
 forced=$("$RUN" --frames 6 --lines --set Display.Format=NTSC "$ROMS/tv_pal.bin" | field lines)
-[ "$forced" = "1x34 1x292 1x20 1x292 1x20 1x292" ] || fail "forced NTSC: lines $forced"
+[ "$forced" = "1x34 5x312" ] || fail "forced NTSC: lines $forced"
+forced=$("$RUN" --frames 6 --lines --set Display.Format=NTSC "$ROMS/tv_pal400.bin" | field lines)
+[ "$forced" = "1x34 5x351" ] || fail "400 lines forced NTSC: lines $forced"
 
 # The PAL window is 250 lines; a property and a setting given together.
 "$RUN" --frames 5 --png "$TMP/pal.png" "$ROMS/tv_pal.bin" > /dev/null || fail "pal png"

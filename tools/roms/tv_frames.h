@@ -21,7 +21,12 @@ Frame   lda #2
         SKIP_LINES 80           ; line 140
         lda #0
         sta COLUBK
+        IF [({1}) - 143] > 200
+        SKIP_LINES 200
+        SKIP_LINES [({1}) - 343]
+        ELSE
         SKIP_LINES [({1}) - 143]
+        ENDIF
         jmp Frame               ; line {1} - 3
 
         VECTORS

@@ -63,7 +63,10 @@ void usage(std::ostream& out)
   out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
          "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
-         "                   [--lines] [--frames-png DIR] [--bench] ROM\n";
+         "                   [--lines] [--frames-png DIR] [--bench] ROM\n"
+         "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
+         "(the extra reads and writes of some instructions): a program that reads hot\n"
+         "spots or floating TIA bits through them runs differently under it, by design.\n";
 }
 
 bool parseUnsigned(const char* text, uInt32& value)

@@ -156,20 +156,69 @@ TEST(ConsoleTest, TvFormatFoundFromTheProgramsFrames)
     EXPECT_EQ(console->properties().get("Display.Height"), c.height);
     EXPECT_EQ(host.os().frameRate(), c.framerate);
     TIA& tia = console->system().tia();
-    EXPECT_EQ(tia.lineLimit(), string(c.format) == "PAL" ? 342 : 290);
+    EXPECT_EQ(tia.lineLimit(), string(c.format) == "PAL" ? TIA::kPalLineLimit : TIA::kNtscLineLimit);
 
     // The machine itself was not run to find out: it starts at its first frame, and
     // then shows the program's frames whole.
     EXPECT_EQ(tia.frameCount(), 0);
     for(int i = 0; i < 10; ++i)
       console->mediaSource().emulateFrame();
-    // Under NTSC's limit its frames are cut at line 292 (and the 20 lines left over
-    // make a frame of their own).
+    // A set locks to 312-line frames under either format: they stay whole.
     if(string(c.kernel) == "tv_pal")
     {
-      EXPECT_EQ(tia.lastFrameLines(), c.format == string("PAL") ? 312 : 292);
+      EXPECT_EQ(tia.lastFrameLines(), 312);
     }
   }
+}
+
+// Tall frames a set still locks to are shown whole, each with its band of colour; a
+// frame longer than that is cut at the limit, the rest of it up to its VSYNC is no frame
+// of its own, and the colour loss of PAL follows the program's frame, not the cut piece.
+// A program that never writes VSYNC is cut at the limit and keeps running.
+TEST(ConsoleTest, TallFramesStayWholeAndCutFramesKeepTheirStart)
+{
+  struct Case { const char* kernel; const char* format; Int32 lines; uInt8 band; };
+  const Case cases[] = {
+    { "tv_pal358", "PAL", 358, 0x56 },
+    { "tv_pal400", "PAL", 400, 0x56 },
+    { "tv_ntsc", "NTSC", 280, 0x84 },
+    { "tv_pal528", "PAL", TIA::kPalLineLimit + 2, 0x56 },   // cut at the first write past it
+    { "tia_novsync", "NTSC", TIA::kNtscLineLimit + 1, 0 },
+  };
+  for(const char* cpu : { "high", "low" })
+    for(const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.kernel) + " cpu " + cpu);
+      Host host;
+      host.settings->setString("cpu", cpu);
+      const std::vector<uInt8> image = testpaths::readFile(testpaths::rom(c.kernel));
+      std::unique_ptr<Console> console = build(host, image);
+      ASSERT_TRUE(console->isAssembled());
+      EXPECT_EQ(console->properties().get("Display.Format"), c.format);
+      MediaSource& media = console->mediaSource();
+      TIA& tia = console->system().tia();
+      media.emulateFrame();   // from power-on to the first VSYNC
+      for(int frame = 1; frame <= 12; ++frame)
+      {
+        media.emulateFrame();
+        ASSERT_FALSE(tia.frameInProgress());
+        EXPECT_EQ(tia.frameCount(), frame + 1) << "one frame shown a call";
+        EXPECT_EQ(tia.lastFrameLines(), c.lines) << "frame " << frame;
+        if(!c.band)
+          continue;
+        // The band's 80 lines, in the colour written (an odd value would be a PAL
+        // colour loss).
+        uInt32 bandRows = 0, lostRows = 0;
+        for(uInt32 row = 0; row < media.height(); ++row)
+        {
+          const uInt8 pixel = media.currentFrame()[row * media.width()];
+          bandRows += pixel == c.band;
+          lostRows += pixel == (c.band | 1);
+        }
+        EXPECT_EQ(bandRows, 80u) << "frame " << frame;
+        EXPECT_EQ(lostRows, 0u) << "frame " << frame;
+      }
+    }
 }
 
 TEST(ConsoleTest, ScreenTooSmallLeavesTheConsoleUnassembled)

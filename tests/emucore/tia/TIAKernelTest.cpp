@@ -278,7 +278,7 @@ TEST(TIAKernelTest, FramePhaseIsCarriedIntoTheNextFrame)
 TEST(TIAKernelTest, LineLimitEndsFramesWithoutVsync)
 {
   struct Case { const char* format; int lines; };
-  const Case cases[] = { { "NTSC", 291 }, { "PAL", 343 } };
+  const Case cases[] = { { "NTSC", TIA::kNtscLineLimit + 1 }, { "PAL", TIA::kPalLineLimit + 1 } };
   for(const Case& c : cases)
   {
     TiaHarness h(Props{ { "Display.Format", c.format }, { "Display.Height", "300" } },
