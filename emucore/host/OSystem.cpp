@@ -117,6 +117,22 @@ bool readPlainFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& 
   return true;
 }
 
+// Whether a file minizip could not open was meant as an archive all the same: named
+// ".zip", or (unless named as a ROM) starting with a ZIP record's signature ("PK\3\4",
+// or "PK\5\6" for an archive without members). Such a file is a damaged archive,
+// never a plain image.
+bool meantAsArchive(const string& file)
+{
+  if(file.size() >= 4 && strncasecmp(file.c_str() + file.size() - 4, ".zip", 4) == 0)
+    return true;
+  if(OSystem::isRomFileName(file.c_str(), file.size()))
+    return false;
+  string head;
+  if(!RegularFile::read(file, head, 4, false) || head.size() < 4)
+    return false;
+  return head.compare(0, 2, "PK") == 0 && ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
+}
+
 }  // namespace
 
 bool OSystem::isRomFileName(const char* name, std::size_t length)
@@ -247,6 +263,11 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
   }
   ::close(probe);
   int zip = readZipMember(file, buffer, length, myOpenFailure);
+  if(zip < 0 && meantAsArchive(file))
+  {
+    myOpenFailure = "damaged archive";
+    zip = 0;
+  }
   if(zip == 0)
     return false;
   if(zip < 0 && !readPlainFile(file, buffer, length, myOpenFailure))

@@ -87,6 +87,21 @@ expect_error "setting without a value" --set palette "$ROM"
 expect_error "unknown setting" --set Display.Fromat=PAL "$ROM"
 ( cd "$TMP" && : > GAME.BIN && zip -q empty.zip readme.txt GAME.BIN )
 expect_error "empty zip member" "$TMP/empty.zip"
+# An archive the reader cannot open is damaged, not a 2K image: empty, cut, or with
+# no members (the end record alone).
+: > "$TMP/nothing.zip"
+expect_error "empty zip file" "$TMP/nothing.zip"
+head -c 100 "$TMP/game.zip" > "$TMP/cut.zip"
+expect_error "cut zip" "$TMP/cut.zip"
+grep -q "damaged archive" "$TMP/err" || fail "cut zip: $(cat "$TMP/err")"
+printf 'PK\005\006' > "$TMP/members.dat"
+head -c 18 /dev/zero >> "$TMP/members.dat"
+expect_error "zip without members" "$TMP/members.dat"
+# Empty file names: no silent skipping of an output or input.
+for opt in --save-state --load-state --png --frames-png; do
+  expect_error "empty $opt" $opt "" "$ROM"
+  grep -q "needs a file name" "$TMP/err" || fail "empty $opt: $(cat "$TMP/err")"
+done
 "$RUN" --frames 3 --save-state "$TMP/video.sta" "$VIDEO" > /dev/null || fail "save"
 expect_error "state of another game" --load-state "$TMP/video.sta" "$ROM"
 expect_error "missing state" --load-state "$TMP/none.sta" "$ROM"

@@ -96,6 +96,16 @@ int parseOptions(int argc, char* argv[], Options& opt)
       }
       return argv[++i];
     };
+    // A file or directory name: an empty one would silently skip the output or input.
+    auto path = [&](const char* name) -> const char* {
+      const char* v = value(name);
+      if(v && !*v)
+      {
+        std::cerr << "ERROR: " << name << " needs a file name, not an empty one" << std::endl;
+        return nullptr;
+      }
+      return v;
+    };
     if(arg == "--frames")
     {
       const char* v = value("--frames");
@@ -133,19 +143,19 @@ int parseOptions(int argc, char* argv[], Options& opt)
     }
     else if(arg == "--png")
     {
-      const char* v = value("--png");
+      const char* v = path("--png");
       if(!v) return 2;
       opt.png = v;
     }
     else if(arg == "--save-state")
     {
-      const char* v = value("--save-state");
+      const char* v = path("--save-state");
       if(!v) return 2;
       opt.saveState = v;
     }
     else if(arg == "--load-state")
     {
-      const char* v = value("--load-state");
+      const char* v = path("--load-state");
       if(!v) return 2;
       opt.loadState = v;
     }
@@ -179,7 +189,7 @@ int parseOptions(int argc, char* argv[], Options& opt)
       opt.lines = true;
     else if(arg == "--frames-png")
     {
-      const char* v = value("--frames-png");
+      const char* v = path("--frames-png");
       if(!v) return 2;
       opt.framesPng = v;
     }

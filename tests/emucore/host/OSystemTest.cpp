@@ -156,6 +156,45 @@ TEST_F(OSystemTest, DamagedZipMemberIsNotHalfRead)
   EXPECT_FALSE(open(host, cut).ok);
 }
 
+// A file meant as an archive that the ZIP reader cannot open is refused as damaged,
+// never run as a plain image: by its ".zip" name, or (not named as a ROM) by a ZIP
+// record's signature at its start.
+TEST_F(OSystemTest, DamagedOrEmptyArchivesAreRefused)
+{
+  const string good = path("good.zip");
+  writeZip(good, { { "game.bin", counting(4096, 7) } });
+  const std::vector<uInt8> whole = testpaths::readFile(good);
+  const std::vector<uInt8> half(whole.begin(), whole.begin() + whole.size() / 2);
+  std::vector<uInt8> noMembers = { 'P', 'K', 5, 6 };
+  noMembers.resize(22, 0);
+  struct Case { const char* name; std::vector<uInt8> bytes; bool refused; };
+  const Case cases[] = {
+    { "empty.zip", {}, true },
+    { "junk.ZIP", counting(2048, 1), true },
+    { "half.zip", half, true },
+    { "half.dat", half, true },
+    { "members-none.dat", noMembers, true },
+    { "members-none.zip", noMembers, true },
+    { "pk-start.bin", { 'P', 'K', 3, 4, 0xEA, 0xEA }, false },  // a ROM's name: its bytes
+    { "plain.dat", counting(2048, 1), false },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const string file = path(c.name);
+    hostfixture::writeFile(file, c.bytes);
+    Host host;
+    testing::internal::CaptureStderr();
+    const bool opened = host.os().createConsole(file);
+    const string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, !c.refused);
+    if(c.refused)
+    {
+      EXPECT_EQ(err, "ERROR: Couldn't open " + file + " ... (damaged archive)\n");
+    }
+  }
+}
+
 TEST_F(OSystemTest, PlainFiles)
 {
   const std::vector<uInt8> big = counting(600000, 5);
