@@ -1,15 +1,22 @@
 #include "FuzzConsole.hpp"
 
+#include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Properties.hpp"
 
 namespace fuzz {
 
-const char* const kSchemes[] = {
-  "AUTO-DETECT", "2K", "3E", "3F", "4K", "AR", "DPC", "E0", "E7", "F4", "F4SC", "F6", "F6SC",
-  "F8", "F8SC", "FASC", "FE", "MC", "MB", "CV", "UA",
-};
-const std::size_t kSchemeCount = sizeof(kSchemes) / sizeof(kSchemes[0]);
+const std::vector<string>& schemes()
+{
+  static const std::vector<string> names = [] {
+    std::vector<string> all = { "AUTO-DETECT" };
+    for(const string& name : Cartridge::typeNames())
+      all.push_back(name);
+    all.push_back("NO-SUCH-SCHEME");
+    return all;
+  }();
+  return names;
+}
 
 string snapshot(Console& console)
 {

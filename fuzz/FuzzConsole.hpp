@@ -11,13 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace fuzz {
 
-// "AUTO-DETECT" and every scheme name the cartridge factory knows of (names of schemes
-// not built yet are refused by it, which is a path worth covering too).
-extern const char* const kSchemes[];
-extern const std::size_t kSchemeCount;
+// "AUTO-DETECT", every scheme name the cartridge factory builds (taken from it, so a
+// new scheme is fuzzed at once) and one it refuses.
+const std::vector<string>& schemes();
 
 // The machine's whole state as System::saveState writes it ("" when the save fails).
 string snapshot(Console& console);

@@ -3,8 +3,11 @@
 // few frames of input, then saved and loaded again. A loaded state must give back the
 // same state, and the console must keep running after it.
 //
-// Input: byte 0 picks the scheme (kSchemes), byte 1 the CPU (bit 0) and the number of
-// frames (bits 1-2: 1..4), bytes 2-5 one input byte per frame; the rest is the image.
+// Input: byte 0 picks the scheme (fuzz::schemes()), byte 1 the CPU (bit 0), the number
+// of frames (bits 1-2: 1..4) and the TV format (bits 3-5: 0 finds it by running the
+// program, as a game without a format does; else NTSC or PAL given), bytes 2-5 one input
+// byte per frame; the rest is the image. The format check runs the program for 60
+// frames or more: done on every input it would take all the time (4 runs a second).
 #include "FuzzConsole.hpp"
 #include "FuzzSupport.hpp"
 
@@ -33,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if(size < 6)
     return 0;
-  const char* scheme = fuzz::kSchemes[data[0] % fuzz::kSchemeCount];
+  const string& scheme = fuzz::schemes()[data[0] % fuzz::schemes().size()];
   const bool low = data[1] & 1;
   const int frames = 1 + ((data[1] >> 1) & 3);
+  const int format = (data[1] >> 3) & 7;
   const uint8_t* input = data + 2;
   const string rom = fuzz::scratchPath("image.bin");
   fuzz::writeFile(rom, data + 6, size - 6);
@@ -43,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   hostfixture::Host& host = *gHost;
   host.settings->setString("type", scheme);
   host.settings->setString("cpu", low ? "low" : "high");
+  host.settings->setString("format", format == 0 ? "" : (format & 1) ? "PAL" : "NTSC");
   RandomSource::setSeed(0x2600);
   OSystem& os = host.os();
   if(!os.createConsole(rom))

@@ -34,14 +34,28 @@ std::vector<Machine> gMachines;
 void buildMachines()
 {
   const string dir = fuzz::scratchDir();
-  // Image sizes each scheme accepts; schemes not built yet are left out.
+  // Image sizes each scheme accepts; every scheme the factory builds must be here.
   const struct { const char* type; uInt32 size; } kTypes[] = {
     { "2K", 2048 },    { "3E", 8192 },    { "3F", 8192 },    { "4K", 4096 },
     { "AR", 8448 },    { "DPC", 10240 },  { "E0", 8192 },    { "E7", 16384 },
     { "F4", 32768 },   { "F4SC", 32768 }, { "F6", 16384 },   { "F6SC", 16384 },
     { "F8", 8192 },    { "F8SC", 8192 },  { "FASC", 12288 }, { "FE", 8192 },
     { "MC", 32768 },   { "MB", 65536 },   { "CV", 2048 },    { "UA", 8192 },
+    { "EF", 65536 },   { "EFSC", 65536 }, { "DF", 131072 },  { "DFSC", 131072 },
+    { "BF", 262144 },  { "BFSC", 262144 }, { "DPC+", 32768 }, { "SB", 65536 },
+    { "3E+", 65536 },  { "CDFJ", 32768 }, { "X07", 65536 },  { "WD", 8192 },
+    { "0840", 8192 },  { "4KSC", 4096 },  { "2IN1", 8192 },  { "4IN1", 16384 },
   };
+  // A scheme added to the factory but not here is said (the multi-game sizes share
+  // one class, two of them stand for all).
+  for(const string& name : Cartridge::typeNames())
+  {
+    bool listed = name.size() > 3 && name.compare(name.size() - 3, 3, "IN1") == 0;
+    for(const auto& t : kTypes)
+      listed = listed || name == t.type;
+    if(!listed)
+      std::fprintf(stderr, "WARNING: state_fuzz has no console of scheme %s\n", name.c_str());
+  }
   for(const auto& t : kTypes)
     for(const char* cpu : { "high", "low" })
     {
@@ -53,8 +67,7 @@ void buildMachines()
       m.host.reset(new hostfixture::Host);
       m.host->settings->setString("type", t.type);
       m.host->settings->setString("cpu", cpu);
-      if(!m.host->os().createConsole(rom))
-        continue;
+      fuzz::check(m.host->os().createConsole(rom), "a seed console could not be built");
       Console& console = m.host->os().console();
       for(int f = 0; f < 5; ++f)
         console.mediaSource().emulateFrame();

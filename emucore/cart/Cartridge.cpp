@@ -298,6 +298,14 @@ uInt32 Cartridge::countStores(const uInt8* image, uInt32 size, uInt8 second)
   return count;
 }
 
+std::vector<string> Cartridge::typeNames()
+{
+  std::vector<string> names;
+  for(const CartridgeType& t : ourTypes)
+    names.push_back(t.name);
+  return names;
+}
+
 string Cartridge::autodetectType(const uInt8* image, uInt32 size)
 {
   if(!image)

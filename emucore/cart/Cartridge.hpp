@@ -5,6 +5,7 @@
 #include "Device.hpp"
 
 #include <functional>
+#include <vector>
 
 class Properties;
 class Serializer;
@@ -33,6 +34,8 @@ class Cartridge : public Device
     // The type name the image most likely needs, judged by its size and contents; the
     // name of an unsupported scheme when the image carries that scheme's marks.
     static string autodetectType(const uInt8* image, uInt32 size);
+    // Every type name build() takes, in the factory's order.
+    static std::vector<string> typeNames();
 
     // Whether cartridges are made with images of this size: whole 2 KB chips (and
     // smaller ROMs of a power of two), tape loads of 8448 bytes, DPC's 10,495 bytes and
