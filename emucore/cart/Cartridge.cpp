@@ -32,6 +32,7 @@
 #include "CartridgeMC.hpp"
 #include "CartridgeMultiGame.hpp"
 #include "CartridgeSB.hpp"
+#include "CartridgeSignatures.hpp"
 #include "CartridgeUA.hpp"
 #include "CartridgeWD.hpp"
 #include "CartridgeX07.hpp"
@@ -154,16 +155,11 @@ bool uniformStart(const uInt8* image, uInt32 size)
   return true;
 }
 
-// "3F" when the image stores to $3F more than twice (then "3E" if it also stores to
-// $3E more than twice), else `otherwise`. Large images of the 3E scheme need not store
-// to $3F at all (their ROM banks may all be selected from one place), so from 64 KB on
-// stores to $3E alone are enough.
+// "3F" or "3E" when the image switches with stores to $3F/$3E, else `otherwise`.
 const char* storesOr(const uInt8* image, uInt32 size, const char* otherwise)
 {
-  const bool stores3E = Cartridge::countStores(image, size, 0x3E) > 2;
-  if(Cartridge::countStores(image, size, 0x3F) > 2 || (size >= 65536 && stores3E))
-    return stores3E ? "3E" : "3F";
-  return otherwise;
+  const char* stores = CartridgeSignatures::bankStores(image, size);
+  return stores ? stores : otherwise;
 }
 
 // The marker `text` anywhere in the image's first `size` bytes.
@@ -289,13 +285,7 @@ bool Cartridge::isCartridgeSize(uInt32 size)
 
 uInt32 Cartridge::countStores(const uInt8* image, uInt32 size, uInt8 second)
 {
-  uInt32 count = 0;
-  if(!image || size < 2)
-    return 0;
-  for(uInt32 i = 0; i + 1 < size; ++i)
-    if(image[i] == 0x85 && image[i + 1] == second)
-      ++count;
-  return count;
+  return CartridgeSignatures::countStores(image, size, second);
 }
 
 std::vector<string> Cartridge::typeNames()
@@ -319,6 +309,8 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
   // it as an empty file before a cartridge is built).
   if(size != 0 && size % 8448 == 0)
     return "AR";
+  if(const char* signed_ = CartridgeSignatures::detect(image, size))
+    return signed_;
   // Up to 2 KB: an image shorter than 2048 bytes is a smaller ROM chip, repeated
   // through the 2 KB space as its missing address lines mirror it (a 512-byte image
   // appears four times), not a 16 KB bank-switched cartridge of zeros.

@@ -42,8 +42,8 @@ class Cartridge : public Device
     // DPC+'s 29 KB. Other sizes still run (as autodetectType says) with a warning.
     static bool isCartridgeSize(uInt32 size);
 
-    // Number of positions i (0 <= i <= size-2) holding $85 followed by `second`: zero-page
-    // stores to $3F / $3E, the marks of the 3F and 3E schemes. 0 for images under 2 bytes.
+    // Stores to the zero-page address `second` ($3F / $3E, the marks of the 3F and 3E
+    // schemes): STA/STX/STY zero-page and absolute. 0 for images under 2 bytes.
     static uInt32 countStores(const uInt8* image, uInt32 size, uInt8 second);
 
     Cartridge() = default;

@@ -24,7 +24,7 @@ std::string captureCerr(const std::function<void()>& f)
   return buf.str();
 }
 
-// How a detection image is made: varied bytes that contain no $85 (so no accidental
+// How a detection image is made: varied bytes that contain no $84-$86 (so no accidental
 // stores) and whose first bytes differ, then the features a case asks for.
 struct ImageSpec
 {
@@ -43,8 +43,8 @@ std::vector<uInt8> makeImage(const ImageSpec& spec)
   {
     x = x * 1103515245u + 12345u;
     b = uInt8(x >> 16);
-    if(b == 0x85)
-      b = 0x84;
+    if(b == 0x84 || b == 0x85 || b == 0x86)   // no zero-page store (STY, STA, STX)
+      b = 0x87;
   }
   if(spec.size >= 2)
     image[1] = uInt8(image[0] ^ 0x01);
