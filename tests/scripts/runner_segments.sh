@@ -27,8 +27,8 @@ for entry in cart_3f:3F:auto cart_3e:3E:auto cart_mb:MB:auto cart_mc:MC:auto \
   done
   echo "ok: $name $(echo "$out" | grep type:)"
 done
-# Without a type, schemes no detection answers are taken for what the size says.
-for entry in cart_e0:F8 cart_cv:4K; do
+# Without a type, detection finds the schemes by the hot-spot accesses of their code.
+for entry in cart_e0:E0 cart_cv:CV cart_e7:E7 cart_ua:UA; do
   IFS=: read -r name type <<< "$entry"
   "$RUN" --frames 1 "$BUILD/roms/$name.bin" | grep -qx "type: $type" || fail "$name: not detected as $type"
 done
