@@ -5,9 +5,11 @@
 #include "OSystem.hpp"
 #include "RegularFile.hpp"
 #include "Settings.hpp"
+#include "UserRecordFile.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -54,6 +56,11 @@ void PropertiesSet::readFile(const string& path, bool save)
     if(properties.readRecord(in, &stated))
       insertRecord(properties, save, stated);
   }
+  // The damage the reader steps over, so that the player can mend it.
+  std::vector<string> problems;
+  UserRecordFile::scan(bytes, &problems);
+  for(const string& p : problems)
+    std::cerr << "WARNING: " << path << ": " << p << std::endl;
 }
 
 void PropertiesSet::update(TreeNode* node)

@@ -29,7 +29,9 @@ class PropertiesSet
 
     // Inserts every complete record of a user database file (the last one also when
     // its terminator line has no final newline); a file that cannot be opened, or is
-    // not a regular file, adds nothing, silently.
+    // not a regular file, adds nothing, silently. Lines the reader steps over (no
+    // "key" "value" pair, an unknown key, a last record without its end line) are
+    // reported as "WARNING: <path>: line N: ..." lines on the error stream.
     void readFile(const string& path, bool save);
     void load(const string& path, bool save) { readFile(path, save); }
 

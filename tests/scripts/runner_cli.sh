@@ -108,5 +108,19 @@ expect_error "missing state" --load-state "$TMP/none.sta" "$ROM"
 head -c 100 "$TMP/video.sta" > "$TMP/cut.sta"
 expect_error "truncated state" --load-state "$TMP/cut.sta" "$VIDEO"
 
+# --pro: the player's records choose the scheme and the controllers (and win over what
+# detection would say); a damaged file is reported and its good records still count; a
+# file that cannot be read is an error.
+E0="$BUILD/roms/cart_e0.bin"
+e0md5=$(md5sum < "$E0" | cut -d' ' -f1)
+printf '"Cartridge.MD5" "%s"\n"Cartridge.Type" "F8"\n""\n\n"Cartridge.MD5" "%s"\n"Controller.Left" "Paddles"\n"Controller.Right" "Keyboard"\n""\nbroken\n' \
+  "$e0md5" "$md5" > "$TMP/user.pro"
+"$RUN" --frames 1 "$E0" | grep -qx "type: E0" || fail "cart_e0 without records"
+"$RUN" --frames 1 --pro "$TMP/user.pro" "$E0" 2> "$TMP/pro.err" | grep -qx "type: F8" || fail "--pro type"
+grep -q "^WARNING: .*user.pro: line 9: 'broken'" "$TMP/pro.err" || fail "--pro damage not reported: $(cat "$TMP/pro.err")"
+"$RUN" --frames 1 --pro "$TMP/user.pro" "$ROM" 2> /dev/null | grep -qx "controllers: PADDLES KEYBOARD" ||
+  fail "--pro controllers"
+expect_error "missing records file" --pro "$TMP/none.pro" "$ROM"
+
 [ $fails -eq 0 ] && echo "runner_cli: all passed"
 exit $fails

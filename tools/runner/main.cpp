@@ -3,13 +3,15 @@
 //
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
-//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] ROM
+//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] [--pro FILE] ROM
 //
 // Prints "type:", "controllers:" (left, right), "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
 // --lines, "fps:" with --bench). FRAME counts from 0: an event for frame F is applied
 // before frame F is emulated. --type names the bank-switching scheme ("E0", "CV", ...)
 // as a user's property would. KEY is a game property ("Display.Format") or a setting
 // ("palette"); a property set so wins over the game database, as a user's choice does.
+// --pro reads the player's game records (the handheld's user.pro) before the game is
+// looked up.
 #include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
@@ -23,9 +25,12 @@
 #include "RandomSource.hpp"
 #include "Settings.hpp"
 #include "PngWriter.hpp"
+#include "PropertiesSet.hpp"
+#include "RegularFile.hpp"
 #include "TIA.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -54,6 +59,7 @@ struct Options
   std::vector<std::pair<string, string>> sets;
   bool lines = false;
   string framesPng;
+  string pro;
   bool bench = false;
   string rom;
 };
@@ -63,7 +69,7 @@ void usage(std::ostream& out)
   out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
          "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
-         "                   [--lines] [--frames-png DIR] [--bench] ROM\n"
+         "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
          "(the extra reads and writes of some instructions): a program that reads hot\n"
          "spots or floating TIA bits through them runs differently under it, by design.\n";
@@ -195,6 +201,12 @@ int parseOptions(int argc, char* argv[], Options& opt)
     }
     else if(arg == "--bench")
       opt.bench = true;
+    else if(arg == "--pro")
+    {
+      const char* v = value("--pro");
+      if(!v) return 2;
+      opt.pro = v;
+    }
     else if(arg == "--help" || arg == "-h")
     {
       usage(std::cout);
@@ -278,6 +290,19 @@ int run(const Options& opt)
     std::cerr << "ERROR: couldn't make the directory '" << opt.framesPng << "': "
               << std::strerror(errno) << std::endl;
     return 1;
+  }
+
+  if(!opt.pro.empty())
+  {
+    string why;
+    const int fd = RegularFile::open(opt.pro, &why);
+    if(fd < 0)
+    {
+      std::cerr << "ERROR: game records '" << opt.pro << "' cannot be read: " << why << std::endl;
+      return 1;
+    }
+    ::close(fd);
+    session.propertiesSet().readFile(opt.pro, false);
   }
 
   if(!session.openOutputs())
