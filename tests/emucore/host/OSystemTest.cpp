@@ -259,7 +259,10 @@ TEST_F(OSystemTest, UnknownRomIsRecordedUnderItsFileName)
 TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
 {
   hostfixture::writeFile(path("good.bin"), hostfixture::bankedImage(4096));
-  hostfixture::writeFile(path("other.bin"), hostfixture::bankedImage(8192));
+  const std::vector<uInt8> other = hostfixture::bankedImage(8192);
+  hostfixture::writeFile(path("other.bin"), other);
+  // The image touches every scheme's hot spots; whichever detection picks is the new game.
+  const string otherClass = "Cartridge" + Cartridge::autodetectType(other.data(), uInt32(other.size()));
   hostfixture::writeFile(path("big.bin"), hostfixture::bankedImage(131072 + 1024));
   hostfixture::writeFile(path("empty.bin"), {});
   writeZip(path("empty.zip"), { { "readme.txt", { 'h', 'i' } }, { "GAME.BIN", {} } }, false);
@@ -324,14 +327,14 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
   // A successful load replaces the console and puts input back to rest.
   ASSERT_TRUE(os.createConsole(path("other.bin")));
   EXPECT_NE(os.consolePtr(), nullptr);
-  EXPECT_STREQ(os.console().cartridge().name(), "CartridgeF8");
+  EXPECT_EQ(os.console().cartridge().name(), otherClass);
   EXPECT_EQ(host.event().eventValue(Event::J0_Fire), 0);
   EXPECT_EQ(host.event().eventValue(Event::P1_Resistance), EventHandler::kPaddleRest);
 
   // An empty name rebuilds the last ROM.
   Console* before = os.consolePtr();
   ASSERT_TRUE(os.createConsole(""));
-  EXPECT_STREQ(os.console().cartridge().name(), "CartridgeF8");
+  EXPECT_EQ(os.console().cartridge().name(), otherClass);
   EXPECT_NE(os.consolePtr(), before);
 }
 
