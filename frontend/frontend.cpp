@@ -22,6 +22,7 @@
 #include "png_io.hpp"
 #include "scaler.hpp"
 #include "vkeyboard.hpp"
+#include "window_watch.hpp"
 #include "zipload.hpp"
 
 FrontendSettings frontend_settings;
@@ -664,6 +665,7 @@ int screen_init()
     return 0;
   }
   apply_pointer_grab();
+  watch_window_destruction();
 
   if(!TTF_WasInit() && TTF_Init() < 0)
   {

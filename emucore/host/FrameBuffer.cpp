@@ -136,6 +136,13 @@ void FrameBuffer::initialize(const string& title, uInt32 width, uInt32 height, b
 void FrameBuffer::update()
 {
   Host* host = myHost;
+  // A drawn frame is paced before its input is read, so that what the frontend reads
+  // is emulated and shown at once: a press shows in the very next shown frame instead of
+  // waiting out the pacing after the render (one frame more for a press, two for a
+  // release that the input step delivers a frame later).
+  const bool drawn = host && host->skipCountdown() < 1;
+  if(drawn)
+    paceFrame();
   if(host)
     host->inputFrame();
 
@@ -148,7 +155,7 @@ void FrameBuffer::update()
     return;
 
   Int32& countdown = host->skipCountdown();
-  if(countdown < 1)
+  if(drawn)
   {
     if(source)
     {
@@ -158,7 +165,6 @@ void FrameBuffer::update()
         renderEnlarged();
     }
     countdown = host->skipMaxFrame();
-    paceFrame();
     if(host->keyboardShown())
       host->drawKeyboard();
     if(host->viewFps())

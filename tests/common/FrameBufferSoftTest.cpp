@@ -596,6 +596,26 @@ TEST_F(FrameBufferSoftTest, SkippingDrawsOneFrameInKPlusOneButEmulatesEvery)
   EXPECT_GT(host->flips, flips);
 }
 
+// The wait for the frame's time comes before the input is read: what was read is
+// emulated and shown without a wait in between, so a press shows in the next frame.
+TEST_F(FrameBufferSoftTest, PacingWaitsBeforeTheInputNotBetweenTheRenderAndTheFlip)
+{
+  FrameSource src(160, 210);
+  usePalette(src);
+  host->limit = 60;
+  host->tickStep = 100;
+  for(int frame = 0; frame < 6; ++frame)
+    fb->update();
+  ASSERT_EQ(host->flips, 6);
+  ASSERT_GE(host->sleeps, 5);
+  EXPECT_EQ(host->calls.find("is"), std::string::npos) << host->calls;
+  std::string cycle;
+  for(char c : host->calls)
+    if(c != 's' || cycle.empty() || cycle.back() != 's')
+      cycle += c;
+  EXPECT_EQ(cycle, "ifsifsifsifsifsif") << host->calls;
+}
+
 TEST_F(FrameBufferSoftTest, FrameRateMeterCountsDrawnFramesTimesSkip)
 {
   FrameSource src(160, 210);

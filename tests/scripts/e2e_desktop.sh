@@ -4,7 +4,8 @@
 # size (every screen pixel a 2 x 2 block), Escape opens the main menu, Return chooses
 # its item (the file browser), Escape goes back twice, F12 writes a screenshot, F11 goes
 # full screen with the picture centred, and the window's close button leaves in well
-# under a second. A ROM that cannot be loaded starts the bundled game behind the menu.
+# under a second; a window destroyed by another client ends the program in order. A ROM
+# that cannot be loaded starts the bundled game behind the menu.
 #   e2e_desktop.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -168,4 +169,17 @@ shot fallback
 grep -qxF "ERROR: Couldn't load $tmp/missing.bin (No such file or directory); playing the bundled game instead" \
   "$tmp/err" || fail "the failure line"
 close_window
-echo "ok   e2e desktop: scale 2, Escape/Return, F12, F11, close in ${closed_ms} ms, fallback, on $display"
+
+# ---- the window destroyed by another client (xdotool windowclose): an orderly end ----
+rm -f "$home/global.cfg"
+start "$rom"
+sleep 1
+xdotool windowclose "$win" || fail "windowclose"
+for _ in $(seq 100); do kill -0 "$vcs_pid" 2>/dev/null || break; sleep 0.05; done
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 0 ] || fail "exit status $status after the window was destroyed"
+grep -q "X Error" "$tmp/err" && fail "an X error ended the program: $(cat "$tmp/err")"
+[ -f "$home/global.cfg" ] || fail "no global.cfg written after the window was destroyed"
+echo "ok   e2e desktop: scale 2, Escape/Return, F12, F11, close in ${closed_ms} ms, fallback, destroyed window, on $display"

@@ -6,16 +6,17 @@
 // counts of what the driver called.
 #include "FrameBuffer.hpp"
 
+#include <string>
 #include <vector>
 
 class FrameHost : public FrameBuffer::Host
 {
   public:
     explicit FrameHost(SDL_Surface* s) : surface(s) {}
-    void inputFrame() override { ++inputs; }
+    void inputFrame() override { ++inputs; calls += 'i'; }
     SDL_Surface* screen() override { return surface; }
     uInt32 ticks() override { ++tickReads; now += tickStep; return now; }
-    void sleep(uInt32 usec) override { ++sleeps; slept += usec; now += usec + oversleep; }
+    void sleep(uInt32 usec) override { ++sleeps; slept += usec; now += usec + oversleep; calls += 's'; }
     Int32 renderMode() override { return render; }
     Int32 flickerMode() override { return flicker; }
     Int32 speedLimiter() override { return limit; }
@@ -27,7 +28,7 @@ class FrameHost : public FrameBuffer::Host
     bool keyboardShown() override { return false; }
     void drawKeyboard() override {}
     void drawFrameRate(Int32) override { ++fpsDraws; }
-    void flip() override { ++flips; flipTimes.push_back(now); }
+    void flip() override { ++flips; flipTimes.push_back(now); calls += 'f'; }
     void takeScreenshot() override { ++screenshots; screenshotAtFlip = flips; }
 
     SDL_Surface* surface;
@@ -38,6 +39,7 @@ class FrameHost : public FrameBuffer::Host
     Int32 render = 0, flicker = 0, limit = 0, skipMax = 0, fps = 0, countdown = 0;
     Int32 measured = -1, shot = 0;
     std::vector<uInt32> flipTimes;
+    std::string calls;   // in order: i input, s sleep, f flip
 };
 
 #endif
