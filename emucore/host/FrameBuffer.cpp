@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Console.hpp"
+#include "Event.hpp"
+#include "EventHandler.hpp"
 #include "MediaSource.hpp"
 #include "OSystem.hpp"
 #include "Properties.hpp"
@@ -33,6 +35,9 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myBlendPercentage(77),
     myHost(nullptr),
     mySource(nullptr),
+    myQuietSound(new NullSound(&osystem)),
+    myHistoryOf(nullptr),
+    myLastFrames(0),
     myPacingStarted(false),
     myNextFrameTime(0),
     myPeriodRemainder(0),
@@ -142,15 +147,18 @@ void FrameBuffer::update()
   // release that the input step delivers a frame later).
   const bool drawn = host && host->skipCountdown() < 1;
   if(drawn)
-    paceFrame();
+    paceFrame(!myPlay.unlimited);
   if(host)
+  {
     host->inputFrame();
+    myPlay = host->playControl();
+  }
 
   // Without a console (none loaded yet, or the last load failed) there is nothing to
   // emulate; the loop still paces and shows the screen so the menu can be reopened.
   MediaSource* source = mediaSource();
-  if(source)
-    source->emulateFrame();
+  string real;
+  const bool ahead = source && emulate(*source, myPlay, real);
   if(!host)
     return;
 
@@ -169,6 +177,7 @@ void FrameBuffer::update()
       host->drawKeyboard();
     if(host->viewFps())
       host->drawFrameRate(myMeasuredFps);
+    host->drawOverlay();
     host->flip();
 
     Int32& shot = host->screenshotCountdown();
@@ -188,16 +197,144 @@ void FrameBuffer::update()
     // countdown left from an earlier setting cannot stop drawing for good.
     --countdown;
   }
+  // The run-ahead frame has been drawn: the machine goes back to the real one.
+  if(ahead)
+  {
+    Console* console = historyConsole();
+    quiet(*source, true);
+    if(console)
+      StateHistory::restore(*console, real);
+    quiet(*source, false);
+  }
 }
 
-void FrameBuffer::paceFrame()
+Console* FrameBuffer::historyConsole() const
+{
+  if(mySource)
+    return nullptr;   // frames of a tool's or a test's own source
+  Console* console = myOSystem.consolePtr();
+  return console && console->isAssembled() ? console : nullptr;
+}
+
+void FrameBuffer::quiet(MediaSource& source, bool on)
+{
+  if(on)
+    source.setSound(*myQuietSound);
+  else if(Sound* sound = myOSystem.soundPtr())
+    source.setSound(*sound);
+}
+
+void FrameBuffer::record(Console& console)
+{
+  string state;
+  if(!StateHistory::capture(console, state))
+    return;
+  // The input the frame runs with, so that going back replays exactly what was shown.
+  if(EventHandler* handler = myOSystem.eventHandlerPtr())
+  {
+    const Event& event = handler->event();
+    for(int type = 0; type < Event::kNumTypes; ++type)
+    {
+      const uInt32 v = uInt32(event.eventValue(type));
+      for(int b = 0; b < 32; b += 8)
+        state += char((v >> b) & 0xFF);
+    }
+  }
+  myHistory.push(state);
+}
+
+void FrameBuffer::rewindFrame(Console& console, MediaSource& source)
+{
+  // The newest state is the one before the frame on the screen: the one before that
+  // gives the frame shown before it. The oldest frame stays once it is reached.
+  if(myHistory.size() < 2)
+    return;
+  myHistory.pop();
+  string state;
+  if(!myHistory.newest(state))
+    return;
+  EventHandler* handler = myOSystem.eventHandlerPtr();
+  const std::size_t inputBytes = handler ? std::size_t(Event::kNumTypes) * 4 : 0;
+  if(state.size() < inputBytes)
+    return;
+  Int32 now[Event::kNumTypes] = {};
+  if(handler)
+  {
+    Event& event = handler->event();
+    const std::size_t at = state.size() - inputBytes;
+    for(int type = 0; type < Event::kNumTypes; ++type)
+    {
+      now[type] = event.eventValue(type);
+      uInt32 v = 0;
+      for(int b = 0; b < 4; ++b)
+        v |= uInt32(uInt8(state[at + std::size_t(type) * 4 + std::size_t(b)])) << (8 * b);
+      event.setEventValue(type, Int32(v));
+    }
+    state.resize(at);
+  }
+  quiet(source, true);
+  if(StateHistory::restore(console, state))
+    source.emulateFrame();
+  quiet(source, false);
+  // The player's input as it is now.
+  if(handler)
+    for(int type = 0; type < Event::kNumTypes; ++type)
+      handler->event().setEventValue(type, now[type]);
+}
+
+bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, string& real)
+{
+  myLastFrames = 0;
+  Console* console = historyConsole();
+  if(console != myHistoryOf)
+  {
+    myHistory.clear();
+    myHistoryOf = console;
+  }
+  if(play.rewind)
+  {
+    if(console)
+      rewindFrame(*console, source);
+    return false;
+  }
+  if(play.paused && !play.advance)
+    return false;
+
+  // Fast-forward: several frames per shown one, unheard (the sound would run ahead of
+  // its device otherwise).
+  const Int32 frames = play.unlimited ? 10 : std::max(1, std::min<Int32>(play.speed, 10));
+  if(frames > 1)
+    quiet(source, true);
+  for(Int32 i = 0; i < frames; ++i)
+  {
+    if(console && play.history)
+      record(*console);
+    source.emulateFrame();
+  }
+  if(frames > 1)
+    quiet(source, false);
+  myLastFrames = frames;
+
+  // Run-ahead: the real frame is kept, the next one or two are emulated with the same
+  // input and shown, then the machine goes back (after the draw) to the real frame.
+  const Int32 ahead = std::max(0, std::min<Int32>(play.runAhead, 2));
+  if(!console || ahead == 0 || frames > 1 || !StateHistory::capture(*console, real))
+    return false;
+  quiet(source, true);
+  for(Int32 i = 0; i < ahead; ++i)
+    source.emulateFrame();
+  quiet(source, false);
+  return true;
+}
+
+void FrameBuffer::paceFrame(bool wait)
 {
   Host* host = myHost;
   if(!host)
     return;
 
   uInt32 now = host->ticks();
-  Int32 rate = host->speedLimiter();
+  Int32 rate = wait ? host->speedLimiter() : 0;
   if(rate > 0)
   {
     if(!myPacingStarted || rate != myPacedRate)

@@ -2,6 +2,10 @@
 #define FRAMEBUFFER_HPP
 
 #include "bspf.hpp"
+#include "NullSound.hpp"
+#include "StateHistory.hpp"
+
+#include <memory>
 
 class MediaSource;
 class OSystem;
@@ -51,6 +55,21 @@ class FrameBuffer
         virtual void drawFrameRate(Int32 fps) = 0;
         virtual void flip() = 0;
         virtual void takeScreenshot() = 0;
+
+        // What the player asks of the emulation, read once a frame after inputFrame.
+        struct PlayControl
+        {
+          bool paused = false;     // the game stands still, its last frame shown
+          bool advance = false;    // while paused: this one frame is emulated
+          bool rewind = false;     // one frame back through the history
+          Int32 speed = 1;         // frames emulated per shown frame (fast-forward 2..10)
+          bool unlimited = false;  // fast-forward as fast as the host runs (no pacing)
+          Int32 runAhead = 0;      // 0..2: the shown frame is this many frames ahead
+          bool history = true;     // keep the rewind history
+        };
+        virtual PlayControl playControl() { return PlayControl(); }
+        // Drawn over the picture after the overlays, before the flip (messages).
+        virtual void drawOverlay() {}
     };
 
     static constexpr int kScreenWidth = 800;
@@ -105,8 +124,16 @@ class FrameBuffer
     SDL_Surface* screen() const { return myScreen; }
 
     // The speed limiter and frame-rate meter, exposed so their arithmetic can be
-    // checked with a made-up clock. `paceFrame` is called once per drawn frame.
-    void paceFrame();
+    // checked with a made-up clock. `paceFrame` is called once per drawn frame; without
+    // `wait` it only measures (unlimited fast-forward).
+    void paceFrame(bool wait = true);
+
+    // The rewind history: the machine's state before each frame emulated in play (with
+    // the input it ran with), up to its byte budget. Cleared when another console runs.
+    StateHistory& history() { return myHistory; }
+    // Frames emulated by the last update (0 paused, speed when fast-forwarding, and
+    // run-ahead's hidden frames not counted).
+    Int32 lastFramesEmulated() const { return myLastFrames; }
     Int32 measuredFps() const { return myMeasuredFps; }
 
   protected:
@@ -131,8 +158,26 @@ class FrameBuffer
     Int32 myBlendPercentage;
 
   private:
+    // The frames of one update as PlayControl asks; returns true when the picture is a
+    // run-ahead frame and `real` holds the state to go back to once it is drawn.
+    bool emulate(MediaSource& source, const Host::PlayControl& play, string& real);
+    // One frame back: the newest state is dropped and the one before it replayed.
+    void rewindFrame(Console& console, MediaSource& source);
+    // The history's record: the machine's state, then the input it ran with.
+    void record(Console& console);
+    // Frames that are not heard (hidden run-ahead frames, fast-forward, rewinding) go to a
+    // sound output that plays nothing.
+    void quiet(MediaSource& source, bool on);
+    // The console whose frames are being emulated, when the history can follow it.
+    Console* historyConsole() const;
+
     Host* myHost;
     MediaSource* mySource;
+    StateHistory myHistory;
+    std::unique_ptr<NullSound> myQuietSound;
+    const Console* myHistoryOf;
+    Host::PlayControl myPlay;
+    Int32 myLastFrames;
 
     // Pacing: next frame time in microseconds (wrapping), and the part of a
     // microsecond carried from frame to frame so that the average period is exact.
