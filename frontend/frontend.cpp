@@ -433,8 +433,42 @@ class FrontendFrameHost : public FrameBuffer::Host, public FrameBufferSoft::Scre
     }
     void takeScreenshot() override
     {
-      if(!frontend_exit_requested())
-        take_screenshot();
+      if(!frontend_exit_requested() && take_screenshot())
+        osd_message("Screenshot saved");
+    }
+    PlayControl playControl() override
+    {
+      PlayState keys;
+      play_controls(keys);
+      PlayControl p;
+      p.paused = keys.paused;
+      p.advance = keys.advance;
+      p.rewind = keys.rewind;
+      if(keys.fast && !keys.rewind)
+      {
+        p.speed = frontend_settings.ffwd_speed;
+        p.unlimited = frontend_settings.ffwd_speed == 0;
+      }
+      p.runAhead = frontend_settings.run_ahead;
+      return p;
+    }
+    // The state of play (paused, rewinding, fast) bottom left, the latest message beside
+    // it, in the bitmap font over the picture.
+    void drawOverlay() override
+    {
+      PlayState keys = play_state();
+      std::string line;
+      if(keys.rewind)
+        line = "<< Rewind";
+      else if(keys.paused)
+        line = "|| Paused";
+      else if(keys.fast)
+        line = frontend_settings.ffwd_speed ? ">> x" + std::to_string(frontend_settings.ffwd_speed) : ">> max";
+      const char* message = osd_current();
+      if(*message)
+        line += (line.empty() ? "" : "   ") + std::string(message);
+      if(!line.empty())
+        draw_bitmap_text(8, 480 - 14 - 6, line.c_str(), map_color(255, 255, 0), map_color(0, 0, 0));
     }
 
     bool takeDrawnOver(FrameBuffer::Rect& box) override
@@ -456,6 +490,12 @@ class FrontendFrameHost : public FrameBuffer::Host, public FrameBufferSoft::Scre
 
 FrontendFrameHost frame_host;
 
+// The on-screen message and when it goes.
+std::string osd_text;
+uint32_t osd_since = 0;
+const uint32_t kOsdShown = 2000000;   // microseconds
+std::string title_text = "vcsplay";
+
 // Sets the grab to match the mode: only the handheld's full screen (VCSPLAY_FULLSCREEN
 // at start) turns the pointer into the analog stick.
 void apply_pointer_grab()
@@ -470,6 +510,32 @@ bool fullscreen_wanted()
   const char* v = std::getenv("VCSPLAY_FULLSCREEN");
   return v && std::strcmp(v, "1") == 0;
 }
+}
+
+void osd_message(const char* text)
+{
+  osd_text = text ? text : "";
+  osd_since = frontend_ticks();
+}
+
+const char* osd_current()
+{
+  if(!osd_text.empty() && uint32_t(frontend_ticks() - osd_since) > kOsdShown)
+    osd_text.clear();
+  return osd_text.c_str();
+}
+
+void update_window_title()
+{
+  const std::string game = frontend_settings.game_name;
+  title_text = game.empty() || game == "default" ? "vcsplay" : "vcsplay - " + game;
+  if(video)
+    SDL_WM_SetCaption(title_text.c_str(), "vcsplay");
+}
+
+const char* window_title()
+{
+  return title_text.c_str();
 }
 
 FrameBuffer::Host& frontend_frame_host()
@@ -582,6 +648,9 @@ void frontend_defaults()
   copy_field(frontend_settings.game_name, "default");
   frontend_settings.atari_speed_limiter = 60;
   frontend_settings.atari_snd_enable = 1;
+  frontend_settings.ffwd_speed = 4;
+  frontend_settings.run_ahead = 0;
+  osd_text.clear();
   joystick_defaults();
   frontend_volume = 50;
   exit_requested = false;
@@ -657,7 +726,7 @@ int screen_init()
   }
   full_screen = grab_when_full = fullscreen_wanted();
   window_scale = chosen_window_scale();
-  SDL_WM_SetCaption("vcsplay", "vcsplay");
+  SDL_WM_SetCaption(title_text.c_str(), "vcsplay");
   if(!open_screen(full_screen))
   {
     std::fprintf(stderr, "ERROR: Couldn't set the %dx%d video mode: %s\n", 800 * window_scale,

@@ -58,6 +58,10 @@ struct FrontendSettings
   char font_filename[FRONTEND_PATH_MAX];
   char rom_directory[FRONTEND_PATH_MAX];
   int32_t font_size;
+  // Fast-forward: frames emulated per shown frame, 2..10, or 0 as fast as possible.
+  int32_t ffwd_speed;
+  // Run-ahead: 0 (off), 1 or 2 frames.
+  int32_t run_ahead;
 };
 
 extern FrontendSettings frontend_settings;
@@ -176,6 +180,16 @@ void restore_background_box(int x, int y, int w, int h);
 void fill_box(int x, int y, int w, int h, uint16_t colour);
 void invert_box(int x, int y, int w, int h, uint16_t colour);
 void draw_bitmap_text(int x, int y, const char* text, uint16_t fg, uint16_t bg);
+
+// ---- on-screen messages ----
+// A line shown over the game for about two seconds (hotkeys, slots, screenshots, errors)
+// without stopping it; a newer message replaces an older one. Drawn by the frame host.
+void osd_message(const char* text);
+// The message shown now, or "" once it has expired.
+const char* osd_current();
+// The window's title: "vcsplay - <game>" (just "vcsplay" for the bundled game).
+void update_window_title();
+const char* window_title();
 
 // Drops the cached images; each loads again on its next use (tests, a new home).
 void frontend_forget_images();

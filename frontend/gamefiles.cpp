@@ -283,6 +283,7 @@ void derive_game_name(const char* file_name)
   copy_field(frontend_settings.game_name, name.c_str());
   scan_slots();
   rescan_comment_flag();
+  update_window_title();
 }
 
 void rescan_comment_flag()
@@ -357,6 +358,12 @@ const IntKey kJoystickKeys[] = {
   { "atari_auto_fire_period", &FrontendSettings::atari_auto_fire_period, 0, 19 },
   { "atari_paddle_speed", &FrontendSettings::atari_paddle_speed, 1, 3 },
   { "atari_paddle_enable", &FrontendSettings::atari_paddle_enable, 0, 1 },
+};
+
+// Kept in "global.cfg" only: how the desktop's play keys behave.
+const IntKey kPlayKeys[] = {
+  { "ffwd_speed", &FrontendSettings::ffwd_speed, 0, 10 },
+  { "run_ahead", &FrontendSettings::run_ahead, 0, 2 },
 };
 
 struct IntKeyTable
@@ -447,8 +454,12 @@ void set_global_key(const char* key, const char* value, void*)
     frontend_volume = clamp(leadingDecimal(value), 0, 100);
   else if(strcasecmp(key, "vkbd_skin") == 0)
     vkbd_prefer_skin(value);
-  else if(!set_global_int(key, value, kSettingsKeys, kSettingsCount, gGlobal.settings))
-    set_global_int(key, value, kJoystickKeys, kJoystickCount, gGlobal.joystick);
+  else if(!set_global_int(key, value, kSettingsKeys, kSettingsCount, gGlobal.settings) &&
+          !set_global_int(key, value, kJoystickKeys, kJoystickCount, gGlobal.joystick))
+  {
+    IntKeyTable play{ kPlayKeys, sizeof(kPlayKeys) / sizeof(kPlayKeys[0]) };
+    set_int_key(key, value, &play);
+  }
 }
 
 void set_keyboard_key(const char* key, const char* value, void* ctx)
@@ -523,6 +534,7 @@ std::string format_global_config()
     out += format_line("%s=%d\n", kSettingsKeys[i].name, int(gGlobal.settings[i]));
   for(std::size_t i = 0; i < kJoystickCount; ++i)
     out += format_line("%s=%d\n", kJoystickKeys[i].name, int(gGlobal.joystick[i]));
+  out += format_int_keys(kPlayKeys, sizeof(kPlayKeys) / sizeof(kPlayKeys[0]));
   return out;
 }
 

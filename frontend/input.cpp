@@ -90,6 +90,13 @@ uint32_t pressed_latch = 0;
 int16_t latch_x = 0, latch_y = 0;
 bool pointer_stick = false;
 
+// ---- play controls (pause, frame advance, rewind, fast-forward) ----
+bool play_paused = false;
+bool play_advance = false;    // one frame asked for while paused
+bool play_rewind = false;     // the rewind key is held
+bool play_fast_held = false;  // the fast-forward key is held
+bool play_fast_on = false;    // fast-forward switched on
+
 // ---- typed characters ----
 int32_t text_queue[512];
 int text_read = 0, text_write = 0;
@@ -146,6 +153,51 @@ void open_main_menu()
 {
   menu_screen_of_play();
   key_state_reset();
+}
+
+void set_paused(bool on)
+{
+  play_paused = on;
+  play_advance = false;
+  osd_message(on ? "Paused" : "Resumed");
+}
+
+// The desktop's play keys: F5 (or Pause) pauses and resumes, F6 advances one frame
+// while paused, F7 held rewinds, F8 held fast-forwards and Shift+F8 switches it on and
+// off. True when the key was one of them.
+bool play_key(const SDL_keysym& key, bool down)
+{
+  switch(key.sym)
+  {
+    case SDLK_F5:
+    case SDLK_PAUSE:
+      if(down)
+        set_paused(!play_paused);
+      return true;
+    case SDLK_F6:
+      if(down)
+      {
+        if(!play_paused)
+          set_paused(true);
+        else
+          play_advance = true;
+      }
+      return true;
+    case SDLK_F7:
+      play_rewind = down;
+      return true;
+    case SDLK_F8:
+      if(down && (key.mod & (KMOD_LSHIFT | KMOD_RSHIFT)))
+      {
+        play_fast_on = !play_fast_on;
+        osd_message(play_fast_on ? "Fast forward on" : "Fast forward off");
+      }
+      else if(!(key.mod & (KMOD_LSHIFT | KMOD_RSHIFT)))
+        play_fast_held = down;
+      return true;
+    default:
+      return false;
+  }
 }
 
 int pad_button_for_key(const SDL_keysym& key)
@@ -293,6 +345,11 @@ void pad_read_edges()
 
   analog_axis(pad.analog_x, previous_pad.analog_x, BTN_JOY_RIGHT, BTN_JOY_LEFT);
   analog_axis(pad.analog_y, previous_pad.analog_y, BTN_JOY_DOWN, BTN_JOY_UP);
+
+  // Both triggers pressed together pause and resume (the handheld's pause).
+  const uint32_t triggers = PAD_LTRIGGER | PAD_RTRIGGER;
+  if((pad.buttons & triggers) == triggers && (previous_pad.buttons & triggers) != triggers)
+    set_paused(!play_paused);
 
   // A button pressed and released again since the last frame counts as pressed now
   // and released in the next frame.
@@ -568,10 +625,12 @@ bool pad_poll(PadState* pad)
         }
         if(key.sym == SDLK_F12)
         {
-          if(down)
-            take_screenshot();
+          if(down && take_screenshot())
+            osd_message("Screenshot saved");
           break;
         }
+        if(play_key(key, down))
+          break;
         int button = pad_button_for_key(key);
         if(button >= 0)
         {
@@ -748,45 +807,61 @@ void set_auto_fire(int mode)
 void run_hotkey(int key)
 {
   FrontendSettings& s = frontend_settings;
+  char text[64] = "";
   switch(key)
   {
     case AK_C_FPS:
       s.atari_view_fps = !s.atari_view_fps;
+      std::snprintf(text, sizeof(text), "Frame rate %s", s.atari_view_fps ? "shown" : "hidden");
       break;
     case AK_C_JOY:
       s.psp_reverse_analog = !s.psp_reverse_analog;
+      std::snprintf(text, sizeof(text), "D-pad and stick %s", s.psp_reverse_analog ? "swapped" : "as usual");
       break;
     case AK_C_RENDER:
       clear_screen_twice();
       s.atari_render_mode = s.atari_render_mode == 0 ? 1 : 0;
+      std::snprintf(text, sizeof(text), "Picture %s", s.atari_render_mode ? "enlarged" : "normal");
       break;
     case AK_C_LOAD:
-      slot_load_current();
+    {
+      const int r = slot_load_current();
+      std::snprintf(text, sizeof(text), r < 0 ? "Slot %d is empty" : r == 0 ? "Slot %d loaded" : "Can't load slot %d",
+                    current_slot() + 1);
       break;
+    }
     case AK_C_SAVE:
-      slot_save_current();
+      std::snprintf(text, sizeof(text), slot_save_current() == 0 ? "Slot %d saved" : "Can't save slot %d",
+                    current_slot() + 1);
       break;
     case AK_C_RESET:
       // Like the menu's "Reset Atari": the game keeps its name, so its saves stay its own.
       reset_atari();
+      std::snprintf(text, sizeof(text), "Reset");
       break;
     case AK_C_AUTOFIRE:
       set_auto_fire(!s.auto_fire_mode);
+      std::snprintf(text, sizeof(text), "Auto-fire %s", s.auto_fire_mode ? "on" : "off");
       break;
     case AK_C_INCFIRE:
       if(s.atari_auto_fire_period <= 18)
         ++s.atari_auto_fire_period;
+      std::snprintf(text, sizeof(text), "Auto-fire period %d", int(s.atari_auto_fire_period) + 1);
       break;
     case AK_C_DECFIRE:
       if(s.atari_auto_fire_period > 0)
         --s.atari_auto_fire_period;
+      std::snprintf(text, sizeof(text), "Auto-fire period %d", int(s.atari_auto_fire_period) + 1);
       break;
     case AK_C_SCREEN:
+      // The message follows once the picture is written (the frame host says so).
       screenshot_countdown = 10;
       break;
     default:
       break;
   }
+  if(text[0])
+    osd_message(text);
 }
 
 void apply_pad_button(int index, int state)
@@ -896,6 +971,27 @@ int input_frame()
   return 0;
 }
 
+void play_controls(PlayState& state)
+{
+  state.paused = play_paused;
+  state.advance = play_advance;
+  play_advance = false;
+  state.rewind = play_rewind;
+  state.fast = play_fast_held || play_fast_on;
+}
+
+PlayState play_state()
+{
+  PlayState state = { play_paused, play_advance, play_rewind, play_fast_held || play_fast_on };
+  return state;
+}
+
+void play_controls_reset()
+{
+  play_paused = play_advance = play_rewind = false;
+  play_fast_held = play_fast_on = false;
+}
+
 void input_set_menu(int (*menu)())
 {
   menu_screen_of_play = menu ? menu : main_menu;
@@ -925,6 +1021,7 @@ void input_restart()
   std::memset(pressed_key, 0, sizeof(pressed_key));
   std::memset(event_down, 0, sizeof(event_down));
   key_map_l_active = key_map_r_active = 0;
+  play_controls_reset();
 }
 
 // ---- game pad configuration ----

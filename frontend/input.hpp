@@ -129,4 +129,16 @@ void input_restart();
 // test of the input alone another one (null: the main menu again).
 void input_set_menu(int (*menu)());
 
+// The player's play controls as the keys left them (desktop F5/Pause pause, F6 frame
+// advance, F7 held rewind, F8 held or Shift+F8 fast-forward; the pad's L and R pressed
+// together pause). Reading takes the frame-advance press.
+struct PlayState
+{
+  bool paused, advance, rewind, fast;
+};
+void play_controls(PlayState& state);
+// The same without taking the frame-advance press (what the overlay shows).
+PlayState play_state();
+void play_controls_reset();
+
 #endif

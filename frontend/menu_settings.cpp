@@ -18,6 +18,8 @@ const MenuField kFields[SM_LOAD] = {
   { &FrontendSettings::psp_skip_max_frame, 0, 25 },
   { &FrontendSettings::atari_render_mode, 0, 1 },
   { &FrontendSettings::atari_flicker_mode, 0, 3 },
+  { &FrontendSettings::ffwd_speed, 0, 10 },
+  { &FrontendSettings::run_ahead, 0, 2 },
 };
 int32_t gCopy[SM_LOAD];   // the working copy, filled when the menu opens
 
@@ -49,6 +51,21 @@ void flicker_value(char* text, int size)
   std::snprintf(text, std::size_t(size), "%s", kNames[menu_clamp(gCopy[SM_FLICKER], 0, 3)]);
 }
 
+void ffwd_value(char* text, int size)
+{
+  if(gCopy[SM_FFWD] == 0)
+    std::snprintf(text, std::size_t(size), "max");
+  else
+    std::snprintf(text, std::size_t(size), "x%d", int(gCopy[SM_FFWD]));
+}
+void run_ahead_value(char* text, int size)
+{
+  if(gCopy[SM_RUN_AHEAD] == 0)
+    std::snprintf(text, std::size_t(size), "off");
+  else
+    std::snprintf(text, std::size_t(size), "%d frame%s", int(gCopy[SM_RUN_AHEAD]), gCopy[SM_RUN_AHEAD] > 1 ? "s" : "");
+}
+
 // Item i's value one step on, wrapping around its range.
 MenuResult wrap(int i, int step)
 {
@@ -66,6 +83,16 @@ MenuResult skip_act(int step)
 }
 MenuResult render_act(int step) { return wrap(SM_RENDER, step); }
 MenuResult flicker_act(int step) { return wrap(SM_FLICKER, step); }
+// x2 .. x10, then as fast as possible ("max", 0), then x2 again.
+MenuResult ffwd_act(int step)
+{
+  int32_t& v = gCopy[SM_FFWD];
+  const int32_t at = v == 0 ? 11 : menu_clamp(v, 2, 10);
+  const int32_t next = menu_wrap(at, step, 2, 11);
+  v = next == 11 ? 0 : next;
+  return MENU_STAY;
+}
+MenuResult run_ahead_act(int step) { return wrap(SM_RUN_AHEAD, step); }
 
 int apply_and_save()
 {
@@ -88,6 +115,8 @@ const MenuItem kItems[SM_ITEM_COUNT] = {
   { "Skip frame         :", skip_value, 4, skip_act, false },
   { "Render mode        :", render_value, 13, render_act, false },
   { "Flicker mode       :", flicker_value, 13, flicker_act, false },
+  { "Fast forward       :", ffwd_value, 6, ffwd_act, false },
+  { "Run ahead          :", run_ahead_value, 10, run_ahead_act, false },
   { "Load settings", nullptr, 0, load_act, false },
   { "Save settings", nullptr, 0, save_act, false },
   { "Reset settings", nullptr, 0, reset_act, true },

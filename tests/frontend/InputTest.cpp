@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "FrameBuffer.hpp"
 #include "TestPaths.hpp"
 #include "cheats.hpp"
 #include "core_port.hpp"
@@ -363,6 +364,87 @@ TEST_F(Input, HotkeysActAtMostOncePerSecond)
   EXPECT_EQ(frontend_settings.atari_view_fps, 0);
 }
 
+// The play keys: F5 (and Pause) pause and resume, F6 steps one frame while paused (and
+// pauses when playing), F7 rewinds while held, F8 fast-forwards while held and Shift+F8
+// switches it on and off; the pad's L and R pressed together pause too. The frame host
+// turns them into the frame driver's play controls with the chosen speed.
+TEST_F(Input, PlayKeysAndThePadsPauseGiveThePlayControls)
+{
+  auto key = [&](bool down, SDLKey sym, int mod = KMOD_NONE) {
+    push_key(down, 0, sym, mod);
+    PadState pad;
+    pad_poll(&pad);
+  };
+  PlayState p;
+  play_controls(p);
+  EXPECT_FALSE(p.paused || p.advance || p.rewind || p.fast);
+  key(true, SDLK_F5);
+  key(false, SDLK_F5);
+  play_controls(p);
+  EXPECT_TRUE(p.paused);
+  EXPECT_STREQ(osd_current(), "Paused");
+  key(true, SDLK_F6);
+  key(false, SDLK_F6);
+  play_controls(p);
+  EXPECT_TRUE(p.paused && p.advance);
+  play_controls(p);
+  EXPECT_FALSE(p.advance) << "one frame a press";
+  key(true, SDLK_PAUSE);
+  play_controls(p);
+  EXPECT_FALSE(p.paused);
+  key(true, SDLK_F6);            // playing: F6 pauses first
+  play_controls(p);
+  EXPECT_TRUE(p.paused && !p.advance);
+  key(true, SDLK_F5);
+  key(true, SDLK_F7);
+  EXPECT_TRUE(play_state().rewind);
+  key(false, SDLK_F7);
+  EXPECT_FALSE(play_state().rewind);
+  key(true, SDLK_F8);
+  EXPECT_TRUE(play_state().fast);
+  key(false, SDLK_F8);
+  EXPECT_FALSE(play_state().fast);
+  key(true, SDLK_F8, KMOD_LSHIFT);
+  key(false, SDLK_F8, KMOD_LSHIFT);
+  EXPECT_TRUE(play_state().fast);
+  EXPECT_STREQ(osd_current(), "Fast forward on");
+
+  // The frame host: fast-forward at the chosen speed, 0 as fast as possible; the
+  // run-ahead setting passes through.
+  frontend_settings.ffwd_speed = 6;
+  frontend_settings.run_ahead = 2;
+  FrameBuffer::Host::PlayControl c = frontend_frame_host().playControl();
+  EXPECT_EQ(c.speed, 6);
+  EXPECT_FALSE(c.unlimited);
+  EXPECT_EQ(c.runAhead, 2);
+  frontend_settings.ffwd_speed = 0;
+  c = frontend_frame_host().playControl();
+  EXPECT_TRUE(c.unlimited);
+  key(true, SDLK_F8, KMOD_LSHIFT);
+  c = frontend_frame_host().playControl();
+  EXPECT_EQ(c.speed, 1);
+  EXPECT_FALSE(c.unlimited);
+  frontend_settings.run_ahead = 0;
+
+  // L and R together (in play): pause, and again: resume. Neither alone does.
+  push_key(true, SC_L);
+  frame();
+  EXPECT_FALSE(play_state().paused);
+  push_key(true, SC_R);
+  frame();
+  EXPECT_TRUE(play_state().paused);
+  push_key(false, SC_L);
+  push_key(false, SC_R);
+  frames(2);
+  push_key(true, SC_L);
+  push_key(true, SC_R);
+  frames(2);
+  EXPECT_FALSE(play_state().paused);
+  push_key(false, SC_L);
+  push_key(false, SC_R);
+  frames(2);
+}
+
 TEST_F(Input, TimesAcrossTheClockWrapStillMeasureRightly)
 {
   // The microsecond clock wraps every 71.6 minutes; every gap is a difference.
@@ -392,28 +474,41 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   struct Case { int key; std::function<void()> check; };
   s.atari_auto_fire_period = 18;
   s.slots[current_slot()].used = 1;
-  const Case cases[] = {
-    { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); } },
-    { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); } },
-    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 1); } },
-    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 0); } },
-    { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); } },
-    { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); } },
+  // Each also says what it did on the screen (the screenshot once it is written).
+  struct Told { int key; std::function<void()> check; const char* message; };
+  const Told cases[] = {
+    { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); }, "Frame rate shown" },
+    { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); }, "D-pad and stick swapped" },
+    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 1); }, "Picture enlarged" },
+    { AK_C_RENDER, [&] { EXPECT_EQ(s.atari_render_mode, 0); }, "Picture normal" },
+    { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); }, "Slot 1 loaded" },
+    { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); }, "Slot 1 saved" },
     // The hotkey resets as the menu's "Reset Atari" does, which keeps the game's name.
-    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_STREQ(s.game_name, "default"); } },
-    { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); } },
-    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },
-    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); } },   // at most 19
-    { AK_C_DECFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 18); } },
-    { AK_C_SCREEN, [&] { EXPECT_EQ(screenshot_countdown, 10); } },
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_STREQ(s.game_name, "default"); }, "Reset" },
+    { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); }, "Auto-fire on" },
+    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); }, "Auto-fire period 20" },
+    { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); }, "Auto-fire period 20" },   // at most 19
+    { AK_C_DECFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 18); }, "Auto-fire period 19" },
+    { AK_C_SCREEN, [&] { EXPECT_EQ(screenshot_countdown, 10); }, "" },
   };
-  for(const Case& c : cases)
+  for(const Told& c : cases)
   {
     SCOPED_TRACE(atari_key_names[c.key]);
-    fake_now += 1100000;
+    fake_now += 2100000;
     send_atari_key(c.key, 1);
     c.check();
+    EXPECT_STREQ(osd_current(), c.message);
   }
+  // An empty slot says so; a message goes after about two seconds.
+  s.slots[current_slot()].used = 0;
+  fake_now += 2100000;
+  send_atari_key(AK_C_LOAD, 1);
+  EXPECT_EQ(loads, 1);
+  EXPECT_STREQ(osd_current(), "Slot 1 is empty");
+  fake_now += 1900000;
+  EXPECT_STREQ(osd_current(), "Slot 1 is empty");
+  fake_now += 200000;
+  EXPECT_STREQ(osd_current(), "");
   s.atari_auto_fire_period = 0;
   fake_now += 1100000;
   send_atari_key(AK_C_DECFIRE, 1);
