@@ -147,21 +147,27 @@ bool settings_trigger(const PadState& pad, MenuResult* result)
   return true;
 }
 
-// "press X to confirm !": X ends the program (the menus return, then the core shuts
-// down), any other button returns to the menu.
-MenuResult exit_confirmation()
+// "press X to confirm !" before an action that cannot be undone: true for X, false
+// (back to the menu) for any other button.
+bool confirmed()
 {
   menu_show_message(main_screen(), "press X to confirm !", menu_red());
   pad_wait_release();
   PadState pad;
   pad_wait_any(&pad);
-  if(pad.buttons & PAD_X)
+  const bool yes = (pad.buttons & PAD_X) != 0;
+  pad_wait_release();
+  return yes;
+}
+
+// X ends the program (the menus return, then the core shuts down).
+MenuResult exit_confirmation()
+{
+  if(confirmed())
   {
     menu_clear_twice();
     frontend_request_exit(0);
-    return MENU_NO_REPEAT;
   }
-  pad_wait_release();
   return MENU_NO_REPEAT;
 }
 
@@ -220,6 +226,8 @@ MenuResult slot_action(int step, int item)
     default:
       if(!used)
         message("Slot is empty !", menu_yellow());
+      else if(!confirmed())
+        return MENU_NO_REPEAT;
       else if(slot_delete(gSlot) == 0)
         message("File deleted !", menu_yellow());
       else
@@ -251,8 +259,11 @@ MenuResult cheats_act(int) { return open_screen(MM_CHEATS); }
 MenuResult keyboard_act(int) { return open_screen(MM_KEYBOARD); }
 MenuResult joystick_act(int) { return open_screen(MM_JOYSTICK); }
 MenuResult settings_act(int) { return open_screen(MM_SETTINGS); }
+// The item asks first (RTRIGGER, the pad's shortcut, resets at once).
 MenuResult reset_act(int)
 {
+  if(!confirmed())
+    return MENU_NO_REPEAT;
   reset_with_message();
   return MENU_LEAVE;
 }

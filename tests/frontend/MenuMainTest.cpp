@@ -291,7 +291,13 @@ TEST_F(MenuMain, DeleteRemovesBothFilesAndEmptySlotsSaySo)
   ASSERT_TRUE(exists(picture_path(0)));
   main_menu_set_item(MM_DELETE_SLOT);
   set_current_slot(0);
-  Picture deleted, emptyDelete, emptyLoad;
+  Picture asking, deleted, emptyDelete, emptyLoad;
+  // Asked first: another button keeps the slot, X deletes it.
+  tap(BTN_X);
+  snapshot(100, asking);
+  tap(BTN_A);
+  menutest::run_at(100, [this] { EXPECT_TRUE(exists(state_path(0))); });
+  tap(BTN_X);
   tap(BTN_X);
   snapshot(300, deleted);
   menutest::wait_ms(1200);
@@ -310,6 +316,7 @@ TEST_F(MenuMain, DeleteRemovesBothFilesAndEmptySlotsSaySo)
   EXPECT_EQ(frontend_settings.slots[0].used, 0);
   EXPECT_EQ(frontend_settings.slots[0].has_thumbnail, 0);
   const uint16_t yellow = rgb(255, 255, 0);
+  EXPECT_GT(count_colour(asking, 240, 200, 15 * cell_width, cell_height, rgb(255, 0, 0)), 10);
   for(const Picture* p : { &deleted, &emptyDelete, &emptyLoad })
     EXPECT_GT(count_colour(*p, 240, 200, 12 * cell_width, cell_height, yellow), 10);
   EXPECT_EQ(main_menu_item(), MM_LOAD_SLOT);
@@ -368,7 +375,12 @@ TEST_F(MenuMain, ResetAtariAndRightTriggerResetTheConsoleAndKeepTheName)
     Picture message;
     if(way == 0)
     {
+      // The item asks first: B keeps the game running, X resets.
       main_menu_set_item(MM_RESET);
+      tap(BTN_X);
+      tap(BTN_B);
+      menutest::run_at(100, [&system] { EXPECT_GT(system.cycles(), 1000u); });
+      tap(BTN_X);
       tap(BTN_X);
     }
     else

@@ -60,7 +60,7 @@ start() {
   vcs_pid=$!
   win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+    win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
     [ -n "$win" ] && break
     kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended at start-up"
     sleep 0.1
@@ -98,6 +98,7 @@ close_window() {
 # ---- vcsplay ROM --scale 2: straight into play, twice the size ----
 start "$rom" --scale 2
 [ "$(size)" = "1600x960" ] || fail "window $(size), want 1600x960"
+[ "$(xdotool getwindowname "$win")" = "vcsplay - flappy" ] || fail "title '$(xdotool getwindowname "$win")'"
 sleep 1.5
 shot game
 [ "$(undoubled game)" = 0 ] || fail "the picture is not made of 2 x 2 blocks ($(undoubled game) pixels)"
@@ -143,7 +144,7 @@ lit=$(convert "$tmp/back.png" -crop 1280x840+160+60 +repage -format '%[fx:maxima
 # (1600 x 960 at 160, 60); F11 again: the window.
 xdotool key F11
 sleep 1
-win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
 [ "$(size)" = "1920x1080" ] || fail "full screen is $(size)"
 xwd -root -silent | convert xwd:- "$tmp/full.png"
 border=$(convert "$tmp/full.png" -crop 160x1080+0+0 +repage -format '%[fx:maxima]' info:)
@@ -152,7 +153,7 @@ lit=$(convert "$tmp/full.png" -crop 1280x840+320+120 +repage -format '%[fx:maxim
 [ "$lit" != 0 ] || fail "no picture in full screen"
 xdotool key F11
 sleep 1
-win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
 [ "$(size)" = "1600x960" ] || fail "back from full screen: $(size)"
 
 close_window

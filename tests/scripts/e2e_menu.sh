@@ -43,7 +43,7 @@ echo "L_B=38" > "$home/kbd/default.kbd"
 vcs_pid=$!
 win=""
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+  win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended at start-up"
   sleep 0.1

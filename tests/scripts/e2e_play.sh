@@ -28,7 +28,7 @@ start() {
   vcs_pid=$!
   win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^vcsplay$' 2>/dev/null | head -1)
+    win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
     [ -n "$win" ] && return 0
     kill -0 "$vcs_pid" 2>/dev/null || return 1
     sleep 0.1
