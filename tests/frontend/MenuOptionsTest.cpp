@@ -167,8 +167,18 @@ TEST_F(OptionMenus, SettingsItemsStepTheirValuesAndWrap)
     &FrontendSettings::atari_snd_enable, &FrontendSettings::atari_view_fps,
     &FrontendSettings::atari_speed_limiter, &FrontendSettings::psp_skip_max_frame,
     &FrontendSettings::atari_render_mode, &FrontendSettings::atari_flicker_mode,
+    &FrontendSettings::ffwd_speed, &FrontendSettings::run_ahead,
   };
   const ValueCase cases[] = {
+    // Fast forward: x2..x10, then "max" (0), then x2 again.
+    { SM_FFWD, 10, BTN_RIGHT, "max", 0 },
+    { SM_FFWD, 0, BTN_RIGHT, "x2", 2 },
+    { SM_FFWD, 2, BTN_LEFT, "max", 0 },
+    { SM_FFWD, 0, BTN_LEFT, "x10", 10 },
+    { SM_FFWD, 4, BTN_RIGHT, "x5", 5 },
+    { SM_RUN_AHEAD, 0, BTN_RIGHT, "1 frame", 1 },
+    { SM_RUN_AHEAD, 2, BTN_RIGHT, "off", 0 },
+    { SM_RUN_AHEAD, 0, BTN_LEFT, "2 frames", 2 },
     { SM_SOUND, 1, BTN_RIGHT, "no", 0 },
     { SM_SOUND, 0, BTN_X, "yes", 1 },
     { SM_SOUND, 1, BTN_LEFT, "no", 0 },
@@ -349,8 +359,8 @@ TEST_F(OptionMenus, SettingsSaveWritesTheGameFileAndLoadReadsItBackClamped)
   frontend_settings.atari_speed_limiter = 50;
   settings_menu_set_item(SM_FLICKER);
   tap(BTN_RIGHT);                         // flicker none -> simple
-  tap(BTN_DOWN);
-  tap(BTN_DOWN);                          // "Save settings"
+  for(int i = SM_FLICKER; i < SM_SAVE; ++i)
+    tap(BTN_DOWN);                        // "Save settings"
   tap(BTN_X);
   Picture saved;
   message_then_wait(saved);
