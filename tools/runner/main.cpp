@@ -3,8 +3,14 @@
 //
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
-//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] [--pro FILE] ROM
+//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] [--pro FILE]
+//               [--record MOVIE | --play MOVIE] ROM
 //
+// --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
+// scheme, the seed, the events as they changed, and a frame hash every 60 frames);
+// --play runs a movie instead of --event, --frames, --cpu, --type and --seed (the movie
+// says them) and checks its frame hashes: status 3 when a frame differs ("movie:" tells
+// how many were checked), 2 when the movie cannot be read or is of another game.
 // Prints "type:", "controllers:" (left, right), "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
 // --lines, "fps:" with --bench). FRAME counts from 0: an event for frame F is applied
 // before frame F is emulated. --type names the bank-switching scheme ("E0", "CV", ...)
@@ -18,6 +24,7 @@
 #include "EventHandler.hpp"
 #include "EventStreamer.hpp"
 #include "HostSession.hpp"
+#include "InputMovie.hpp"
 #include "Properties.hpp"
 #include "MD5.hpp"
 #include "MediaSource.hpp"
@@ -61,6 +68,8 @@ struct Options
   string framesPng;
   string pro;
   bool bench = false;
+  string record;
+  string play;
   string rom;
 };
 
@@ -69,7 +78,8 @@ void usage(std::ostream& out)
   out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
          "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
-         "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE] ROM\n"
+         "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE]\n"
+         "                   [--record MOVIE | --play MOVIE] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
          "(the extra reads and writes of some instructions): a program that reads hot\n"
          "spots or floating TIA bits through them runs differently under it, by design.\n";
@@ -118,6 +128,17 @@ int parseOptions(int argc, char* argv[], Options& opt)
       if(!v || !parseUnsigned(v, opt.frames))
       {
         if(v) std::cerr << "ERROR: bad frame count '" << v << "'" << std::endl;
+        return 2;
+      }
+    }
+    else if(arg == "--record" || arg == "--play")
+    {
+      const char* v = value(arg.c_str());
+      if(!v) return 2;
+      (arg == "--record" ? opt.record : opt.play) = v;
+      if(!opt.record.empty() && !opt.play.empty())
+      {
+        std::cerr << "ERROR: --record and --play do not go together" << std::endl;
         return 2;
       }
     }
@@ -265,8 +286,24 @@ string controllerName(const Controller& controller, const string& property)
   return property;
 }
 
-int run(const Options& opt)
+int run(Options opt)
 {
+  // A movie played says how the run is made.
+  InputMovie movie;
+  if(!opt.play.empty())
+  {
+    string error;
+    if(!movie.load(opt.play, error))
+    {
+      std::cerr << "ERROR: " << error << std::endl;
+      return 2;
+    }
+    opt.cpu = movie.header().cpu;
+    opt.type = movie.header().type;
+    opt.seed = movie.header().seed;
+    opt.frames = movie.header().frames;
+    opt.events.clear();
+  }
   RandomSource::setSeed(opt.seed);
 
   HostSession session(new OSystemHeadless);
@@ -326,6 +363,23 @@ int run(const Options& opt)
   EventStreamer& streamer = eventHandler.eventStreamer();
   for(const EventStreamer::Entry& e : opt.events)
     streamer.addPlayback(e);
+  const string& md5 = console.properties().get(Properties::Cartridge_MD5);
+  if(!opt.play.empty() && md5 != movie.header().md5)
+  {
+    std::cerr << "ERROR: movie '" << opt.play << "' is of another game (" << movie.header().md5
+              << ", this ROM is " << md5 << ")" << std::endl;
+    return 2;
+  }
+  if(!opt.record.empty())
+  {
+    InputMovie::Header header;
+    header.md5 = md5;
+    header.cpu = opt.cpu;
+    header.type = opt.type;
+    header.seed = opt.seed;
+    movie.startRecording(header);
+  }
+  string mismatch;
 
   MediaSource& media = console.mediaSource();
   TIA* tia = dynamic_cast<TIA*>(&media);
@@ -337,7 +391,20 @@ int run(const Options& opt)
   for(uInt32 f = 0; f < opt.frames; ++f)
   {
     streamer.frame(event);
+    if(!opt.play.empty())
+      movie.playInput(f, event);
+    if(!opt.record.empty())
+      movie.recordInput(f, event);
     media.emulateFrame();
+    if(!opt.record.empty() || !opt.play.empty())
+    {
+      const string picture = md5Hex(media.currentFrame(), std::size_t(width) * height);
+      string error;
+      if(!opt.record.empty())
+        movie.recordFrame(f, picture);
+      else if(!movie.checkFrame(f, picture, error) && mismatch.empty())
+        mismatch = error;
+    }
     if(opt.lines && tia && !tia->frameInProgress())
     {
       if(!lineRuns.empty() && lineRuns.back().second == tia->lastFrameLines())
@@ -378,6 +445,9 @@ int run(const Options& opt)
       std::cout << " " << run.first << "x" << run.second;
     std::cout << "\n";
   }
+  if(!opt.play.empty())
+    std::cout << "movie: " << movie.checkedFrames() << " frame hashes checked, "
+              << (mismatch.empty() ? "all equal" : "a frame differs") << "\n";
   if(opt.bench)
   {
     char fps[64];
@@ -399,6 +469,20 @@ int run(const Options& opt)
   {
     std::cerr << "ERROR: couldn't save state to '" << opt.saveState << "'" << std::endl;
     return 1;
+  }
+  if(!opt.record.empty())
+  {
+    string error;
+    if(!movie.save(opt.record, opt.frames, error))
+    {
+      std::cerr << "ERROR: " << error << std::endl;
+      return 1;
+    }
+  }
+  if(!mismatch.empty())
+  {
+    std::cerr << "ERROR: movie '" << opt.play << "': " << mismatch << std::endl;
+    return 3;
   }
   return 0;
 }
