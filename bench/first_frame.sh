@@ -10,7 +10,7 @@ build=$(cd "$1" && pwd)
 rom=$(realpath "${2:-$src/../shared/testdata/homebrew/flappy/flappy.bin}")
 . "$src/tests/scripts/lib/xdisplay.bash"
 e2e_begin
-start_xvfb 1280x1024x24
+start_xvfb 800x600x24
 "$src/scripts/make-home" "$tmp/home" "$build" >/dev/null 2>&1 || fail "make-home"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 times=()

@@ -98,6 +98,8 @@ close_window() {
 # ---- vcsplay ROM --scale 2: straight into play, twice the size ----
 start "$rom" --scale 2
 [ "$(size)" = "1600x960" ] || fail "window $(size), want 1600x960"
+# The title names the game once it is loaded.
+for _ in $(seq 40); do [ "$(xdotool getwindowname "$win")" = "vcsplay - flappy" ] && break; sleep 0.05; done
 [ "$(xdotool getwindowname "$win")" = "vcsplay - flappy" ] || fail "title '$(xdotool getwindowname "$win")'"
 sleep 1.5
 shot game

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# End to end on a virtual display, as a player uses the comforts: `vcsplay ROM` starts
+# the game (its name in the title), F5 pauses it (the picture stands still, "Paused"
+# shows), F5 again goes on, F7 held rewinds for 5 s (the picture runs backwards, back to
+# a picture of before), F8 held fast-forwards, then the frame rate is switched on in the
+# settings menu and the window closed: at the next start the frame rate shows at once.
+#   e2e_comforts.sh <build-dir> <source-dir>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+prog="$build/handheld/vcsplay"
+testdata=${VCS_TESTDATA_DIR:-$src/../shared/testdata}
+for tool in Xvfb xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
+rom="$testdata/homebrew/flappy/flappy.bin"
+[ -f "$rom" ] || { echo "FAIL: $rom missing"; exit 1; }
+
+. "$src/tests/scripts/lib/xdisplay.bash"
+e2e_begin
+start_xvfb 800x600x24
+home="$tmp/home"
+"$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"
+export SDL_AUDIODRIVER=dummy
+
+start() {
+  (cd "$home" && exec "$prog" "$rom" >"$tmp/out" 2>"$tmp/err") &
+  vcs_pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    kill -0 "$vcs_pid" 2>/dev/null || fail "vcsplay ended at start-up"
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window"
+}
+stop() {
+  xdotool windowclose "$win" || fail "windowclose"
+  wait "$vcs_pid"
+  local status=$?
+  vcs_pid=""
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
+shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
+# The game's picture (4 x 2 pixels per TIA pixel, at 80, 30) above the message line.
+differ() {
+  convert "$tmp/$1.png" -crop 640x400+80+30 +repage "$tmp/crop-a.png"
+  convert "$tmp/$2.png" -crop 640x400+80+30 +repage "$tmp/crop-b.png"
+  compare -metric AE "$tmp/crop-a.png" "$tmp/crop-b.png" null: 2>&1 | cut -d' ' -f1 | xargs printf '%.0f\n'
+}
+# Yellow message pixels in the bottom-left line.
+told() { convert "$tmp/$1.png" -crop 400x20+0+454 +repage -fuzz 10% -fill black +opaque yellow \
+           -fill white -opaque yellow -format '%[fx:round(mean*w*h)]' info:; }
+corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
+
+start
+# The title names the game once it is loaded.
+for _ in $(seq 40); do [ "$(xdotool getwindowname "$win")" = "vcsplay - flappy" ] && break; sleep 0.05; done
+[ "$(xdotool getwindowname "$win")" = "vcsplay - flappy" ] || fail "title '$(xdotool getwindowname "$win")'"
+sleep 1
+# Flaps now and then (X is Page Down), so the bird's course is its own.
+for _ in 1 2 3; do press Next; sleep 0.4; done
+shot early
+sleep 2
+
+# Paused: the picture stands still and says so.
+press F5
+sleep 0.3
+shot paused1
+sleep 0.8
+shot paused2
+[ "$(differ paused1 paused2)" = 0 ] || fail "the picture moved while paused ($(differ paused1 paused2) pixels)"
+[ "$(told paused1)" -gt 20 ] || fail "no message while paused"
+press F5
+sleep 0.8
+shot going
+[ "$(differ paused2 going)" -gt 0 ] || fail "the game did not go on after F5"
+
+# Rewind for 5 s: the picture changes all along (backwards), then F7 let go.
+xdotool keydown F7
+sleep 1
+shot rewind1
+sleep 1
+shot rewind2
+sleep 3
+xdotool keyup F7
+shot rewound
+[ "$(differ rewind1 rewind2)" -gt 0 ] || fail "the picture stood still while rewinding"
+[ "$(told rewind1)" -gt 20 ] || fail "no message while rewinding"
+# Played on from the rewound moment, the game runs again.
+sleep 0.5
+shot after
+[ "$(differ rewound after)" -gt 0 ] || fail "the game did not go on after the rewind"
+
+# Fast-forward while F8 is held (the message says so).
+xdotool keydown F8
+sleep 0.6
+shot fast
+xdotool keyup F8
+[ "$(told fast)" -gt 20 ] || fail "no message while fast-forwarding"
+
+# The settings menu (SELECT, then L on "Load settings"): seven up is "Display fps",
+# RIGHT turns it on, SELECT applies, A back to the game; the window closed.
+[ "$(corner after)" = 0 ] || fail "a frame rate shown before it was switched on"
+press Control_L
+sleep 0.5
+press Shift_R
+sleep 0.5
+press Up Up Up Up Up Up Up Right Control_L
+sleep 0.5
+press Home
+sleep 1.5
+shot fps
+[ "$(corner fps)" != 0 ] || fail "no frame rate after switching it on"
+stop
+grep -qx "atari_view_fps=1" "$home/global.cfg" || fail "global.cfg: $(cat "$home/global.cfg")"
+
+# The next start shows the frame rate without a visit to the menu.
+start
+sleep 2
+shot again
+[ "$(corner again)" != 0 ] || fail "the frame-rate option was not kept"
+stop
+echo "ok   e2e comforts: title, pause, rewind 5 s, fast-forward, options kept over a restart, on $display"
