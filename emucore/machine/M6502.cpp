@@ -139,19 +139,37 @@ bool M6502::findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 
   };
   // Every byte the loop fetches, dummy reads included, must come through a direct page:
   // then no device sees those reads, and skipping them changes nothing but the clock.
+  const PageAccess& first = pageOf(pc);
+  if(!first.directPeekBase)
+    return false;
+  // The loop's first byte where it is stored: a branch site found to be no timer wait
+  // once is not searched again (its bank's bytes live at their own host address). A
+  // site whose code changes afterwards (RAM) can only miss a skip, which changes
+  // nothing but the speed: the loop then runs read by read.
+  const uInt8* site = first.directPeekBase + (pc & g.pageMask);
+  NotTimerWait& known = notTimerWaitSlot(site);
+  if(known.site == site && known.branchOpcode == branchOpcode)
+    return false;
+  const uInt8 op = site[0];
+  if(op != 0xAD && op != 0xAE && op != 0xAC && op != 0x2C)
+  {
+    known = { site, branchOpcode };
+    return false;
+  }
   uInt8 code[5];
-  for(uInt16 i = 0; i < 5; ++i)
+  code[0] = op;
+  for(uInt16 i = 1; i < 5; ++i)
   {
     const PageAccess& page = pageOf(uInt16(pc + i));
     if(!page.directPeekBase)
       return false;
     code[i] = page.directPeekBase[uInt16(pc + i) & g.pageMask];
   }
-  const uInt8 op = code[0];
-  if(op != 0xAD && op != 0xAE && op != 0xAC && op != 0x2C)
-    return false;
   if(code[3] != branchOpcode || code[4] != 0xFB)
+  {
+    known = { site, branchOpcode };
     return false;
+  }
   const uInt16 address = uInt16(code[1] | (code[2] << 8));
   const PageAccess& target = pageOf(address);
   if(target.device != riot || target.directPeekBase ||

@@ -168,6 +168,22 @@ class M6502
     // everyCycle: the interpreter performs the branch's dummy reads too (M6502High).
     bool findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 a, bool c,
                        TimerWait& wait) const;
+    // Branch sites known to be no timer wait, by the host address of their first code
+    // byte (so per bank) and the branch taken back to them; direct-mapped.
+    struct NotTimerWait
+    {
+      const uInt8* site;
+      uInt8 branchOpcode;
+    };
+    static constexpr uInt32 kNotTimerWaitSites = 64;
+    mutable NotTimerWait myNotTimerWaits[kNotTimerWaitSites] = {};
+    NotTimerWait& notTimerWaitSlot(const uInt8* site) const
+    {
+      return myNotTimerWaits[reinterpret_cast<uintptr_t>(site) % kNotTimerWaitSites];
+    }
+    // The site at pc (through the bus's direct table, as its fetch reads it) is known to
+    // be no timer wait for this branch: the search is not run again (M6502Execute.hpp).
+    template<class Bus> bool knownNotTimerWait(const Bus& bus, uInt16 pc, uInt8 branchOpcode);
 
     uInt8 A, X, Y;
     uInt8 SP;

@@ -415,6 +415,19 @@ struct M6502KeptBus
   &&op_0x##r##C, &&op_0x##r##D, &&op_0x##r##E, &&op_0x##r##F
 
 template<class Bus>
+M6502_INLINE bool M6502::knownNotTimerWait(const Bus& bus, uInt16 pc, uInt8 branchOpcode)
+{
+  const System::Geometry g = bus.geometry(*this);
+  const uInt32 masked = uInt32(pc) & g.addressMask;
+  const uintptr_t direct = g.peekTable[masked >> g.pageShift];
+  if(!direct)
+    return false;
+  const uInt8* site = reinterpret_cast<const uInt8*>(direct + masked);
+  const NotTimerWait& known = notTimerWaitSlot(site);
+  return known.site == site && known.branchOpcode == branchOpcode;
+}
+
+template<class Bus>
 bool M6502::run(uInt32 number, Bus& busArgument)
 {
   constexpr bool kThreaded = Bus::kThreaded;
@@ -754,7 +767,7 @@ boundary:
   // iteration. The leaving iteration then runs as usual.
 timerWait:
   // (With the status clear, no budget is held.)
-  if(mySkipTimerWaits && myExecutionStatus == 0 && myBudget > 2)
+  if(mySkipTimerWaits && myExecutionStatus == 0 && myBudget > 2 && !knownNotTimerWait(bus, rPC, opcode))
   {
     TimerWait wait;
     if(findTimerWait(rPC, opcode, Bus::kEveryCycle, rA, fC, wait))
