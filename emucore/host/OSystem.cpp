@@ -19,6 +19,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,18 +37,74 @@ voidpf ZCALLBACK openArchive(voidpf, const char* filename, int mode)
   return RegularFile::openStream(filename);
 }
 
+// A ROM image held in memory, read by minizip through these callbacks: the archive a
+// libretro frontend hands over without a file behind it.
+struct MemoryArchive
+{
+  const uInt8* data;
+  uLong size;
+  uLong position;
+};
+
+voidpf ZCALLBACK openMemory(voidpf opaque, const char*, int mode)
+{
+  if((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+    return nullptr;
+  static_cast<MemoryArchive*>(opaque)->position = 0;
+  return opaque;
+}
+
+uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buf, uLong size)
+{
+  MemoryArchive& m = *static_cast<MemoryArchive*>(stream);
+  const uLong n = std::min(size, m.size - m.position);
+  std::memcpy(buf, m.data + m.position, n);
+  m.position += n;
+  return n;
+}
+
+uLong ZCALLBACK writeMemory(voidpf, voidpf, const void*, uLong)
+{
+  return 0;
+}
+
+long ZCALLBACK tellMemory(voidpf, voidpf stream)
+{
+  return long(static_cast<MemoryArchive*>(stream)->position);
+}
+
+long ZCALLBACK seekMemory(voidpf, voidpf stream, uLong offset, int origin)
+{
+  MemoryArchive& m = *static_cast<MemoryArchive*>(stream);
+  uLong base = 0;
+  switch(origin)
+  {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = m.position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = m.size; break;
+    default: return -1;
+  }
+  if(offset > m.size - base)
+    return -1;
+  m.position = base + offset;
+  return 0;
+}
+
+int ZCALLBACK closeMemory(voidpf, voidpf)
+{
+  return 0;
+}
+
+int ZCALLBACK errorMemory(voidpf, voidpf)
+{
+  return 0;
+}
+
 // Reads the member chosen the way the loader documents it: the first ROM-named entry, or the last entry when none has such a name. An empty or oversized member, a
 // short read or a CRC mismatch fails: a half-read image is never returned.
-// Returns -1 when the file is not a ZIP archive, 0 on failure, 1 on success.
-int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
+// Returns 0 on failure, 1 on success; the archive is closed.
+int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
 {
-  zlib_filefunc_def io;
-  fill_fopen_filefunc(&io);
-  io.zopen_file = openArchive;
-  unzFile zip = unzOpen2(file.c_str(), &io);
-  if(!zip)
-    return -1;
-
   int result = 0;
   why = "damaged archive";
   if(unzGoToFirstFile(zip) == UNZ_OK)
@@ -102,6 +159,45 @@ int readZipMember(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& s
   }
   unzClose(zip);
   return result;
+}
+
+// Returns -1 when the file is not a ZIP archive, else as readZipMember.
+int readZipFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
+{
+  zlib_filefunc_def io;
+  fill_fopen_filefunc(&io);
+  io.zopen_file = openArchive;
+  unzFile zip = unzOpen2(file.c_str(), &io);
+  if(!zip)
+    return -1;
+  return readZipMember(zip, image, size, why);
+}
+
+// Returns -1 when the bytes are not a ZIP archive, else as readZipMember.
+int readZipMemory(const uInt8* data, uInt32 length, std::unique_ptr<uInt8[]>& image,
+                  uInt32& size, string& why)
+{
+  // Only an archive's local header starts so; anything else is a plain image (minizip
+  // would otherwise search the end of any image for a directory record).
+  if(length < 4 || (std::memcmp(data, "PK\3\4", 4) != 0 && std::memcmp(data, "PK\5\6", 4) != 0))
+    return -1;
+  MemoryArchive archive{ data, length, 0 };
+  zlib_filefunc_def io;
+  io.zopen_file = openMemory;
+  io.zread_file = readMemory;
+  io.zwrite_file = writeMemory;
+  io.ztell_file = tellMemory;
+  io.zseek_file = seekMemory;
+  io.zclose_file = closeMemory;
+  io.zerror_file = errorMemory;
+  io.opaque = &archive;
+  unzFile zip = unzOpen2("", &io);
+  if(!zip)
+  {
+    why = "damaged archive";
+    return 0;
+  }
+  return readZipMember(zip, image, size, why);
 }
 
 bool readPlainFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size,
@@ -226,6 +322,41 @@ bool OSystem::createConsole(const string& romfile)
     return false;
   }
   std::unique_ptr<uInt8[]> imageOwner(image);  // the console keeps its own copy
+  return assembleConsole(image, size, md5);
+}
+
+bool OSystem::createConsole(const string& name, const uInt8* data, uInt32 size)
+{
+  std::unique_ptr<uInt8[]> buffer;
+  uInt32 length = 0;
+  int zip = data ? readZipMemory(data, size, buffer, length, myOpenFailure) : -1;
+  if(zip < 0 && name.size() >= 4 && strncasecmp(name.c_str() + name.size() - 4, ".zip", 4) == 0)
+  {
+    myOpenFailure = "damaged archive";
+    zip = 0;
+  }
+  if(zip == 0)
+  {
+    std::cerr << "ERROR: Couldn't open " << name << " ... (" << myOpenFailure << ")" << std::endl;
+    return false;
+  }
+  if(zip < 0)
+  {
+    // A plain image: its first 512 KiB, as from a file.
+    length = std::min(size, kMaxRomSize);
+    buffer.reset(new uInt8[kMaxRomSize]());
+    if(data && length > 0)
+      std::memcpy(buffer.get(), data, length);
+  }
+  myOpenFailure.clear();
+  myRomFile = name;
+  const string md5 = md5Hex(buffer.get(), length);
+  registerImage(name, md5, buffer.get(), length);
+  return assembleConsole(buffer.get(), int(length), md5);
+}
+
+bool OSystem::assembleConsole(const uInt8* image, int size, const string& md5)
+{
   // No cartridge holds nothing; an empty image must not reach the type detection.
   if(size <= 0)
   {
@@ -248,6 +379,22 @@ bool OSystem::createConsole(const string& romfile)
   return true;
 }
 
+void OSystem::registerImage(const string& file, const string& md5, const uInt8* image, uInt32 size)
+{
+  if(!myPropSet)
+    return;
+  Properties props;
+  myPropSet->find(md5, sha1Hex(image, size), props);
+  if(props.get(Properties::Cartridge_Name) == "Untitled")
+  {
+    string::size_type slash = file.rfind('/');
+    string name = (slash == string::npos) ? file : file.substr(slash + 1);
+    props.set(Properties::Cartridge_MD5, md5);
+    props.set(Properties::Cartridge_Name, name);
+    myPropSet->insertRecord(props, true);
+  }
+}
+
 bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
 {
   std::unique_ptr<uInt8[]> buffer;
@@ -262,7 +409,7 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
     return false;
   }
   ::close(probe);
-  int zip = readZipMember(file, buffer, length, myOpenFailure);
+  int zip = readZipFile(file, buffer, length, myOpenFailure);
   if(zip < 0 && meantAsArchive(file))
   {
     myOpenFailure = "damaged archive";
@@ -275,20 +422,7 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
   myOpenFailure.clear();
 
   md5 = md5Hex(buffer.get(), length);
-
-  if(myPropSet)
-  {
-    Properties props;
-    myPropSet->find(md5, sha1Hex(buffer.get(), length), props);
-    if(props.get(Properties::Cartridge_Name) == "Untitled")
-    {
-      string::size_type slash = file.rfind('/');
-      string name = (slash == string::npos) ? file : file.substr(slash + 1);
-      props.set(Properties::Cartridge_MD5, md5);
-      props.set(Properties::Cartridge_Name, name);
-      myPropSet->insertRecord(props, true);
-    }
-  }
+  registerImage(file, md5, buffer.get(), length);
 
   *image = buffer.release();
   *size = int(length);

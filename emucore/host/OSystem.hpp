@@ -54,6 +54,9 @@ class OSystem
     // only when the new one assembled; on any failure the old one keeps running.
     // An empty name rebuilds the console for the last ROM.
     bool createConsole(const string& romfile = "");
+    // The same for an image already in memory (plain or a ZIP archive), as a libretro
+    // frontend hands it over; `name` stands for the file in the database and messages.
+    bool createConsole(const string& name, const uInt8* data, uInt32 size);
 
     // Reads a ROM image (first 512 KiB of a plain file, or the first ".rom"/".a26"/".bin"
     // member of a ZIP archive; only regular files, opened without blocking), computes its MD5 and registers a record for a game the
@@ -97,6 +100,11 @@ class OSystem
     const string& features() const { return myFeatures; }
 
   protected:
+    // Replaces the console by one built from the image (kept by the console as a copy).
+    bool assembleConsole(const uInt8* image, int size, const string& md5);
+    // Registers a record named after the file for a game the database does not know.
+    void registerImage(const string& file, const string& md5, const uInt8* image, uInt32 size);
+
     // Factories of the host's frame buffer and sound output (SDL kinds in the program).
     virtual FrameBuffer* makeFrameBuffer() = 0;
     virtual Sound* makeSound() = 0;
