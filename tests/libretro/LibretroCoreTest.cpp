@@ -1,0 +1,475 @@
+// The core through its libretro API, driven by a small host of our own: pictures equal
+// to the runner's, states that replay identically, input per device type, cheats, the
+// memory map, sound and options.
+#include "LibretroHost.hpp"
+#include "TestPaths.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr unsigned kPaddles = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_ANALOG, 0);
+constexpr unsigned kJoystick = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 0);
+
+bool exists(const std::string& path)
+{
+  std::ifstream in(path);
+  return bool(in);
+}
+
+// The runner's last frame as 0x00RRGGBB per TIA pixel (its PNG is two pixels wide per
+// TIA pixel). Empty when the runner failed.
+std::vector<uint32_t> runnerFrame(const std::string& rom, int frames, unsigned& width, unsigned& height)
+{
+  const std::string dir = testpaths::makeTempDir("lrrunner");
+  const std::string png = dir + "/frame.png";
+  const std::string cmd = "'" + testpaths::binary("tools/runner/vcsplay-run") + "' --frames " +
+                          std::to_string(frames) + " --png '" + png + "' '" + rom + "' > /dev/null";
+  std::vector<uint32_t> out;
+  if(std::system(cmd.c_str()) == 0)
+  {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if(png_image_begin_read_from_file(&image, png.c_str()))
+    {
+      image.format = PNG_FORMAT_RGB;
+      std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+      if(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+      {
+        width = image.width / 2;
+        height = image.height;
+        for(unsigned y = 0; y < height; ++y)
+          for(unsigned x = 0; x < width; ++x)
+          {
+            const uint8_t* p = &rgb[3 * (y * image.width + 2 * x)];
+            out.push_back((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
+          }
+      }
+    }
+  }
+  testpaths::removeTree(dir);
+  return out;
+}
+
+// Keeps only the bits RGB565 keeps.
+uint32_t as565(uint32_t p)
+{
+  return p & 0xF8FCF8;
+}
+
+// The core has one instance per process: one host at a time.
+class LibretroCoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { restart(); }
+    void TearDown() override { myHost.reset(); }
+    // A new host (the old one unloads and deinitialises the core first).
+    void restart()
+    {
+      myHost.reset();
+      myHost.reset(new LibretroHost);
+      host = myHost.get();
+      ASSERT_TRUE(host->ok()) << host->error();
+    }
+    std::vector<uint8_t> read(const std::string& path) { return testpaths::readFile(path); }
+
+    std::unique_ptr<LibretroHost> myHost;
+    LibretroHost* host = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Pictures and AV info
+
+struct PictureCase
+{
+  const char* name;
+  std::string rom;
+  bool xrgb;
+  double fps;
+  unsigned height;
+};
+
+TEST_F(LibretroCoreTest, PictureAfter300FramesIsTheRunnersFrame)
+{
+  const PictureCase cases[] = {
+    { "4K from the test material", testpaths::testdata("homebrew/flappy/flappy.bin"), true, 59.92, 210 },
+    { "F8SC with cartridge RAM", testpaths::testdata("homebrew/batari/zombie_chase_8kSC.bas.bin"), true, 59.92, 210 },
+    { "PAL frames, RGB565", testpaths::rom("tv_pal"), false, 49.86, 250 },
+    { "test card, RGB565", testpaths::rom("tia_testcard"), false, 59.92, 210 },
+  };
+  for(const PictureCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if(!exists(c.rom))
+    {
+      std::printf("SKIPPED %s: %s is missing\n", c.name, c.rom.c_str());
+      continue;
+    }
+    restart();
+    LibretroHost& h = *host;
+    h.acceptXrgb(c.xrgb);
+    ASSERT_TRUE(h.loadData(read(c.rom), c.rom));
+    EXPECT_EQ(h.format(), c.xrgb ? RETRO_PIXEL_FORMAT_XRGB8888 : RETRO_PIXEL_FORMAT_RGB565);
+    retro_system_av_info av;
+    h.retro_get_system_av_info(&av);
+    EXPECT_NEAR(av.timing.fps, c.fps, 0.01);
+    EXPECT_NEAR(av.timing.sample_rate, c.height == 250 ? 31113.1 : 31399.5, 0.2);
+    EXPECT_EQ(av.geometry.base_width, 160u);
+    EXPECT_EQ(av.geometry.base_height, c.height);
+    // A TIA pixel is about 12/7 (NTSC) or 2.08 (PAL) as wide as high.
+    EXPECT_NEAR(av.geometry.aspect_ratio, (c.height == 250 ? 2.079 : 1.714) * 160 / c.height, 0.01);
+    EXPECT_EQ(h.retro_get_region(), c.height == 250 ? unsigned(RETRO_REGION_PAL) : unsigned(RETRO_REGION_NTSC));
+
+    h.run(300);
+    unsigned w = 0, hgt = 0;
+    const std::vector<uint32_t> expected = runnerFrame(c.rom, 300, w, hgt);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(h.width(), w);
+    ASSERT_EQ(h.height(), hgt);
+    const std::vector<uint32_t> got = h.picture();
+    std::size_t differing = 0;
+    for(std::size_t i = 0; i < got.size(); ++i)
+      if(got[i] != (c.xrgb ? expected[i] : as565(expected[i])))
+        ++differing;
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+TEST_F(LibretroCoreTest, ContentFromAZipInMemoryOrByPathIsTheGame)
+{
+  const std::string rom = testpaths::testdata("homebrew/flappy/flappy.bin");
+  if(!exists(rom))
+    GTEST_SKIP() << rom << " is missing";
+  const std::string dir = testpaths::makeTempDir("lrzip");
+  const std::string zip = dir + "/flappy.zip";
+  // A text member first: the game is the member with a ROM's name.
+  ASSERT_EQ(std::system(("cd '" + dir + "' && echo readme > README.txt && cp '" + rom +
+                         "' flappy.a26 && zip -q flappy.zip README.txt flappy.a26").c_str()), 0);
+  host->loadData(read(rom));
+  host->run(120);
+  const std::string plain = host->pictureMd5();
+
+  restart();
+  ASSERT_TRUE(host->loadData(read(zip), zip));
+  host->run(120);
+  EXPECT_EQ(host->pictureMd5(), plain);
+
+  restart();
+  ASSERT_TRUE(host->loadPath(zip));
+  host->run(120);
+  EXPECT_EQ(host->pictureMd5(), plain);
+
+  testpaths::removeTree(dir);
+}
+
+TEST_F(LibretroCoreTest, BadContentIsRefused)
+{
+  const std::vector<uint8_t> empty;
+  EXPECT_FALSE(host->loadData(empty));
+  std::vector<uint8_t> brokenZip = { 'P', 'K', 3, 4, 0, 0, 0, 0 };
+  brokenZip.resize(200, 0);
+  EXPECT_FALSE(host->loadData(brokenZip, "broken.zip"));
+  EXPECT_FALSE(host->loadPath("/nonexistent/game.bin"));
+  // A good game still loads after the refusals.
+  EXPECT_TRUE(host->loadData(read(testpaths::rom("tia_testcard"))));
+}
+
+// ---------------------------------------------------------------------------------------
+// States
+
+TEST_F(LibretroCoreTest, UnserializeReplaysTheSameFramesAndStatesKeepTheirSize)
+{
+  const std::string rom = testpaths::testdata("homebrew/batari/zombie_chase_8kSC.bas.bin");
+  if(!exists(rom))
+    GTEST_SKIP() << rom << " is missing";
+  ASSERT_TRUE(host->loadData(read(rom)));
+  const std::size_t size = host->retro_serialize_size();
+  ASSERT_GT(size, 0u);
+  host->run(100);
+  std::vector<uint8_t> state(size);
+  ASSERT_TRUE(host->retro_serialize(state.data(), state.size()));
+
+  // Input after the save point, so the replay must also restore the input record.
+  std::vector<std::string> first;
+  for(int f = 0; f < 60; ++f)
+  {
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_RIGHT, f < 30);
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_B, f % 10 == 0);
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_L2, f == 5);
+    host->run();
+    first.push_back(host->pictureMd5());
+    EXPECT_EQ(host->retro_serialize_size(), size) << "frame " << f;
+  }
+  ASSERT_TRUE(host->retro_unserialize(state.data(), state.size()));
+  for(int f = 0; f < 60; ++f)
+  {
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_RIGHT, f < 30);
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_B, f % 10 == 0);
+    host->press(0, RETRO_DEVICE_ID_JOYPAD_L2, f == 5);
+    host->run();
+    ASSERT_EQ(host->pictureMd5(), first[f]) << "frame " << f << " after unserialize";
+  }
+  // The same state again gives the same bytes (no stale padding).
+  ASSERT_TRUE(host->retro_unserialize(state.data(), state.size()));
+  std::vector<uint8_t> again(size);
+  ASSERT_TRUE(host->retro_serialize(again.data(), again.size()));
+  EXPECT_EQ(again, state);
+}
+
+TEST_F(LibretroCoreTest, DamagedOrForeignStatesAreRefusedAndChangeNothing)
+{
+  const std::string rom = testpaths::testdata("homebrew/flappy/flappy.bin");
+  if(!exists(rom))
+    GTEST_SKIP() << rom << " is missing";
+  // A state of another game.
+  std::vector<uint8_t> foreign;
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("tia_testcard"))));
+  host->run(5);
+  foreign.resize(host->retro_serialize_size());
+  ASSERT_TRUE(host->retro_serialize(foreign.data(), foreign.size()));
+  restart();
+  ASSERT_TRUE(host->loadData(read(rom)));
+  host->run(50);
+  std::vector<uint8_t> good(host->retro_serialize_size());
+  ASSERT_TRUE(host->retro_serialize(good.data(), good.size()));
+  EXPECT_FALSE(host->retro_serialize(good.data(), good.size() - 1)) << "a short buffer";
+
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+  std::vector<uint8_t> badMagic = good;
+  badMagic[0] ^= 0xFF;
+  std::vector<uint8_t> badLength = good;
+  badLength[7] = 0x7F;
+  for(const std::vector<uint8_t>* bad : { &foreign, &truncated, &badMagic, &badLength })
+  {
+    EXPECT_FALSE(host->retro_unserialize(bad->data(), bad->size()));
+    std::vector<uint8_t> now(good.size());
+    ASSERT_TRUE(host->retro_serialize(now.data(), now.size()));
+    EXPECT_EQ(now, good) << "a refused state changed the machine";
+  }
+  EXPECT_FALSE(host->retro_unserialize(nullptr, good.size()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Input
+
+// tia_paddle: RAM $81 = the first line (1..200) at which paddle 0's capacitor reads
+// charged, $FF when it never does.
+TEST_F(LibretroCoreTest, PortDeviceTypesPlugTheirControllerAndPaddlesFollowStickAndMouse)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("tia_paddle"))));
+  const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  ASSERT_NE(ram, nullptr);
+  ASSERT_EQ(host->retro_get_memory_size(RETRO_MEMORY_SYSTEM_RAM), 128u);
+  EXPECT_EQ(host->portTypes(0), 6u);
+  EXPECT_EQ(host->portTypes(1), 6u);
+
+  host->run(3);
+  EXPECT_EQ(ram[1], 0xFF) << "a joystick has no paddle line";
+
+  host->retro_set_controller_port_device(0, kPaddles);
+  ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  host->run(3);
+  EXPECT_EQ(ram[1], 0xFF) << "paddles at rest are turned fully left: beyond the 200 lines";
+
+  // Full right on the left stick for 20 frames (20/45 of the travel), then the mouse 50
+  // pixels back left (an eighth).
+  host->stick(0, 0, 0x7FFF);
+  host->run(20);
+  host->stick(0, 0, 0);
+  host->run(2);
+  const int right = ram[1];
+  EXPECT_LT(right, 160);
+  for(int i = 0; i < 5; ++i)
+  {
+    host->mouse(0, -10);
+    host->run();
+  }
+  host->mouse(0, 0);
+  host->run(2);
+  const int back = ram[1];
+  EXPECT_GT(back, right + 10);
+  EXPECT_LT(back, 0xFF);
+
+  // Sensitivity halves the turn.
+  host->setOption("vcsplay_paddle_sensitivity", "50");
+  host->stick(0, 0, 0x7FFF);
+  host->run(4);
+  host->stick(0, 0, 0);
+  host->run(2);
+  const int halfTurn = back - ram[1];
+  host->setOption("vcsplay_paddle_sensitivity", "100");
+  host->stick(0, 0, 0x7FFF);
+  host->run(4);
+  host->stick(0, 0, 0);
+  host->run(2);
+  const int fullTurn = (back - halfTurn) - ram[1];
+  EXPECT_GT(halfTurn, 4);
+  EXPECT_NEAR(fullTurn, 2 * halfTurn, 2);
+
+  // Back to a joystick: the paddle line is dead whatever the stick does.
+  host->retro_set_controller_port_device(0, kJoystick);
+  ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  host->stick(0, 0, 0x7FFF);
+  host->run(3);
+  EXPECT_EQ(ram[1], 0xFF);
+}
+
+TEST_F(LibretroCoreTest, AnUnknownDeviceTypeKeepsTheGamesController)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("tia_paddle"))));
+  host->retro_set_controller_port_device(0, kPaddles);
+  host->retro_set_controller_port_device(0, RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 40));
+  const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  host->stick(0, 0, 0x7FFF);  // would turn paddles well into the window
+  host->run(20);
+  EXPECT_EQ(ram[1], 0xFF) << "auto: the game's record (a joystick)";
+}
+
+// ---------------------------------------------------------------------------------------
+// Cheats and memory
+
+// cheat_counter: $80 counts lives down from 5, one every 32 frames.
+TEST_F(LibretroCoreTest, CheatsHoldTheirBytesUntilDisabledOrReset)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("cheat_counter"))));
+  const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  host->retro_cheat_set(0, true, "0080-09");
+  host->retro_cheat_set(1, true, "00FE:12+0xx-1");  // a bad code is refused whole
+  host->retro_cheat_set(2, true, "00fd-34 00FC-56");
+  host->run(100);
+  EXPECT_EQ(ram[0], 9) << "the lives stay, though 3 were lost";
+  EXPECT_NE(ram[0x7E], 0x12);
+  EXPECT_EQ(ram[0x7D], 0x34);
+  EXPECT_EQ(ram[0x7C], 0x56);
+
+  host->retro_cheat_set(0, false, "0080-09");
+  host->run(40);
+  EXPECT_LT(ram[0], 9) << "a disabled cheat lets the game count again";
+  // Reset drops the rest; an address beyond the 13-bit bus is no code.
+  host->retro_cheat_reset();
+  host->retro_cheat_set(3, true, "2000-01");
+  host->retro_cheat_set(4, true, "0080-07");
+  host->run(1);
+  EXPECT_EQ(ram[0], 7);
+  host->retro_cheat_reset();
+  host->run(40);
+  EXPECT_NE(ram[0], 7);
+}
+
+TEST_F(LibretroCoreTest, MemoryMapShowsRiotRamAndCartridgeRam)
+{
+  const std::string rom = testpaths::testdata("homebrew/batari/zombie_chase_8kSC.bas.bin");
+  if(!exists(rom))
+    GTEST_SKIP() << rom << " is missing";
+  ASSERT_TRUE(host->loadData(read(rom)));
+  host->run(10);
+  const auto& map = host->memoryMap();
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map[0].start, 0x80u);
+  EXPECT_EQ(map[0].len, 128u);
+  EXPECT_EQ(map[0].ptr, host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_TRUE(map[0].flags & RETRO_MEMDESC_SYSTEM_RAM);
+  EXPECT_EQ(map[1].len, 128u) << "F8SC's 128 bytes";
+  EXPECT_GE(map[1].start, 0x10000u) << "beside the bus, not on it";
+  // A byte poked through the map is the byte the machine reads.
+  host->retro_cheat_set(0, true, "0085-A5");
+  host->run(1);
+  EXPECT_EQ(static_cast<const uint8_t*>(map[0].ptr)[5], 0xA5);
+  EXPECT_EQ(host->retro_get_memory_size(RETRO_MEMORY_SAVE_RAM), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sound
+
+// sound_tone: frames 30..149 play AUDC 4 / AUDF 15: a square wave of 2 x 16 ticks.
+TEST_F(LibretroCoreTest, SoundIsTheChipsOutputAtItsOwnRate)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("sound_tone"))));
+  host->run(1);  // from power-on to the first VSYNC: part of a frame
+  host->takeAudio();
+  host->run(29);
+  std::vector<int16_t> silent = host->takeAudio();
+  // 262 lines of 76 cycles, two ticks a line.
+  EXPECT_EQ(silent.size(), 2u * 29 * 524);
+  for(int16_t s : silent)
+    ASSERT_EQ(s, 0);
+  host->run(60);
+  std::vector<int16_t> tone = host->takeAudio();
+  ASSERT_GT(tone.size(), 2000u);
+  // Skip the first frame (the write lands within it), then count level runs.
+  std::vector<int> runs;
+  int run = 0;
+  for(std::size_t i = 2 * 600; i + 2 < tone.size(); i += 2)
+  {
+    EXPECT_EQ(tone[i], tone[i + 1]) << "mono on both sides";
+    ++run;
+    if(tone[i + 2] != tone[i])
+    {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  ASSERT_GT(runs.size(), 20u);
+  for(std::size_t i = 1; i < runs.size(); ++i)
+    EXPECT_EQ(runs[i], 16) << "run " << i;
+  int16_t lo = 0, hi = 0;
+  for(std::size_t i = 1200; i < tone.size(); ++i)
+  {
+    lo = std::min(lo, tone[i]);
+    hi = std::max(hi, tone[i]);
+  }
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 60 * 256) << "AUDV 15 at full volume";
+}
+
+// ---------------------------------------------------------------------------------------
+// Options
+
+TEST_F(LibretroCoreTest, OptionsChangeTheTvFormatThePaletteAndTheFlickerMode)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("tia_testcard"))));
+  EXPECT_EQ(host->optionDefaults().at("vcsplay_tv_format"), "auto");
+  EXPECT_EQ(host->optionDefaults().size(), 6u);
+  host->run(5);
+  const std::string standard = host->pictureMd5();
+
+  host->setOption("vcsplay_palette", "z26");
+  host->run(1);
+  EXPECT_NE(host->pictureMd5(), standard);
+  host->setOption("vcsplay_palette", "standard");
+  host->run(1);
+  EXPECT_EQ(host->pictureMd5(), standard);
+
+  host->setOption("vcsplay_flicker", "average");
+  host->run(1);
+  EXPECT_EQ(host->pictureMd5(), standard) << "a still picture averages to itself";
+
+  EXPECT_FALSE(host->avInfoChanged());
+  host->setOption("vcsplay_tv_format", "PAL");
+  host->run(1);
+  ASSERT_TRUE(host->avInfoChanged());
+  EXPECT_NEAR(host->announcedAvInfo().timing.fps, 49.86, 0.01);
+  EXPECT_EQ(host->announcedAvInfo().geometry.base_height, 250u);
+  EXPECT_EQ(host->retro_get_region(), unsigned(RETRO_REGION_PAL));
+  host->run(2);
+  EXPECT_EQ(host->height(), 250u);
+}
+
+TEST_F(LibretroCoreTest, SystemInfoNamesTheCoreAndItsContent)
+{
+  retro_system_info info;
+  host->retro_get_system_info(&info);
+  EXPECT_STREQ(info.library_name, "vcsplay");
+  EXPECT_STREQ(info.valid_extensions, "a26|bin|rom|zip");
+  EXPECT_FALSE(info.need_fullpath);
+  EXPECT_TRUE(info.block_extract);
+}
+
+}  // namespace
