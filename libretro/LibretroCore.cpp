@@ -190,10 +190,12 @@ void LibretroCore::unload()
 void LibretroCore::applyOptions(const LibretroOptions::Values& values, bool initial)
 {
   Settings& settings = mySession->settings();
+  // The TIA takes its palette when it is made: a new palette rebuilds the machine too,
+  // with its state; only a new TV format starts the game again.
   const bool rebuild = !initial && (values.format != myOptions.format || values.cpu != myOptions.cpu ||
-                                    values.swapPorts != myOptions.swapPorts);
+                                    values.swapPorts != myOptions.swapPorts ||
+                                    values.palette != myOptions.palette);
   const bool keepState = values.format == myOptions.format;
-  const bool newPalette = values.palette != myOptions.palette;
   myOptions = values;
   settings.setString("palette", values.palette);
   settings.setString("format", values.format);
@@ -207,8 +209,6 @@ void LibretroCore::applyOptions(const LibretroOptions::Values& values, bool init
     build(keepState);
     announceGame();
   }
-  else if(newPalette && console())
-    mySession->host().frameBuffer().setPalette(console()->mediaSource().palette());
 }
 
 bool LibretroCore::build(bool keepState)

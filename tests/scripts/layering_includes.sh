@@ -30,6 +30,10 @@ printf '#include "Cart.hpp"\n#include "Bus.hpp"\n#include "../machine/Bus.hpp"\n
 printf '#include "Core.hpp"\n#include "Host.hpp"\n' > "$tmp/common/Host.cpp"
 printf '#include "Host.hpp"\n#include "Table.hpp"\n#include "screen.hpp"\n' > "$tmp/frontend/screen.cpp"
 printf '#include "screen.hpp"\n#include "Host.hpp"\n#include "Core.hpp"\n' > "$tmp/handheld/bridge.cpp"
+# The libretro core on the core: its own headers and the core's.
+mkdir -p "$tmp/libretro"
+touch "$tmp/libretro/LrCore.hpp"
+printf '#include "Console.hpp"\n#include "LrCore.hpp"\n#include "Core.hpp"\n#include <libretro.h>\n' > "$tmp/libretro/LrCore.cpp"
 if ! out=$("$check" "$tmp"); then
   fail "downward includes refused:"
   echo "$out"
@@ -49,6 +53,10 @@ printf '#include "screen.hpp"\n' > "$tmp/common/D.cpp"
 printf '#include "bridge.hpp"\n' > "$tmp/common/E.hpp"
 printf '#include "frontend/screen.hpp"\n' > "$tmp/common/F.cpp"
 printf '#include "Host.hpp"\n#include "bridge.hpp"\n' > "$tmp/frontend/G.cpp"
+# The libretro core on a layer beside it, and a layer on the libretro core.
+printf '#include "Host.hpp"\n#include "../frontend/screen.hpp"\n' > "$tmp/libretro/K.cpp"
+printf '#include "LrCore.hpp"\n' > "$tmp/handheld/L.cpp"
+printf '#include "../libretro/LrCore.hpp"\n' > "$tmp/emucore/host/M.cpp"
 expected="common/D.cpp:1: includes screen.hpp of frontend, a higher layer than common
 common/E.hpp:1: includes bridge.hpp of handheld, a higher layer than common
 common/F.cpp:1: includes frontend/screen.hpp of frontend, a higher layer than common
@@ -58,8 +66,12 @@ emucore/base/A.cpp:1: includes Host.hpp of common, a higher layer than emucore/b
 emucore/base/C.hpp:1: includes ../handheld/bridge.hpp of handheld, a higher layer than emucore/base
 emucore/base/J.hpp:1: includes Cart.hpp of emucore/cart, a higher layer than emucore/base
 emucore/cart/I.hpp:1: includes ../host/Console.hpp of emucore/host, a higher layer than emucore/cart
+emucore/host/M.cpp:1: includes ../libretro/LrCore.hpp of the libretro core, which nothing builds on
 emucore/machine/H.cpp:1: includes Console.hpp of emucore/host, a higher layer than emucore/machine
-frontend/G.cpp:2: includes bridge.hpp of handheld, a higher layer than frontend"
+frontend/G.cpp:2: includes bridge.hpp of handheld, a higher layer than frontend
+handheld/L.cpp:1: includes LrCore.hpp of the libretro core, which nothing builds on
+libretro/K.cpp:1: includes Host.hpp of common; the libretro core sees only the core
+libretro/K.cpp:2: includes ../frontend/screen.hpp of frontend; the libretro core sees only the core"
 if out=$("$check" "$tmp"); then
   fail "upward includes passed"
 fi
