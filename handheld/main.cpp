@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HomeDirectory.hpp"
 #include "bridge.hpp"
 #include "cmdline.hpp"
 #include "frontend.hpp"
@@ -25,14 +26,17 @@ int main(int argc, char* argv[])
     std::fprintf(stderr, "vcsplay: %s\n", error.c_str());
     return 2;
   }
-  if(line.help)
-  {
-    print_usage(stdout);
-    return 0;
-  }
   if(line.version)
   {
     std::printf("vcsplay %s\n", FRONTEND_VERSION);
+    return 0;
+  }
+  // An installed program goes into its home (made on the first start).
+  if(!HomeDirectory::enter(line.rom))
+    return 1;
+  if(line.help)
+  {
+    print_usage(stdout);
     return 0;
   }
   frontend_set_launch(line.rom.c_str(), line.scale);

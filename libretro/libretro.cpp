@@ -45,8 +45,10 @@ RETRO_API void retro_get_system_info(struct retro_system_info* info)
   info->library_name = "vcsplay";
   info->library_version = VCSPLAY_VERSION;
   info->valid_extensions = "a26|bin|rom|zip";
-  info->need_fullpath = false;
-  // The core reads ZIP archives itself, as the program does.
+  // The core reads the file, ZIP archives included, as the program does; Debian's
+  // RetroArch cannot read an archive's member for a core itself. A frontend that hands
+  // the bytes over anyway is served from memory.
+  info->need_fullpath = true;
   info->block_extract = true;
 }
 

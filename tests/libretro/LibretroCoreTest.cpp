@@ -468,7 +468,7 @@ TEST_F(LibretroCoreTest, SystemInfoNamesTheCoreAndItsContent)
   host->retro_get_system_info(&info);
   EXPECT_STREQ(info.library_name, "vcsplay");
   EXPECT_STREQ(info.valid_extensions, "a26|bin|rom|zip");
-  EXPECT_FALSE(info.need_fullpath);
+  EXPECT_TRUE(info.need_fullpath) << "the core reads files and archives itself";
   EXPECT_TRUE(info.block_extract);
 }
 
