@@ -1,21 +1,14 @@
 #include "LibretroSound.hpp"
 
 namespace {
-constexpr uInt16 kFirstRegister = 0x15;
-constexpr int kRegisterCount = 6;
 // Two frames' worth of ticks (312 lines); more is only reserved when a frame runs long.
 constexpr std::size_t kReserveTicks = 2 * 312 * 2;
 }
 
 LibretroSound::LibretroSound(OSystem* osystem)
-  : Sound(osystem),
+  : NullSound(osystem),
     // Output rate equal to the tick rate: exactly one sample per tick.
     mySynth(31400, 31400, 1),
-    myEnabled(true),
-    myIsOpen(false),
-    myIsMuted(false),
-    myStereo(false),
-    myLastWriteCycle(0),
     myNextTick(0)
 {
   mySynth.setClipVolume(true);
@@ -28,26 +21,27 @@ LibretroSound::~LibretroSound() = default;
 
 void LibretroSound::shiftCycleBase(int delta)
 {
-  myLastWriteCycle = rebasedCycle(myLastWriteCycle, delta);
+  NullSound::shiftCycleBase(delta);
   myNextTick += delta;
 }
 
 void LibretroSound::setChannels(uInt32 channels)
 {
-  myStereo = channels == 2;
-  mySynth.setChannels(myStereo ? 2 : 1);
+  NullSound::setChannels(channels);
+  mySynth.setChannels(this->channels());
 }
 
 void LibretroSound::open()
 {
-  myIsOpen = true;
+  NullSound::open();
   mySynth.reset();
   myFrame.clear();
 }
 
-void LibretroSound::reset()
+void LibretroSound::setVolume(uInt32 percent)
 {
-  mySynth.reset();
+  NullSound::setVolume(percent);
+  mySynth.setVolume(volume());
 }
 
 void LibretroSound::runUpTo(Int64 cycle)
@@ -57,15 +51,15 @@ void LibretroSound::runUpTo(Int64 cycle)
   const Int64 ticks = (cycle - myNextTick + kCyclesPerTick - 1) / kCyclesPerTick;
   myNextTick += ticks * kCyclesPerTick;
   const std::size_t n = std::size_t(ticks);
-  const std::size_t width = myStereo ? 2 : 1;
-  myRaw.resize(n * width);
+  const bool stereo = mySynth.channels() == 2;
+  myRaw.resize(n * (stereo ? 2 : 1));
   mySynth.generateSamples(myRaw.data(), uInt32(n));
   // The chip's levels are unipolar (silence is 0): 0..120 become 0..30720.
-  const bool silent = !myEnabled || myIsMuted || !myIsOpen;
+  const bool silent = !isOpen() || isMuted();
   for(std::size_t i = 0; i < n; ++i)
   {
     Int16 left, right;
-    if(myStereo)
+    if(stereo)
     {
       left = Int16((int(myRaw[2 * i]) - 128) * 256);
       right = Int16((int(myRaw[2 * i + 1]) - 128) * 256);
@@ -82,8 +76,8 @@ void LibretroSound::runUpTo(Int64 cycle)
 void LibretroSound::registerWrite(uInt16 addr, uInt8 value, Int32 cycle)
 {
   runUpTo(cycle);
+  NullSound::registerWrite(addr, value, cycle);
   mySynth.setRegister(addr, value);
-  myLastWriteCycle = cycle;
 }
 
 const Int16* LibretroSound::takeFrame(Int32 cycle, std::size_t& frames)
@@ -96,23 +90,12 @@ const Int16* LibretroSound::takeFrame(Int32 cycle, std::size_t& frames)
   return myTaken.data();
 }
 
-bool LibretroSound::save(Serializer& out)
-{
-  Record record;
-  for(int i = 0; i < kRegisterCount; ++i)
-    record.regs[i] = myIsOpen ? mySynth.getRegister(uInt16(kFirstRegister + i)) : 0;
-  record.lastWriteCycle = myLastWriteCycle;
-  return saveRecord(out, record);
-}
-
 bool LibretroSound::load(Deserializer& in)
 {
-  Record record;
-  if(!loadRecord(in, record))
+  if(!NullSound::load(in))
     return false;
-  myLastWriteCycle = record.lastWriteCycle;
-  if(myIsOpen)
-    for(int i = 0; i < kRegisterCount; ++i)
-      mySynth.setRegister(uInt16(kFirstRegister + i), uInt8(record.regs[i]));
+  if(isOpen())
+    for(uInt16 addr = 0x15; addr <= 0x1A; ++addr)  // AUDC0 .. AUDV1
+      mySynth.setRegister(addr, reg(addr));
   return true;
 }

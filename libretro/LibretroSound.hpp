@@ -1,18 +1,20 @@
 #ifndef LIBRETROSOUND_HPP
 #define LIBRETROSOUND_HPP
 
-#include "Sound.hpp"
+#include "NullSound.hpp"
 #include "TIASound.hpp"
 
 #include <vector>
 
-// The libretro core's sound output: no device and no queue. Each register write first
-// runs the synthesiser up to the write's cycle, one sample per TIA sound tick (38 CPU
-// cycles: two a scanline), so the samples of a frame are exactly the chip's output at
-// its own rate (31,399.5 Hz NTSC, 31,113 Hz PAL); the frontend resamples that to its
-// device. takeFrame() runs up to the end of the frame and hands the frame's samples
-// over as signed 16-bit stereo pairs for the batch callback.
-class LibretroSound : public Sound
+// The libretro core's sound output: no device and no queue. It keeps the registers and
+// the state record as the runner's silent output does (so states move freely between
+// the two) and synthesises as it goes: each register write first runs the synthesiser
+// up to the write's cycle, one sample per TIA sound tick (38 CPU cycles: two a
+// scanline), so the samples of a frame are exactly the chip's output at its own rate
+// (31,399.5 Hz NTSC, 31,113 Hz PAL); the frontend resamples that to its device.
+// takeFrame() runs up to the end of the frame and hands the frame's samples over as
+// signed 16-bit stereo pairs for the batch callback.
+class LibretroSound : public NullSound
 {
   public:
     // CPU cycles per sound tick (the TIA's audio clock is the colour clock / 114).
@@ -21,19 +23,12 @@ class LibretroSound : public Sound
     explicit LibretroSound(OSystem* osystem);
     ~LibretroSound() override;
 
-    void setEnabled(bool enable) override { myEnabled = enable; }
     void shiftCycleBase(int delta) override;
     void setChannels(uInt32 channels) override;
-    void setFrameRate(uInt32) override {}
     void open() override;
-    void close() override { myIsOpen = false; }
-    bool isOpen() const override { return myIsOpen; }
-    void mute(bool state) override { myIsMuted = state; }
-    void reset() override;
     void registerWrite(uInt16 addr, uInt8 value, Int32 cycle) override;
-    void setVolume(uInt32 percent) override { mySynth.setVolume(percent); }
+    void setVolume(uInt32 percent) override;
     bool load(Deserializer& in) override;
-    bool save(Serializer& out) override;
 
     // Synthesises up to `cycle` (the bus cycle counter at the end of the frame) and
     // returns the frames produced since the last call: `frames` stereo pairs.
@@ -46,11 +41,6 @@ class LibretroSound : public Sound
     void runUpTo(Int64 cycle);
 
     TIASound mySynth;
-    bool myEnabled;
-    bool myIsOpen;
-    bool myIsMuted;
-    bool myStereo;
-    Int32 myLastWriteCycle;
     // The cycle of the next tick, in the bus counter's current base.
     Int64 myNextTick;
     std::vector<uInt8> myRaw;      // the synthesiser's unsigned 8-bit samples

@@ -223,6 +223,28 @@ TEST_F(LibretroCoreTest, UnserializeReplaysTheSameFramesAndStatesKeepTheirSize)
   EXPECT_EQ(again, state);
 }
 
+// The machine inside a core's state is the runner's state file of the same moment:
+// states move between the core, the runner and the program.
+TEST_F(LibretroCoreTest, TheMachineInAStateIsTheRunnersStateFile)
+{
+  const std::string rom = testpaths::rom("sound_tone");
+  ASSERT_TRUE(host->loadPath(rom));
+  host->run(50);
+  std::vector<uint8_t> state(host->retro_serialize_size());
+  ASSERT_TRUE(host->retro_serialize(state.data(), state.size()));
+  const uint32_t length = uint32_t(state[4]) | (uint32_t(state[5]) << 8) | (uint32_t(state[6]) << 16) |
+                          (uint32_t(state[7]) << 24);
+  ASSERT_LE(length + 8, state.size());
+
+  const std::string dir = testpaths::makeTempDir("lrstate");
+  const std::string file = dir + "/runner.sta";
+  ASSERT_EQ(std::system(("'" + testpaths::binary("tools/runner/vcsplay-run") + "' --frames 50 --save-state '" +
+                         file + "' '" + rom + "' > /dev/null").c_str()), 0);
+  const std::vector<uint8_t> runner = read(file);
+  testpaths::removeTree(dir);
+  EXPECT_EQ(std::vector<uint8_t>(state.begin() + 8, state.begin() + 8 + length), runner);
+}
+
 TEST_F(LibretroCoreTest, DamagedOrForeignStatesAreRefusedAndChangeNothing)
 {
   const std::string rom = testpaths::testdata("homebrew/flappy/flappy.bin");
