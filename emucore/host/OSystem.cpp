@@ -177,8 +177,9 @@ int readZipFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& siz
 int readZipMemory(const uInt8* data, uInt32 length, std::unique_ptr<uInt8[]>& image,
                   uInt32& size, string& why)
 {
-  // Only an archive's local header starts so; anything else is a plain image (minizip
-  // would otherwise search the end of any image for a directory record).
+  // Only an archive starts so (a member's header, or the end record of one without
+  // members); anything else is a plain image (minizip would otherwise search the end
+  // of any image for a directory record). A ".zip" name makes it an archive all the same.
   if(length < 4 || (std::memcmp(data, "PK\3\4", 4) != 0 && std::memcmp(data, "PK\5\6", 4) != 0))
     return -1;
   MemoryArchive archive{ data, length, 0 };
