@@ -15,10 +15,6 @@ bool SoundSDL::ourWarned = false;
 
 namespace {
 
-// CPU cycles per second used to time register writes (slightly above the NTSC
-// clock of 1193181.67; kept for compatibility of the timing).
-constexpr double kCyclesPerSecond = 1193191.66666667;
-
 constexpr uInt16 kFirstRegister = 0x15;  // AUDC0 .. AUDV1 = 0x15 .. 0x1A
 constexpr int kRegisterCount = 6;
 
@@ -55,80 +51,17 @@ void SoundSDL::warnOnce(const string& line)
   std::cerr << line << std::endl;
 }
 
-// ---- register-write queue ----
-
-SoundSDL::RegWriteQueue::RegWriteQueue(uInt32 capacity)
-  : myCapacity(capacity ? capacity : 1),
-    myBuffer(new RegWrite[myCapacity]),
-    mySize(0),
-    myHead(0),
-    myTail(0)
-{
-}
-
-SoundSDL::RegWriteQueue::~RegWriteQueue()
-{
-  delete[] myBuffer;
-}
-
-void SoundSDL::RegWriteQueue::push(const RegWrite& info)
-{
-  if(mySize == myCapacity)
-    enlarge();
-  myBuffer[myTail] = info;
-  myTail = (myTail + 1) % myCapacity;
-  ++mySize;
-}
-
-SoundSDL::RegWrite& SoundSDL::RegWriteQueue::front()
-{
-  VCS_ASSERT(mySize != 0);
-  return myBuffer[myHead];
-}
-
-void SoundSDL::RegWriteQueue::pop()
-{
-  if(mySize != 0)
-  {
-    myHead = (myHead + 1) % myCapacity;
-    --mySize;
-  }
-}
-
-double SoundSDL::RegWriteQueue::pendingTime() const
-{
-  double duration = 0.0;
-  for(uInt32 i = 0; i < mySize; ++i)
-    duration += myBuffer[(myHead + i) % myCapacity].delta;
-  return duration;
-}
-
-void SoundSDL::RegWriteQueue::enlarge()
-{
-  RegWrite* buffer = new RegWrite[2 * myCapacity];
-  for(uInt32 i = 0; i < mySize; ++i)
-    buffer[i] = myBuffer[(myHead + i) % myCapacity];
-  myHead = 0;
-  myTail = mySize;
-  myCapacity *= 2;
-  delete[] myBuffer;
-  myBuffer = buffer;
-}
-
 // ---- sound output ----
 
 SoundSDL::SoundSDL(OSystem* osystem, uInt32 startDelay, bool startPlayback)
   : Sound(osystem),
-    myTIASound(31400, 31400, 1),
     myIsEnabled(osystem->settings().getBool("sound")),
     myIsOpen(false),
     myLastWriteCycle(0),
     myDisplayFrameRate(60),
     myNumChannels(1),
-    myFragmentSizeLogBase2(0.0),
     myIsMuted(false),
     myVolume(100),
-    myRegWriteQueue(512),
     myOpenChannels(0),
     myOpenFragsize(0),
     myOpenFailed(false),
@@ -154,6 +87,7 @@ void SoundSDL::shiftCycleBase(int delta)
 {
   AudioLock lock;
   myLastWriteCycle = rebasedCycle(myLastWriteCycle, delta);
+  myStream.shiftCycleBase(delta);
 }
 
 void SoundSDL::setChannels(uInt32 channels)
@@ -172,6 +106,18 @@ void SoundSDL::setFrameRate(uInt32 framerate)
   myDisplayFrameRate = framerate;
 }
 
+void SoundSDL::setChipClock(double hz)
+{
+  AudioLock lock;
+  myStream.setChipClock(hz);
+}
+
+void SoundSDL::setFramePace(double framesPerSecond)
+{
+  AudioLock lock;
+  myStream.setFramePace(framesPerSecond);
+}
+
 bool SoundSDL::openDevice(SDL_AudioSpec& desired)
 {
   // Take what the device offers when it plays our samples as they are; otherwise
@@ -181,7 +127,7 @@ bool SoundSDL::openDevice(SDL_AudioSpec& desired)
   std::memset(&granted, 0, sizeof(granted));
   if(SDL_OpenAudio(&wanted, &granted) < 0)
     return false;
-  if(granted.format == AUDIO_U8 && (granted.channels == 1 || granted.channels == 2) &&
+  if(granted.format == AUDIO_S16SYS && (granted.channels == 1 || granted.channels == 2) &&
      granted.samples != 0)
   {
     myFormat = granted;
@@ -209,8 +155,8 @@ void SoundSDL::open()
   {
     // The device may still play from an earlier open.
     AudioLock lock;
-    myRegWriteQueue.clear();
-    myTIASound.reset();
+    myStream.resetChip();
+    myStream.restart();
   }
 
   // The device is opened again only when what it was opened with changes; a failed
@@ -251,13 +197,12 @@ void SoundSDL::open()
   }
 
   const uInt32 fragsize = uInt32(std::max(0, settings.getInt("fragsize")));
-  const uInt32 tiafreq = uInt32(settings.getInt("tiafreq"));
-  settings.getInt("freq");  // the device is always asked for 44100 Hz
-
+  // The chip runs at its own clock and the device at its own rate: neither "tiafreq"
+  // nor "freq" has a say any more.
   SDL_AudioSpec desired;
   std::memset(&desired, 0, sizeof(desired));
-  desired.freq = 44100;
-  desired.format = AUDIO_U8;
+  desired.freq = kDeviceRate;
+  desired.format = AUDIO_S16SYS;
   desired.channels = Uint8(myNumChannels);
   // SDL counts samples in 16 bits; a fragment of no samples is not a size.
   desired.samples = Uint16(fragsize == 0 ? 512 : std::min<uInt32>(fragsize, 32768));
@@ -284,20 +229,13 @@ void SoundSDL::open()
     return;
   }
 
-  // The callback asks for one granted fragment at a time.
-  const uInt32 fragmentBytes = std::max<uInt32>(myFormat.size,
-      uInt32(myFormat.samples) * myFormat.channels);
-  myFragment.assign(fragmentBytes, myFormat.silence);
-
   myIsOpen = true;
   myOpenFailed = false;
   myIsMuted = false;
-  myFragmentSizeLogBase2 = std::log(double(myFormat.samples)) / 0.6931471805599453;
-
-  myTIASound.setOutputRate(uInt32(myFormat.freq));
-  myTIASound.setTickRate(tiafreq);
-  myTIASound.setChannels(myFormat.channels);
-  myTIASound.setClipVolume(settings.getBool("clipvol"));
+  {
+    AudioLock lock;
+    myStream.configure(uInt32(myFormat.freq), myFormat.channels, myFormat.samples);
+  }
 
   myVolume = uInt32(settings.getInt("volume"));
   setVolume(myVolume);
@@ -307,14 +245,14 @@ void SoundSDL::open()
               << "  Volume     : " << myVolume << std::endl
               << "  Frag size  : " << fragsize << std::endl
               << "  Frequency  : " << myFormat.freq << std::endl
-              << "  TIA Freq.  : " << tiafreq << std::endl
+              << "  TIA Freq.  : " << myStream.chipClock() << std::endl
               << "  Channels   : " << myNumChannels << std::endl
               << "  Clip volume: " << (settings.getBool("clipvol") ? 1 : 0) << std::endl
               << std::endl;
 
   // The device settles while it plays silence for the start delay: nothing waits for
   // it, so the first frame is shown at once (the callback counts the delay down).
-  mySettleBytes = uInt32(uInt64(myStartDelay) * uInt32(myFormat.freq) * myFormat.channels / 1000);
+  mySettleBytes = uInt32(uInt64(myStartDelay) * uInt32(myFormat.freq) * myFormat.channels * 2 / 1000);
   if(myStartPlayback)
     SDL_PauseAudio(0);
 }
@@ -334,7 +272,7 @@ void SoundSDL::mute(bool state)
   if(myIsOpen && state != myIsMuted)
   {
     AudioLock lock;
-    myRegWriteQueue.clear();
+    myStream.restart();
     myIsMuted = state;
   }
 }
@@ -344,7 +282,7 @@ void SoundSDL::reset()
   if(myIsOpen)
   {
     AudioLock lock;
-    myRegWriteQueue.clear();
+    myStream.restart();
     myIsMuted = false;
     myLastWriteCycle = 0;
   }
@@ -356,13 +294,7 @@ void SoundSDL::registerWrite(uInt16 addr, uInt8 value, Int32 cycle)
   if(!myIsOpen)
     return;
 
-  // Both rates are the game's frame rate in practice; a host rate of 0 (not set
-  // yet) counts as equal.
-  const uInt32 hostRate = myOSystem->frameRate();
-  const double scale = hostRate ? double(myDisplayFrameRate) / double(hostRate) : 1.0;
-  const double delta = (double(cycle) - double(myLastWriteCycle)) / kCyclesPerSecond * scale;
-
-  myRegWriteQueue.push(RegWrite{ addr, value, delta });
+  myStream.registerWrite(addr, value, cycle);
   myLastWriteCycle = cycle;
 }
 
@@ -373,7 +305,7 @@ void SoundSDL::setVolume(uInt32 percent)
     myOSystem->settings().setInt("volume", int(percent));
     AudioLock lock;
     myVolume = percent;
-    myTIASound.setVolume(percent);
+    myStream.setVolume(percent);
   }
 }
 
@@ -403,6 +335,11 @@ void SoundSDL::callback(void* udata, uInt8* stream, int len)
   SoundSDL* sound = static_cast<SoundSDL*>(udata);
   if(len <= 0)
     return;
+  if(!sound->myIsOpen)
+  {
+    std::memset(stream, 0, size_t(len));
+    return;
+  }
 
   bool enabled;
   int volume;
@@ -413,98 +350,16 @@ void SoundSDL::callback(void* udata, uInt8* stream, int len)
     sound->mySettleBytes -= std::min(sound->mySettleBytes, uInt32(len));
   }
 
-  // SDL asks for one fragment; anything longer is made in buffer-sized pieces.
-  uInt32 done = 0;
-  const uInt32 length = uInt32(len);
-  while(done < length)
-  {
-    const uInt32 piece = sound->myFragment.empty() ? length - done
-        : std::min<uInt32>(length - done, uInt32(sound->myFragment.size()));
-    if(sound->myFragment.empty())
-    {
-      std::memset(stream + done, sound->myFormat.silence, piece);
-      done += piece;
-      continue;
-    }
-    sound->processFragment(sound->myFragment.data(), piece);
-    if(enabled)
-      SDL_MixAudio(stream + done, sound->myFragment.data(), piece, (volume * 8960) / 10000);
-    else
-      std::memset(stream + done, sound->myFormat.silence, piece);
-    done += piece;
-  }
-}
-
-void SoundSDL::processFragment(uInt8* buffer, uInt32 length)
-{
-  if(!myIsOpen)
-  {
-    std::memset(buffer, myFormat.silence, length);
-    return;
-  }
-
-  const uInt32 channels = myFormat.channels ? myFormat.channels : 1;
-  const uInt32 frames = length / channels;
-  const double frequency = double(myFormat.freq);
-  // Any odd trailing byte of a stereo stream.
-  if(frames * channels < length)
-    std::memset(buffer + frames * channels, myFormat.silence, length - frames * channels);
-
-  // Far behind (the emulation ran while no sound was taken): apply a stretch of
-  // writes at once instead of playing them late.
-  if(myDisplayFrameRate != 0 &&
-     myRegWriteQueue.pendingTime() > myFragmentSizeLogBase2 / myDisplayFrameRate)
-  {
-    double removed = 0.0;
-    while(myRegWriteQueue.count() != 0 &&
-          removed < (myFragmentSizeLogBase2 - 1) / myDisplayFrameRate)
-    {
-      const RegWrite& info = myRegWriteQueue.front();
-      removed += info.delta;
-      myTIASound.setRegister(info.addr, info.value);
-      myRegWriteQueue.pop();
-    }
-  }
-
-  double remaining = frames;
-  double position = 0.0;
-  if(frames == 0)
-    return;
-
-  auto generateTo = [&](uInt32 endFrame) {
-    const uInt32 start = uInt32(position);
-    endFrame = std::min(endFrame, frames);
-    if(endFrame > start)
-      myTIASound.generateSamples(buffer + channels * start, endFrame - start);
-  };
-
-  while(myRegWriteQueue.count() != 0)
-  {
-    RegWrite& info = myRegWriteQueue.front();
-    const double duration = remaining / frequency;
-
-    if(info.delta > duration)
-    {
-      // Lands in a later fragment: finish this one with the current registers.
-      generateTo(frames);
-      info.delta -= duration;
-      return;
-    }
-    if(info.delta > 0.0)
-    {
-      const double samples = frequency * info.delta;
-      generateTo(uInt32(position + samples));
-      position += samples;
-      remaining -= samples;
-    }
-    myTIASound.setRegister(info.addr, info.value);
-    myRegWriteQueue.pop();
-    if(remaining <= 0.0)
-      return;
-  }
-
-  generateTo(frames);
-  myLastWriteCycle = 0;
+  // The stream writes the device's samples itself (16-bit, the granted channels); a
+  // request of any length is one pull. Switched off, the time still passes (the
+  // writes are taken) and silence is played.
+  const uInt32 channels = sound->myFormat.channels ? sound->myFormat.channels : 1;
+  const uInt32 frames = uInt32(len) / (2 * channels);
+  sound->myStream.setLevel(volume);
+  sound->myStream.pull(reinterpret_cast<Int16*>(stream), frames);
+  if(!enabled)
+    std::memset(stream, 0, size_t(frames) * 2 * channels);
+  std::memset(stream + size_t(frames) * 2 * channels, 0, size_t(len) - size_t(frames) * 2 * channels);
 }
 
 bool SoundSDL::save(Serializer& out)
@@ -514,7 +369,7 @@ bool SoundSDL::save(Serializer& out)
     AudioLock lock;
     if(myIsOpen)
       for(int i = 0; i < kRegisterCount; ++i)
-        record.regs[i] = myTIASound.getRegister(uInt16(kFirstRegister + i));
+        record.regs[i] = myStream.writtenRegister(uInt16(kFirstRegister + i));
     record.lastWriteCycle = myLastWriteCycle;
   }
   return saveRecord(out, record);
@@ -529,9 +384,9 @@ bool SoundSDL::load(Deserializer& in)
   myLastWriteCycle = record.lastWriteCycle;
   if(myIsOpen)
   {
-    myRegWriteQueue.clear();
+    myStream.restart();
     for(int i = 0; i < kRegisterCount; ++i)
-      myTIASound.setRegister(uInt16(kFirstRegister + i), uInt8(record.regs[i]));
+      myStream.setRegisterNow(uInt16(kFirstRegister + i), uInt8(record.regs[i]));
   }
   return true;
 }

@@ -3,19 +3,17 @@
 
 #include <SDL.h>
 
-#include <vector>
-
 #include "Sound.hpp"
-#include "TIASound.hpp"
+#include "SoundStream.hpp"
 
-// Sound output through SDL's audio callback. The TIA's register writes arrive on the
-// main thread stamped with CPU cycles; they are queued with the time since the
-// previous write (seconds), and the callback replays them into the synthesiser at the
-// matching sample positions of each fragment.
+// Sound output through SDL's audio callback: the program's sound path (SoundStream:
+// the write queue, the chip, band-limited 16-bit output, pacing) played by the device.
+// The TIA's register writes arrive on the main thread stamped with CPU cycles; the
+// callback pulls each fragment from the stream.
 //
 // Threads: the callback runs on SDL's audio thread with the audio lock held. Every
-// main-thread operation that touches the queue, the synthesiser or the last write
-// cycle takes the same lock.
+// main-thread operation that touches the stream or the last write cycle takes the same
+// lock.
 class SoundSDL : public Sound
 {
   public:
@@ -29,6 +27,8 @@ class SoundSDL : public Sound
     void shiftCycleBase(int delta) override;
     void setChannels(uInt32 channels) override;
     void setFrameRate(uInt32 framerate) override;
+    void setChipClock(double hz) override;
+    void setFramePace(double framesPerSecond) override;
     void open() override;
     void close() override;
     bool isOpen() const override { return myIsOpen; }
@@ -54,56 +54,20 @@ class SoundSDL : public Sound
     const SDL_AudioSpec& grantedFormat() const { return myFormat; }
     // Read-only views for tests and diagnostics; the caller holds the audio lock
     // while the device plays.
-    const TIASound& synthesiser() const { return myTIASound; }
+    const SoundStream& stream() const { return myStream; }
     Int32 lastWriteCycle() const { return myLastWriteCycle; }
-    uInt32 queuedWrites() const { return myRegWriteQueue.count(); }
-    double pendingTime() const { return myRegWriteQueue.pendingTime(); }
+    uInt32 queuedWrites() const { return myStream.queuedWrites(); }
     bool isMuted() const { return myIsMuted; }
     uInt32 volume() const { return myVolume; }
     uInt32 frameRate() const { return myDisplayFrameRate; }
     uInt32 channels() const { return myNumChannels; }
     bool isEnabled() const { return myIsEnabled; }
 
-    struct RegWrite
-    {
-      uInt16 addr;
-      uInt8 value;
-      double delta;  // seconds since the previous queued write
-    };
-
-    // Growable ring of register writes. Grows (by doubling) only in push, which runs
-    // on the main thread under the audio lock.
-    class RegWriteQueue
-    {
-      public:
-        explicit RegWriteQueue(uInt32 capacity = 512);
-        ~RegWriteQueue();
-        RegWriteQueue(const RegWriteQueue&) = delete;
-        RegWriteQueue& operator=(const RegWriteQueue&) = delete;
-
-        void clear() { myHead = myTail = mySize = 0; }
-        void push(const RegWrite& info);
-        // The oldest write; the queue must not be empty.
-        RegWrite& front();
-        void pop();
-        double pendingTime() const;
-        uInt32 count() const { return mySize; }
-        uInt32 capacity() const { return myCapacity; }
-
-      private:
-        void enlarge();
-
-        uInt32 myCapacity;
-        RegWrite* myBuffer;
-        uInt32 mySize;
-        uInt32 myHead;  // first entry
-        uInt32 myTail;  // next free slot
-    };
+    // The frequency the device is asked for.
+    static constexpr int kDeviceRate = 48000;
 
   private:
-    // Fills length bytes of buffer with the next stretch of sound (audio thread).
-    void processFragment(uInt8* buffer, uInt32 length);
-    // Opens the device as the synthesiser needs it: unsigned 8-bit, 1 or 2 channels.
+    // Opens the device for the stream: signed 16-bit samples, 1 or 2 channels.
     bool openDevice(SDL_AudioSpec& desired);
 
     // The level source's switch and volume, the volume cut to 0..100 (audio thread).
@@ -114,25 +78,20 @@ class SoundSDL : public Sound
     // card would otherwise say so at every game).
     static void warnOnce(const string& line);
 
-    TIASound myTIASound;
+    SoundStream myStream;
     bool myIsEnabled;
     bool myIsOpen;
     Int32 myLastWriteCycle;
     uInt32 myDisplayFrameRate;
     uInt32 myNumChannels;
-    double myFragmentSizeLogBase2;
     bool myIsMuted;
     uInt32 myVolume;
     SDL_AudioSpec myFormat;
-    RegWriteQueue myRegWriteQueue;
     // What the device was last opened (or tried) with, and whether that failed.
     uInt32 myOpenChannels;
     int myOpenFragsize;
     bool myOpenFailed;
 
-    // The synthesised fragment before it is mixed into SDL's stream; sized from the
-    // granted fragment at open (audio thread only while the device plays).
-    std::vector<uInt8> myFragment;
     LevelSource myLevelSource;
     const uInt32 myStartDelay;
     // Bytes of silence still to play after an open (the start delay), audio thread.

@@ -9,6 +9,7 @@
 #include "M6502Low.hpp"
 #include "M6532.hpp"
 #include "MediaSource.hpp"
+#include "SoundStream.hpp"
 #include "OSystem.hpp"
 #include "PropertiesSet.hpp"
 #include "SHA1.hpp"
@@ -133,6 +134,8 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     Sound& sound = osystem.sound();
     sound.setChannels(myProperties.get(Properties::Cartridge_Sound) == "STEREO" ? 2 : 1);
     sound.setFrameRate(framerate);
+    sound.setChipClock(myProperties.get(Properties::Display_Format) == "PAL"
+                       ? SoundStream::kPalChipClock : SoundStream::kNtscChipClock);
     sound.open();
   }
 

@@ -10,6 +10,7 @@
 #include "OSystem.hpp"
 #include "Properties.hpp"
 #include "Settings.hpp"
+#include "Sound.hpp"
 
 namespace {
 // Interface colours, entries 256..262 of the colour table.
@@ -337,6 +338,10 @@ void FrameBuffer::paceFrame(bool wait)
   Int32 rate = wait ? host->speedLimiter() : 0;
   if(rate > 0)
   {
+    // The sound follows the frames as they are shown; every emulated frame (skipped
+    // ones too) takes its share of the paced period.
+    if(Sound* sound = myOSystem.soundPtr())
+      sound->setFramePace(double(rate) * (host->skipMaxFrame() + 1));
     if(!myPacingStarted || rate != myPacedRate)
     {
       myPacingStarted = true;

@@ -39,6 +39,11 @@ class Sound
     virtual void registerWrite(uInt16 addr, uInt8 value, Int32 cycle) = 0;
     // Percent 0..100; larger values are ignored.
     virtual void setVolume(uInt32 percent) = 0;
+    // The chip's clock in ticks per second (the colour clock / 114 of the console's TV
+    // format). Outputs that play nothing ignore it.
+    virtual void setChipClock(double hz) { (void)hz; }
+    // Emulated frames the host really shows per second; the sound follows that pace.
+    virtual void setFramePace(double framesPerSecond) { (void)framesPerSecond; }
     // Holds playback back (a menu is open) or lets it go on; the device and what is
     // queued stay. Outputs that play nothing have nothing to hold.
     virtual void pause(bool paused) { (void)paused; }

@@ -228,16 +228,7 @@ void TIASound::generateSamples(uInt8* buffer, uInt32 n)
       }
     }
 
-    if(++myDividerCount0 > myDividerLimit0)
-    {
-      myDividerCount0 = 0;
-      stepGenerator(myAUDC0, myP4_0, myP5_0);
-    }
-    if(++myDividerCount1 > myDividerLimit1)
-    {
-      myDividerCount1 = 0;
-      stepGenerator(myAUDC1, myP4_1, myP5_1);
-    }
+    tick();
     acc += outputRate;
   }
 }

@@ -39,6 +39,26 @@ class TIASound
     // silence (the bias level) and the generators stand still.
     void generateSamples(uInt8* buffer, uInt32 n);
 
+    // One TIA sound clock (two per scanline): each channel's divider counts, and its
+    // generator steps on the divider's pulse. generateSamples is built on it; the
+    // band-limited output (SoundStream) clocks the chip itself.
+    void tick()
+    {
+      if(++myDividerCount0 > myDividerLimit0)
+      {
+        myDividerCount0 = 0;
+        stepGenerator(myAUDC0, myP4_0, myP5_0);
+      }
+      if(++myDividerCount1 > myDividerLimit1)
+      {
+        myDividerCount1 = 0;
+        stepGenerator(myAUDC1, myP4_1, myP5_1);
+      }
+    }
+    // A channel's output in volume steps, 0..15: AUDV while P4 bit 3 is set, else 0.
+    uInt8 level0() const { return (myP4_0 & 8) ? myAUDV0 : 0; }
+    uInt8 level1() const { return (myP4_1 & 8) ? myAUDV1 : 0; }
+
     uInt32 outputRate() const { return myOutputRate; }
     uInt32 tickRate() const { return myTickRate; }
     uInt32 channels() const { return myChannels; }

@@ -7,6 +7,7 @@
 #include "OSystemHeadless.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
+#include "SoundAnalysis.hpp"
 #include "TestPaths.hpp"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ void testLevel(bool& enabled, int& volume)
 
 constexpr uInt16 AUDC0 = 0x15, AUDC1 = 0x16, AUDF0 = 0x17, AUDF1 = 0x18,
                  AUDV0 = 0x19, AUDV1 = 0x1A;
-constexpr double kCyclesPerSecond = 1193191.66666667;
-constexpr int kRate = 44100;  // what the dummy and disk drivers grant
+constexpr int kRate = SoundSDL::kDeviceRate;  // the dummy and disk drivers grant it
 
 // The output as the tests drive it: no start delay, and playback held back (the tests
 // run the callback themselves) unless it is to play.
@@ -49,12 +49,6 @@ class TestSound : public SoundSDL
 Sound* makeSdlSound(OSystem& host)
 {
   return new TestSound(host, true);
-}
-
-// Cycle at which a write lands `samples` output frames after the last write cycle.
-Int32 cycleAt(double samples)
-{
-  return Int32(std::lround(samples / kRate * kCyclesPerSecond));
 }
 
 class SoundSDLTest : public ::testing::Test
@@ -74,34 +68,23 @@ class SoundSDLTest : public ::testing::Test
       settings.setBool("sound", true);
     }
 
-    // One callback as SDL makes it: the stream starts as silence, lock held.
-    std::vector<uInt8> callback(SoundSDL& s, size_t len)
+    // One callback as SDL makes it: lock held; the samples it wrote.
+    std::vector<Int16> callback(SoundSDL& s, size_t frames)
     {
-      std::vector<uInt8> stream(len, s.grantedFormat().silence);
+      const size_t channels = s.grantedFormat().channels;
+      std::vector<Int16> stream(frames * channels, 0x5555);
       SDL_LockAudio();
-      SoundSDL::callback(&s, stream.data(), int(len));
+      SoundSDL::callback(&s, reinterpret_cast<uInt8*>(stream.data()), int(stream.size() * 2));
       SDL_UnlockAudio();
       return stream;
     }
 
-    // Raw synthesiser bytes as the callback mixes them at the given SDL volume.
-    static std::vector<uInt8> mixed(const std::vector<uInt8>& raw, int volume = 89)
+    // What the stream makes of the same writes and requests, for comparison.
+    static std::vector<Int16> pulled(SoundStream& ref, size_t frames)
     {
-      std::vector<uInt8> out(raw.size(), 0x80);
-      SDL_MixAudio(out.data(), raw.data(), Uint32(raw.size()), volume);
+      std::vector<Int16> out(frames * ref.channels());
+      ref.pull(out.data(), uInt32(frames));
       return out;
-    }
-
-    static std::vector<uInt8> frames(TIASound& ref, uInt32 n)
-    {
-      std::vector<uInt8> out(n * ref.channels());
-      ref.generateSamples(out.data(), n);
-      return out;
-    }
-
-    static void append(std::vector<uInt8>& to, const std::vector<uInt8>& more)
-    {
-      to.insert(to.end(), more.begin(), more.end());
     }
 
     // Nothing is opened until a test asks: no frame buffer, no sound output.
@@ -110,54 +93,7 @@ class SoundSDLTest : public ::testing::Test
     Settings& settings = session.settings();
 };
 
-TEST_F(SoundSDLTest, QueueKeepsOrderAcrossWrapAroundAndGrowth)
-{
-  SoundSDL::RegWriteQueue q;
-  EXPECT_EQ(q.capacity(), 512u);
-  uInt32 pushed = 0, popped = 0;
-  auto push = [&](uInt32 n) {
-    for(uInt32 i = 0; i < n; ++i, ++pushed)
-      q.push(SoundSDL::RegWrite{ uInt16(pushed), uInt8(pushed), pushed * 0.5 });
-  };
-  auto pop = [&](uInt32 n) {
-    for(uInt32 i = 0; i < n; ++i, ++popped)
-    {
-      ASSERT_EQ(q.front().addr, uInt16(popped));
-      ASSERT_EQ(q.front().delta, popped * 0.5);
-      q.pop();
-    }
-  };
-  push(400);
-  pop(300);
-  push(300);           // wraps around the end of the ring
-  EXPECT_EQ(q.capacity(), 512u);
-  push(600);           // grows twice while wrapped
-  EXPECT_EQ(q.capacity(), 1024u);
-  EXPECT_EQ(q.count(), 1000u);
-  double expected = 0.0;
-  for(uInt32 i = popped; i < pushed; ++i)
-    expected += i * 0.5;
-  EXPECT_DOUBLE_EQ(q.pendingTime(), expected);
-  pop(1000);
-  EXPECT_EQ(q.count(), 0u);
-  EXPECT_EQ(q.pendingTime(), 0.0);
-
-  q.pop();             // empty: nothing happens
-  EXPECT_EQ(q.count(), 0u);
-  push(3);
-  q.clear();
-  EXPECT_EQ(q.count(), 0u);
-  push(1);
-  EXPECT_EQ(q.front().addr, uInt16(pushed - 1));
-}
-
-TEST(SoundSDLQueueDeathTest, FrontOfEmptyQueueStops)
-{
-  SoundSDL::RegWriteQueue q;
-  EXPECT_DEATH(q.front(), "mySize != 0");
-}
-
-TEST_F(SoundSDLTest, WritesAreTimedFromCyclesAndDroppedWhileClosed)
+TEST_F(SoundSDLTest, WritesAreQueuedOnlyWhileOpenAndFollowTheCycleCounter)
 {
   TestSound s(osystem);
   s.registerWrite(AUDV0, 15, 1000);
@@ -171,20 +107,16 @@ TEST_F(SoundSDLTest, WritesAreTimedFromCyclesAndDroppedWhileClosed)
   s.registerWrite(AUDF0, 3, 35795);
   EXPECT_EQ(s.queuedWrites(), 3u);
   EXPECT_EQ(s.lastWriteCycle(), 35795);
-  EXPECT_NEAR(s.pendingTime(), 35795 / kCyclesPerSecond, 1e-12);
+  // What the emulation wrote, before the device has played it.
+  EXPECT_EQ(s.stream().writtenRegister(AUDF0), 3);
+  EXPECT_EQ(s.stream().chip().getRegister(AUDF0), 0);
 
   // A cycle counter rewound by the TIA keeps the distance.
   s.shiftCycleBase(-35795);
   EXPECT_EQ(s.lastWriteCycle(), 0);
-  s.registerWrite(AUDV0, 2, 1000);
-  EXPECT_NEAR(s.pendingTime(), 36795 / kCyclesPerSecond, 1e-12);
-
-  // The game's rate against the host's rate scales the time.
   s.setFrameRate(50);
   EXPECT_EQ(s.lastWriteCycle(), 0);
-  s.reset();
-  s.registerWrite(AUDV0, 3, 60000);
-  EXPECT_NEAR(s.pendingTime(), 60000 / kCyclesPerSecond * 50 / 60, 1e-12);
+  EXPECT_EQ(s.frameRate(), 50u);
 }
 
 // A game that never writes a sound register: each frame rebases the last write's cycle
@@ -204,39 +136,54 @@ TEST_F(SoundSDLTest, RebasingWithoutWritesStaysInRange)
   EXPECT_EQ(s.lastWriteCycle(), 1000);
 }
 
-TEST_F(SoundSDLTest, EmptyQueueSynthesisesTheWholeFragment)
+// The device plays exactly the stream (signed 16-bit at 48 kHz), at the listener's
+// level, and silence while the listener has switched sound off.
+TEST_F(SoundSDLTest, CallbackPlaysTheStreamAtTheListenersLevel)
 {
   TestSound s(osystem);
+  s.setLevelSource(testLevel);
   s.open();
   ASSERT_TRUE(s.isOpen());
   EXPECT_EQ(s.grantedFormat().freq, kRate);
-  EXPECT_EQ(s.grantedFormat().format, AUDIO_U8);
-  EXPECT_EQ(s.grantedFormat().silence, 0x80);
+  EXPECT_EQ(s.grantedFormat().format, AUDIO_S16SYS);
   EXPECT_EQ(s.grantedFormat().samples, 512);
 
-  s.registerWrite(AUDC0, 4, 0);
-  s.registerWrite(AUDF0, 2, 0);
-  s.registerWrite(AUDV0, 15, 0);
-  s.registerWrite(AUDC1, 8, 0);
-  s.registerWrite(AUDV1, 6, 0);
-  TIASound ref(kRate, 31400, 1);
-  ref.setRegister(AUDC0, 4); ref.setRegister(AUDF0, 2); ref.setRegister(AUDV0, 15);
-  ref.setRegister(AUDC1, 8); ref.setRegister(AUDV1, 6);
+  SoundStream ref;
+  ref.configure(kRate, 1, 512);
+  auto both = [&](uInt16 a, uInt8 v, Int32 c) { s.registerWrite(a, v, c); ref.registerWrite(a, v, c); };
+  auto frame = [&] { s.shiftCycleBase(-19912); ref.shiftCycleBase(-19912); };
 
-  std::vector<uInt8> expected;
-  append(expected, frames(ref, 512));
-  append(expected, frames(ref, 512));
-  std::vector<uInt8> got = callback(s, 512);
-  s.shiftCycleBase(1234);
-  EXPECT_EQ(s.lastWriteCycle(), 1234);
-  append(got, callback(s, 512));       // nothing queued: current registers throughout
-  EXPECT_EQ(got, mixed(expected));
-  EXPECT_EQ(s.lastWriteCycle(), 0);  // an emptied queue restarts the cycle base
+  // A level outside 0..100 is cut to the range.
+  for(int volume : { 100, 50, 0, 150, -5, 73 })
+  {
+    gVolume = volume;
+    ref.setLevel(std::max(0, std::min(100, volume)));
+    both(AUDC0, 4, 100);
+    both(AUDF0, 9, 100);
+    both(AUDV0, 15, 200);
+    both(AUDC1, 8, 5000);
+    both(AUDV1, 6, 9000);
+    frame();
+    const std::vector<Int16> got = callback(s, 512);
+    EXPECT_EQ(got, pulled(ref, 512)) << volume;
+    const bool sounds = std::any_of(got.begin(), got.end(), [](Int16 v) { return v != 0; });
+    EXPECT_EQ(sounds, std::max(0, std::min(100, volume)) != 0) << volume;
+  }
+
+  // Switched off: zeros, while the stream goes on taking its writes.
+  gVolume = 100;
+  gSoundOn = false;
+  both(AUDV0, 10, 100);
+  frame();
+  for(int i = 0; i < 10; ++i)
+    EXPECT_EQ(callback(s, 512), std::vector<Int16>(512, 0));
+  EXPECT_EQ(s.queuedWrites(), 0u);
+  EXPECT_EQ(s.stream().chip().getRegister(AUDV0), 10);
 }
 
 // The start delay does not hold the caller: open returns at once and the device plays
-// silence for the delay (the synthesiser still takes the writes, so the sound is in
-// time with the picture when it starts), then the sound.
+// silence for the delay (the stream still takes the writes, so the sound is in time
+// with the picture when it starts), then the sound.
 TEST_F(SoundSDLTest, StartDelayIsSilenceAfterOpenNotAWait)
 {
   class DelayedSound : public SoundSDL
@@ -249,84 +196,50 @@ TEST_F(SoundSDLTest, StartDelayIsSilenceAfterOpenNotAWait)
   s.registerWrite(AUDC0, 4, 0);
   s.registerWrite(AUDF0, 2, 0);
   s.registerWrite(AUDV0, 15, 0);
-  // 100 ms at 44100 Hz: 4410 bytes of silence, then the tone.
-  const std::vector<uInt8> settle = callback(s, 4410);
-  EXPECT_EQ(std::count(settle.begin(), settle.end(), uInt8(0x80)), 4410);
+  for(int f = 0; f < 7; ++f)
+    s.shiftCycleBase(-19912);
+  // 100 ms at 48 kHz: 4800 frames of silence, then the tone.
+  const std::vector<Int16> settle = callback(s, 4800);
+  EXPECT_EQ(std::count(settle.begin(), settle.end(), Int16(0)), 4800);
   EXPECT_EQ(s.queuedWrites(), 0u);
-  const std::vector<uInt8> after = callback(s, 512);
-  EXPECT_LT(std::count(after.begin(), after.end(), uInt8(0x80)), 400);
+  const std::vector<Int16> after = callback(s, 512);
+  EXPECT_LT(std::count(after.begin(), after.end(), Int16(0)), 10);
 }
 
-// Writes land at the sample their time gives; equal cycles apply without samples in
-// between; a write beyond the fragment waits with its time reduced.
-TEST_F(SoundSDLTest, WritesLandAtTheirSamplePositions)
+TEST_F(SoundSDLTest, StereoKeepsTheChannelsApartInFragmentsOfAnyLength)
 {
+  settings.setInt("fragsize", 4096);
   TestSound s(osystem);
+  s.setChannels(3);
+  EXPECT_EQ(s.channels(), 1u);
+  s.setChannels(2);
+  EXPECT_EQ(settings.getInt("channels"), 2);
   s.open();
   ASSERT_TRUE(s.isOpen());
+  ASSERT_EQ(s.grantedFormat().channels, 2);
+  ASSERT_EQ(s.grantedFormat().size, 4096u * 4);
 
-  // Positions chosen half-way between samples.
-  const Int32 c1 = cycleAt(100.5), c2 = cycleAt(300.5), c3 = cycleAt(700.5);
-  s.registerWrite(AUDC0, 4, c1);
-  s.registerWrite(AUDF0, 1, c1);
-  s.registerWrite(AUDV0, 15, c1);
-  s.registerWrite(AUDV0, 7, c2);
-  s.registerWrite(AUDC0, 12, c3);
-
-  TIASound ref(kRate, 31400, 1);
-  std::vector<uInt8> expected;
-  append(expected, frames(ref, 100));
-  ref.setRegister(AUDC0, 4); ref.setRegister(AUDF0, 1); ref.setRegister(AUDV0, 15);
-  append(expected, frames(ref, 200));
-  ref.setRegister(AUDV0, 7);
-  append(expected, frames(ref, 212));
-
-  std::vector<uInt8> got = callback(s, 512);
-  EXPECT_EQ(got, mixed(expected));
-  ASSERT_EQ(s.queuedWrites(), 1u);
-  EXPECT_NEAR(s.pendingTime(), double(c3 - c2) / kCyclesPerSecond - (512 - 300.5) / kRate, 2e-5);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDC0), 4);
-
-  append(expected, frames(ref, 188));
-  ref.setRegister(AUDC0, 12);
-  append(expected, frames(ref, 324));
-  append(got, callback(s, 512));
-  EXPECT_EQ(got, mixed(expected));
-  EXPECT_EQ(s.queuedWrites(), 0u);
-}
-
-TEST_F(SoundSDLTest, LongStallIsCaughtUpWithoutPlayingIt)
-{
-  TestSound s(osystem);
-  s.open();
-  ASSERT_TRUE(s.isOpen());
-  // 60 writes 0.02 s apart: 1.2 s pending, far beyond log2(512) / 60 = 0.15 s.
-  const Int32 step = Int32(0.02 * kCyclesPerSecond);
-  for(int i = 1; i <= 60; ++i)
-    s.registerWrite(AUDV0, uInt8(i), i * step);
-  const double before = s.pendingTime();
-  EXPECT_GT(before, 0.15);
-
-  callback(s, 512);
-  // At least (9 - 1) / 60 s of writes applied at once: 7 of them (0.14 s); the
-  // 8th is 0.02 s away, more than a fragment, so it waits.
-  EXPECT_EQ(s.queuedWrites(), 53u);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 7);
-  EXPECT_NEAR(s.pendingTime(), before - 7.0 * step / kCyclesPerSecond - 512.0 / kRate, 1e-9);
-
-  // Still more than 0.15 s behind: the next fragment catches up again, starting
-  // with the shortened 8th write (0.02 s - one fragment): 8 writes reach 0.133 s.
-  callback(s, 512);
-  EXPECT_EQ(s.queuedWrites(), 45u);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 15);
-
-  // A little behind (under 0.15 s) plays normally.
-  TestSound t(osystem);
-  t.open();
-  for(int i = 1; i <= 7; ++i)
-    t.registerWrite(AUDV0, uInt8(i), i * step);
-  callback(t, 512);
-  EXPECT_EQ(t.queuedWrites(), 7u);
+  SoundStream ref;
+  ref.configure(kRate, 2, 4096);
+  auto both = [&](uInt16 a, uInt8 v, Int32 c) { s.registerWrite(a, v, c); ref.registerWrite(a, v, c); };
+  both(AUDC0, 4, 0);
+  both(AUDV0, 15, 0);
+  for(int f = 0; f < 6; ++f)
+  {
+    s.shiftCycleBase(-19912);
+    ref.shiftCycleBase(-19912);
+  }
+  const std::vector<Int16> got = callback(s, 4096);
+  EXPECT_EQ(got, pulled(ref, 4096));
+  // Channel 0 on the left only.
+  bool left = false, right = false;
+  for(size_t i = 0; i + 1 < got.size(); i += 2)
+  {
+    left |= got[i] != 0;
+    right |= got[i + 1] != 0;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(right);
 }
 
 TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
@@ -337,8 +250,10 @@ TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
   s.open();
   s.registerWrite(AUDV0, 9, 0);
   s.registerWrite(AUDC0, 4, 0);
-  callback(s, 512);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 9);
+  s.shiftCycleBase(-19912);
+  for(int i = 0; i < 6; ++i)
+    callback(s, 512);
+  EXPECT_EQ(s.stream().chip().getRegister(AUDV0), 9);
 
   s.registerWrite(AUDV0, 1, 100000);
   s.mute(true);
@@ -357,87 +272,8 @@ TEST_F(SoundSDLTest, MuteAndResetDropQueuedWritesButKeepTheRegisters)
   EXPECT_EQ(s.queuedWrites(), 0u);
   EXPECT_FALSE(s.isMuted());
   EXPECT_EQ(s.lastWriteCycle(), 0);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 9);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDC0), 4);
-}
-
-TEST_F(SoundSDLTest, FrontendSwitchAndVolumeShapeTheStream)
-{
-  TestSound s(osystem);
-  s.setLevelSource(testLevel);
-  s.open();
-  s.registerWrite(AUDC0, 4, 0);
-  s.registerWrite(AUDV0, 15, 0);
-  TIASound ref(kRate, 31400, 1);
-  ref.setRegister(AUDC0, 4);
-  ref.setRegister(AUDV0, 15);
-
-  struct Case { int volume; int sdlVolume; };
-  // A source's volume outside 0..100 is cut to the range.
-  for(const Case c: { Case{ 100, 89 }, Case{ 50, 44 }, Case{ 1, 0 }, Case{ 0, 0 }, Case{ 150, 89 },
-                      Case{ -5, 0 } })
-  {
-    gVolume = c.volume;
-    EXPECT_EQ(callback(s, 512), mixed(frames(ref, 512), c.sdlVolume)) << c.volume;
-  }
-
-  // Switched off: the granted format's silence, not zero bytes; the queue drains.
-  gVolume = 100;
-  gSoundOn = false;
-  s.registerWrite(AUDV0, 10, 100);
-  EXPECT_EQ(callback(s, 512), std::vector<uInt8>(512, 0x80));
-  EXPECT_EQ(s.queuedWrites(), 0u);
-  EXPECT_EQ(s.synthesiser().getRegister(AUDV0), 10);
-}
-
-TEST_F(SoundSDLTest, StereoFramesAndFragmentsLongerThan2048Bytes)
-{
-  settings.setInt("fragsize", 4096);  // 8192 bytes per stereo fragment
-  TestSound s(osystem);
-  s.setChannels(3);
-  EXPECT_EQ(s.channels(), 1u);
-  s.setChannels(2);
-  EXPECT_EQ(settings.getInt("channels"), 2);
-  s.open();
-  ASSERT_TRUE(s.isOpen());
-  ASSERT_EQ(s.grantedFormat().channels, 2);
-  ASSERT_EQ(s.grantedFormat().size, 8192u);
-
-  const Int32 c = cycleAt(3000.5);
-  s.registerWrite(AUDC0, 4, 0);
-  s.registerWrite(AUDV0, 15, 0);
-  s.registerWrite(AUDC1, 12, 0);
-  s.registerWrite(AUDV1, 5, 0);
-  s.registerWrite(AUDV1, 9, c);
-  TIASound ref(kRate, 31400, 2);
-  ref.setRegister(AUDC0, 4); ref.setRegister(AUDV0, 15);
-  ref.setRegister(AUDC1, 12); ref.setRegister(AUDV1, 5);
-  std::vector<uInt8> expected = frames(ref, 3000);
-  ref.setRegister(AUDV1, 9);
-  append(expected, frames(ref, 4096 - 3000));
-
-  const std::vector<uInt8> got = callback(s, 8192);
-  EXPECT_EQ(got, mixed(expected));
-  // Channel 0 (square, amplitude 60) first, channel 1 (amplitude 20, then 36) second.
-  EXPECT_EQ(ref.getRegister(AUDV1), 9);
-  bool left60 = false, right20 = false;
-  for(size_t i = 0; i + 1 < 2 * 3000; i += 2)
-  {
-    left60 |= expected[i] == 188;
-    right20 |= expected[i + 1] == 148;
-  }
-  EXPECT_TRUE(left60 && right20);
-}
-
-TEST_F(SoundSDLTest, ZeroTickRateGivesSilence)
-{
-  settings.setInt("tiafreq", 0);
-  TestSound s(osystem);
-  s.open();
-  ASSERT_TRUE(s.isOpen());
-  s.registerWrite(AUDC0, 0, 0);
-  s.registerWrite(AUDV0, 15, 0);
-  EXPECT_EQ(callback(s, 512), std::vector<uInt8>(512, 0x80));
+  EXPECT_EQ(s.stream().chip().getRegister(AUDV0), 9);
+  EXPECT_EQ(s.stream().chip().getRegister(AUDC0), 4);
 }
 
 TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
@@ -454,7 +290,7 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
     s.setEnabled(true);
   }
 
-  settings.setInt("fragsize", 16384);  // 0.37 s per fragment
+  settings.setInt("fragsize", 16384);  // 0.34 s per fragment
   {
     TestSound s(osystem);
     testing::internal::CaptureStderr();
@@ -484,11 +320,11 @@ TEST_F(SoundSDLTest, OpenRefusesDisabledSoundAndFragmentsTooLongForRealTime)
   testing::internal::CaptureStdout();
   s.open();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Sound enabled:\n  Volume     : 70\n  Frag size  : 512\n  Frequency  : 44100\n"
-            "  TIA Freq.  : 31400\n  Channels   : 1\n  Clip volume: 1\n\n");
+            "Sound enabled:\n  Volume     : 70\n  Frag size  : 512\n  Frequency  : 48000\n"
+            "  TIA Freq.  : 31399.5\n  Channels   : 1\n  Clip volume: 1\n\n");
   EXPECT_TRUE(s.isOpen());
   EXPECT_EQ(s.volume(), 70u);
-  EXPECT_EQ(s.synthesiser().volume(), 70u);
+  EXPECT_EQ(s.stream().volume(), 70u);
   s.close();
   EXPECT_FALSE(s.isOpen());
 }
@@ -554,7 +390,7 @@ TEST_F(SoundSDLTest, VolumeOnlyWhileOpenAndUpToHundred)
   EXPECT_EQ(s.volume(), 100u);
   s.setVolume(30);
   EXPECT_EQ(s.volume(), 30u);
-  EXPECT_EQ(s.synthesiser().volume(), 30u);
+  EXPECT_EQ(s.stream().volume(), 30u);
   EXPECT_EQ(settings.getInt("volume"), 30);
 }
 
@@ -565,8 +401,8 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
   const uInt8 values[6] = { 4, 12, 31, 7, 15, 3 };
   for(int i = 0; i < 6; ++i)
     s.registerWrite(uInt16(AUDC0 + i), values[i], 0);
-  callback(s, 512);
   s.registerWrite(AUDV0, 15, 5000);
+  const uInt8 saved[6] = { 4, 12, 31, 7, 15, 3 };   // AUDV0 was 15 already
 
   Serializer out;
   out.openMemory();
@@ -580,7 +416,10 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
   in.openMemory(record);
   ASSERT_TRUE(t.load(in));
   for(int i = 0; i < 6; ++i)
-    EXPECT_EQ(t.synthesiser().getRegister(uInt16(AUDC0 + i)), values[i]) << i;
+  {
+    EXPECT_EQ(t.stream().chip().getRegister(uInt16(AUDC0 + i)), saved[i]) << i;
+    EXPECT_EQ(t.stream().writtenRegister(uInt16(AUDC0 + i)), saved[i]) << i;
+  }
   EXPECT_EQ(t.lastWriteCycle(), 5000);
   EXPECT_EQ(t.queuedWrites(), 0u);
 
@@ -614,7 +453,7 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
     EXPECT_EQ(err, string(b.what) == "truncated"
                        ? "Unknown error in load state for 'TIASound'\n" : "") << b.what;
     for(int i = 0; i < 6; ++i)
-      EXPECT_EQ(t.synthesiser().getRegister(uInt16(AUDC0 + i)), values[i]) << b.what;
+      EXPECT_EQ(t.stream().chip().getRegister(uInt16(AUDC0 + i)), saved[i]) << b.what;
     EXPECT_EQ(t.lastWriteCycle(), 5000) << b.what;
   }
 
@@ -628,7 +467,7 @@ TEST_F(SoundSDLTest, StateRecordRoundTripsAndRefusesBadRecords)
   again.openMemory(record);
   ASSERT_TRUE(closed.load(again));
   EXPECT_EQ(closed.lastWriteCycle(), 5000);
-  EXPECT_EQ(closed.synthesiser().getRegister(AUDF0), 0);
+  EXPECT_EQ(closed.stream().chip().getRegister(AUDF0), 0);
 }
 
 // With playback running, SDL's thread runs the callback while the main thread uses
@@ -646,18 +485,17 @@ TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
 
   // One operation per round, then a pause in which the callback can run: a
   // missing lock leaves no ordering between that operation and the callback, which
-  // ThreadSanitizer reports. Writes close together keep the callback emptying the
-  // queue (and so restarting the cycle base) while the main thread works.
+  // ThreadSanitizer reports.
   const Uint32 start = SDL_GetTicks();
   for(int round = 0; SDL_GetTicks() - start < 400; ++round)
   {
-    switch(round % 8)
+    switch(round % 10)
     {
       case 0:
         for(int i = 0; i < 3; ++i)
           s.registerWrite(uInt16(AUDC0 + (round + i) % 6), uInt8(round + i), 100 * i);
         break;
-      case 1: s.shiftCycleBase(-200); break;
+      case 1: s.shiftCycleBase(-19912); break;
       case 2: s.setFrameRate(60); break;
       case 3: s.setVolume(uInt32(round % 101)); break;
       case 4:
@@ -667,8 +505,10 @@ TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
         ASSERT_TRUE(s.save(out));
         break;
       }
-      case 5: s.mute(round % 16 < 8); break;
+      case 5: s.mute(round % 20 < 10); break;
       case 6: s.reset(); break;
+      case 7: s.setFramePace(round % 20 < 10 ? 60.0 : 50.0); break;
+      case 8: s.setChipClock(round % 20 < 10 ? SoundStream::kNtscChipClock : SoundStream::kPalChipClock); break;
       default:
       {
         Deserializer in;
@@ -680,10 +520,11 @@ TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
     SDL_Delay(1);
   }
 
-  // The device's own thread drains what is queued.
+  // The device's own thread plays what is queued.
   s.mute(false);
   s.reset();
   s.registerWrite(AUDV0, 5, 10);
+  s.shiftCycleBase(-19912);
   uInt32 left = 1;
   for(int i = 0; i < 200 && left != 0; ++i)
   {
@@ -699,44 +540,35 @@ TEST_F(SoundSDLTest, MainThreadOperationsRaceFreeWithPlayback)
 
 // ---- real output: SDL's "disk" driver writes every callback's stream to a file ----
 
-// A tone found in one channel of a captured stream.
+// A tone found in one channel of a captured stream (16-bit samples).
 struct Tone
 {
-  size_t first = 0, last = 0;     // first and last non-silent frame
+  size_t first = 0, last = 0;     // first and last loud frame
   size_t frames = 0;              // frames in the channel
-  double frequency = 0.0;         // from rising edges between first and last
-  bool twoLevels = true;          // only silence and one high level inside the tone
+  double frequency = 0.0;
 };
 
-Tone findTone(const std::vector<uInt8>& stream, size_t channels, size_t channel)
+Tone findTone(const std::vector<uInt8>& bytes, size_t channels, size_t channel)
 {
+  std::vector<int16_t> mono(bytes.size() / (2 * channels));
+  for(size_t i = 0; i < mono.size(); ++i)
+  {
+    const size_t at = 2 * (i * channels + channel);
+    mono[i] = int16_t(uInt16(bytes[at]) | uInt16(bytes[at + 1]) << 8);
+  }
   Tone t;
-  t.frames = stream.size() / channels;
-  auto at = [&](size_t i) { return stream[i * channels + channel]; };
+  t.frames = mono.size();
+  auto loud = [&](size_t i) { return std::abs(int(mono[i])) > 500; };
   size_t i = 0;
-  while(i < t.frames && at(i) == 0x80)
+  while(i < t.frames && !loud(i))
     ++i;
   if(i == t.frames)
     return t;
   t.first = i;
   t.last = t.frames - 1;
-  while(at(t.last) == 0x80)
+  while(!loud(t.last))
     --t.last;
-  const uInt8 high = at(t.first);
-  size_t edges = 0, firstEdge = 0, lastEdge = 0;
-  for(size_t k = t.first; k <= t.last; ++k)
-  {
-    if(at(k) != 0x80 && at(k) != high)
-      t.twoLevels = false;
-    if(at(k) == high && (k == t.first || at(k - 1) == 0x80))
-    {
-      if(edges++ == 0)
-        firstEdge = k;
-      lastEdge = k;
-    }
-  }
-  if(edges > 1)
-    t.frequency = double(edges - 1) * kRate / double(lastEdge - firstEdge);
+  t.frequency = soundanalysis::pitch(mono, t.first, t.last - t.first, kRate);
   return t;
 }
 
@@ -752,7 +584,7 @@ std::vector<uInt8> captureThroughDisk(const std::function<void()>& start,
   const std::string file = dir + "/capture.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "10", 1);  // close to a 512-sample fragment (11.6 ms)
+  setenv("SDL_DISKAUDIODELAY", "10", 1);  // close to a 512-sample fragment (10.7 ms)
   start();
   const Uint32 begin = SDL_GetTicks();
   for(int f = 0; f < frames; ++f)
@@ -809,13 +641,13 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
     },
     [&] { s.reset(); }, 110);
 
-  ASSERT_GT(stream.size(), 2u * kRate);
+  ASSERT_GT(stream.size(), 2u * 2 * kRate);
   struct Case { size_t channel; double expected; };
-  for(const Case c: { Case{ 0, 31400.0 / ((3 + 1) * 6) }, Case{ 1, 31400.0 / ((7 + 1) * 2) } })
+  const double chip = SoundStream::kNtscChipClock;
+  for(const Case c: { Case{ 0, chip / ((3 + 1) * 6) }, Case{ 1, chip / ((7 + 1) * 2) } })
   {
     const Tone t = findTone(stream, 2, c.channel);
     ASSERT_GT(t.last, t.first) << "no tone in channel " << c.channel;
-    EXPECT_TRUE(t.twoLevels) << c.channel;
     EXPECT_NEAR(t.frequency, c.expected, c.expected * 0.01) << c.channel;
     // 1 s of tone; its captured length follows the driver's pace, so only roughly.
     EXPECT_GT(t.last - t.first, size_t(0.5 * kRate)) << c.channel;
@@ -824,7 +656,7 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
   }
 }
 
-// The whole machine: the steady-tone cartridge (silent, 981.25 Hz square wave on
+// The whole machine: the steady-tone cartridge (silent, a 981.2 Hz square wave on
 // channel 0 for 120 frames, silent) played through the console's own sound output.
 TEST_F(SoundSDLTest, ToneCartridgePlaysItsPitchThroughTheDevice)
 {
@@ -840,8 +672,7 @@ TEST_F(SoundSDLTest, ToneCartridgePlaysItsPitchThroughTheDevice)
 
   const Tone t = findTone(stream, 1, 0);
   ASSERT_GT(t.last, t.first) << "no tone captured";
-  EXPECT_TRUE(t.twoLevels);
-  const double expected = 31400.0 / ((15 + 1) * 2);
+  const double expected = SoundStream::kNtscChipClock / ((15 + 1) * 2);
   EXPECT_NEAR(t.frequency, expected, expected * 0.01);
   EXPECT_GT(t.last - t.first, size_t(1.0 * kRate));   // 120 frames = 2 s, roughly
   EXPECT_GT(t.first, size_t(0.2 * kRate));            // 30 silent frames first

@@ -1,6 +1,12 @@
 // vcsplay-run: loads a ROM (plain or ZIP) into the same console the program builds,
 // runs it for a number of frames without a window and reports what it saw.
 //
+// --wav FILE writes what the player would have played, through the player's own sound
+// path (queue, chip, band-limited mix, pacing), with the frames shown at 60.000 per
+// second to an audio device taking 512-frame requests at 48 kHz (the setting "fragsize"
+// sets the request size), at the player's default volume; it adds a "sound:" line with
+// what the sound path saw (late or skipped writes, catch-ups, the fill in milliseconds).
+//
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
 //               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] [--pro FILE]
@@ -31,7 +37,10 @@
 #include "OSystemHeadless.hpp"
 #include "RandomSource.hpp"
 #include "Settings.hpp"
+#include "PacedCapture.hpp"
 #include "PngWriter.hpp"
+#include "StreamSound.hpp"
+#include "WavWriter.hpp"
 #include "PropertiesSet.hpp"
 #include "RegularFile.hpp"
 #include "TIA.hpp"
@@ -46,12 +55,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // Fixed by default so two runs of the same ROM are identical.
 constexpr uInt32 kDefaultSeed = 0x2600;
+
+// The --wav device: 48 kHz, frames shown at 60.000 per second.
+constexpr uInt32 kWavRate = 48000;
+constexpr double kWavFramesPerSecond = 60.0;
+uInt32 gWavFragment = 512;
+
+Sound* makeStreamSound(OSystem& host)
+{
+  return new StreamSound(&host, kWavRate, gWavFragment);
+}
 
 struct Options
 {
@@ -66,6 +87,7 @@ struct Options
   std::vector<std::pair<string, string>> sets;
   bool lines = false;
   string framesPng;
+  string wav;
   string pro;
   bool bench = false;
   string record;
@@ -82,7 +104,9 @@ void usage(std::ostream& out)
          "                   [--record MOVIE | --play MOVIE] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
          "(the extra reads and writes of some instructions): a program that reads hot\n"
-         "spots or floating TIA bits through them runs differently under it, by design.\n";
+         "spots or floating TIA bits through them runs differently under it, by design.\n"
+         "--wav FILE writes the sound the player would play (frames shown at 60 per second,\n"
+         "a 48 kHz device taking \"fragsize\" frames a request, the player's default volume).\n";
 }
 
 bool parseUnsigned(const char* text, uInt32& value)
@@ -220,6 +244,12 @@ int parseOptions(int argc, char* argv[], Options& opt)
       if(!v) return 2;
       opt.framesPng = v;
     }
+    else if(arg == "--wav")
+    {
+      const char* v = value("--wav");
+      if(!v) return 2;
+      opt.wav = v;
+    }
     else if(arg == "--bench")
       opt.bench = true;
     else if(arg == "--pro")
@@ -306,7 +336,7 @@ int run(Options opt)
   }
   RandomSource::setSeed(opt.seed);
 
-  HostSession session(new OSystemHeadless);
+  HostSession session(new OSystemHeadless(opt.wav.empty() ? nullptr : makeStreamSound));
   OSystem& osystem = session.host();
   Settings& settings = session.settings();
   EventHandler& eventHandler = session.eventHandler();
@@ -342,6 +372,11 @@ int run(Options opt)
     session.propertiesSet().readFile(opt.pro, false);
   }
 
+  if(!opt.wav.empty())
+  {
+    const int fragsize = settings.getInt("fragsize");
+    gWavFragment = fragsize > 0 ? uInt32(std::min(fragsize, 32768)) : 512;
+  }
   if(!session.openOutputs())
   {
     std::cerr << "ERROR: Couldn't set up display." << std::endl;
@@ -381,6 +416,11 @@ int run(Options opt)
   }
   string mismatch;
 
+  std::unique_ptr<PacedCapture> capture;
+  if(!opt.wav.empty())
+    capture.reset(new PacedCapture(static_cast<StreamSound&>(osystem.sound()),
+                                   kWavFramesPerSecond, gWavFragment));
+
   MediaSource& media = console.mediaSource();
   TIA* tia = dynamic_cast<TIA*>(&media);
   const uInt32 width = media.width(), height = media.height();
@@ -396,6 +436,8 @@ int run(Options opt)
     if(!opt.record.empty())
       movie.recordInput(f, event);
     media.emulateFrame();
+    if(capture)
+      capture->frameShown();
     if(!opt.record.empty() || !opt.play.empty())
     {
       const string picture = md5Hex(media.currentFrame(), std::size_t(width) * height);
@@ -448,6 +490,18 @@ int run(Options opt)
   if(!opt.play.empty())
     std::cout << "movie: " << movie.checkedFrames() << " frame hashes checked, "
               << (mismatch.empty() ? "all equal" : "a frame differs") << "\n";
+  if(capture)
+  {
+    const SoundStream::Stats& st = static_cast<StreamSound&>(osystem.sound()).stream().stats();
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "sound: writes %llu late %llu skipped %llu catch-ups %u underruns %u "
+                  "fill %.1f..%.1f ms\n",
+                  (unsigned long long)st.writes, (unsigned long long)st.lateWrites,
+                  (unsigned long long)st.skippedWrites, unsigned(st.catchUps),
+                  unsigned(st.underruns), 1000 * st.minFill, 1000 * st.maxFill);
+    std::cout << line;
+  }
   if(opt.bench)
   {
     char fps[64];
@@ -462,6 +516,16 @@ int run(Options opt)
     if(!PngWriter::writeFrame(opt.png, media.currentFrame(), width, height, media.palette(), error))
     {
       std::cerr << "ERROR: couldn't write '" << opt.png << "': " << error << std::endl;
+      return 1;
+    }
+  }
+  if(capture)
+  {
+    string error;
+    if(!WavWriter::write(opt.wav, capture->samples(), kWavRate,
+                         static_cast<StreamSound&>(osystem.sound()).stream().channels(), error))
+    {
+      std::cerr << "ERROR: couldn't write '" << opt.wav << "': " << error << std::endl;
       return 1;
     }
   }
