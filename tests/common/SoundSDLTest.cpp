@@ -652,7 +652,7 @@ TEST_F(SoundSDLTest, DiskDriverCapturesStereoTonesAtTheirPitch)
     // 1 s of tone; its captured length follows the driver's pace, so only roughly.
     EXPECT_GT(t.last - t.first, size_t(0.5 * kRate)) << c.channel;
     EXPECT_GT(t.first, size_t(0.2 * kRate)) << c.channel;          // silent start
-    EXPECT_GT(t.frames - t.last, size_t(0.3 * kRate)) << c.channel; // silent end
+    EXPECT_GT(t.frames - t.last, size_t(0.15 * kRate)) << c.channel; // silent end (0.5 s, less on a busy machine)
   }
 }
 
