@@ -35,6 +35,15 @@ int parse_command_line(int argc, char* argv[], CommandLine& line, std::string& e
         return 2;
       }
     }
+    else if(arg == "--record" || arg == "--play")
+    {
+      if(i + 1 >= argc)
+      {
+        error = arg + " needs a movie file";
+        return 2;
+      }
+      (arg == "--record" ? line.record : line.play) = argv[++i];
+    }
     else if(arg.size() > 1 && arg[0] == '-')
     {
       error = "unknown option '" + arg + "' (see --help)";
@@ -48,6 +57,16 @@ int parse_command_line(int argc, char* argv[], CommandLine& line, std::string& e
       return 2;
     }
   }
+  if(!line.record.empty() && !line.play.empty())
+  {
+    error = "--record and --play do not go together";
+    return 2;
+  }
+  if((!line.record.empty() || !line.play.empty()) && line.rom.empty())
+  {
+    error = "a movie needs the ROM it is of";
+    return 2;
+  }
   return 0;
 }
 
@@ -56,13 +75,16 @@ void print_usage(std::FILE* out)
   char cwd[4096];
   const char* home = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
   std::fprintf(out,
-    "usage: vcsplay [--help] [--version] [--scale N] [ROM]\n"
+    "usage: vcsplay [--help] [--version] [--scale N] [--record MOVIE | --play MOVIE] [ROM]\n"
     "\n"
     "Plays an Atari 2600 game image (.bin, .a26, .rom or a .zip holding one). With a\n"
     "ROM it starts that game at once; without one it starts default.bin and shows the\n"
     "main menu.\n"
     "\n"
     "  --scale N   window N times 800 x 480, N from 1 to 4 (also VCSPLAY_SCALE=N)\n"
+    "  --record MOVIE  record the session's input from power-on into MOVIE\n"
+    "  --play MOVIE    play MOVIE back (the player's input is not used); the program\n"
+    "              ends after its last frame, with status 3 when a frame differed\n"
     "  --version   print the version\n"
     "  --help      print this text\n"
     "  VCSPLAY_FULLSCREEN=1 starts in full screen, the picture as large as fits.\n"
@@ -77,6 +99,9 @@ void print_usage(std::FILE* out)
     "  Return, Space       X: fire, confirm in the menus and the browser\n"
     "  F12                 screenshot into scr/\n"
     "  F11, Alt+Return     full screen on / off\n"
+    "  F5 or Pause / F6    pause / one frame on while paused\n"
+    "  F7 (hold)           rewind\n"
+    "  F8 (hold), Shift+F8 fast forward; on / off\n"
     "  A game pad: hat or first stick d-pad, second stick analog stick, buttons\n"
     "  X A Y B SELECT START L R in that order; pad.cfg in the home directory\n"
     "  changes the buttons (lines like button2=START).\n"

@@ -1,8 +1,9 @@
 #ifndef CMDLINE_HPP
 #define CMDLINE_HPP
 
-// The desktop command line: vcsplay [--help] [--version] [--scale N] [ROM]. The handheld
-// starts without arguments and then behaves as it always did.
+// The desktop command line: vcsplay [--help] [--version] [--scale N]
+// [--record MOVIE | --play MOVIE] [ROM]. The handheld starts without arguments and then
+// behaves as it always did.
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,8 @@ struct CommandLine
   bool version = false;
   int scale = 0;        // 0: not given (VCSPLAY_SCALE or 1)
   std::string rom;      // empty: the bundled "./default.bin" and the main menu first
+  std::string record;   // an input movie to record from the start of the ROM
+  std::string play;     // an input movie to play back (and check) with the ROM
 };
 
 // 0 when the arguments are good; otherwise 2, with one line saying why in `error`.

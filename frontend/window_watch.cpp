@@ -1,10 +1,11 @@
 #include "window_watch.hpp"
 
+#include "frontend.hpp"
+
+// Xlib's macros (None, Bool ...) come after every header of ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "frontend.hpp"
 
 namespace {
 

@@ -47,6 +47,9 @@ void OSystemPSP::mainLoop()
   {
     myEventHandler->poll(getTicks());
     myFrameBuffer->update();
+    // A movie played back ends the program after its last frame.
+    if(myFrameBuffer->movieEnded())
+      frontend_request_exit(0);
   }
 }
 

@@ -11,6 +11,9 @@
 #include "Settings.hpp"
 #include "Sound.hpp"
 #include "System.hpp"
+#include "InputMovie.hpp"
+#include "Properties.hpp"
+#include "RandomSource.hpp"
 #include "core_port.hpp"
 #include "frontend.hpp"
 
@@ -42,6 +45,100 @@ bool validEvent(int event)
 
 }  // namespace
 
+namespace {
+
+std::string gMovieRecord, gMoviePlay;
+InputMovie gMovie;
+
+// Before the launch game loads: a movie to play says how the machine is made (its
+// interpreter, scheme and power-on seed); a recording fixes the seed and notes them.
+bool prepare_movie(Settings& settings)
+{
+  if(!gMoviePlay.empty())
+  {
+    string error;
+    if(!gMovie.load(gMoviePlay, error))
+    {
+      std::cerr << "ERROR: " << error << "\n";
+      return false;
+    }
+    settings.setString("cpu", gMovie.header().cpu);
+    settings.setString("type", gMovie.header().type);
+    RandomSource::setSeed(gMovie.header().seed);
+  }
+  else if(!gMovieRecord.empty())
+    RandomSource::setSeed(RandomSource::seed());
+  return true;
+}
+
+// Once the launch game runs: the movie starts with its first frame.
+bool start_movie(Settings& settings)
+{
+  Console* console = currentConsole();
+  const string md5 = console ? console->properties().get(Properties::Cartridge_MD5) : string();
+  if(!gMoviePlay.empty())
+  {
+    if(md5 != gMovie.header().md5)
+    {
+      std::cerr << "ERROR: movie '" << gMoviePlay << "' is of another game (" << gMovie.header().md5
+                << ", this ROM is " << md5 << ")\n";
+      return false;
+    }
+    gOSystem->frameBuffer().setMovie(&gMovie, false);
+  }
+  else if(!gMovieRecord.empty())
+  {
+    InputMovie::Header header;
+    header.md5 = md5;
+    // Anything but "low" runs the exact interpreter (Console).
+    header.cpu = settings.getString("cpu") == "low" ? "low" : "high";
+    header.type = settings.getString("type");
+    header.seed = RandomSource::seed();
+    gMovie.startRecording(header);
+    gOSystem->frameBuffer().setMovie(&gMovie, true);
+  }
+  return true;
+}
+
+// After the main loop: the recording written, or the playback's verdict.
+int finish_movie()
+{
+  FrameBuffer& fb = gOSystem->frameBuffer();
+  int status = 0;
+  if(!gMovieRecord.empty())
+  {
+    string error;
+    if(!gMovie.save(gMovieRecord, fb.movieFrames(), error))
+    {
+      std::cerr << "ERROR: " << error << "\n";
+      status = 1;
+    }
+    else
+      std::cerr << "Movie: " << fb.movieFrames() << " frames recorded into '" << gMovieRecord << "'\n";
+  }
+  else if(!gMoviePlay.empty())
+  {
+    if(!fb.movieMismatch().empty())
+    {
+      std::cerr << "ERROR: movie '" << gMoviePlay << "': " << fb.movieMismatch() << "\n";
+      status = 3;
+    }
+    else
+      std::cerr << "Movie: " << fb.movieFrames() << " frames played, " << gMovie.checkedFrames()
+                << " frame hashes equal\n";
+  }
+  fb.setMovie(nullptr, false);
+  return status;
+}
+
+}  // namespace
+
+void vcs_set_movie(const std::string& record, const std::string& play)
+{
+  gMovieRecord = record;
+  gMoviePlay = play;
+}
+
 int core_main(int argc, char* argv[])
 {
   (void)argc;
@@ -60,18 +157,35 @@ int core_main(int argc, char* argv[])
   std::cerr << "User game properties: '" << pro << "'\n";
   propertiesSet.readFile(pro, false);
 
+  int status = 0;
+  const bool movie = !gMovieRecord.empty() || !gMoviePlay.empty();
   if(session.openOutputs())
   {
-    // The game named on the command line, else (or when it cannot be loaded) the bundled one.
-    if(!frontend_load_launch_rom())
-      gOSystem->createConsole("./default.bin");
-    gOSystem->mainLoop();
+    // The game named on the command line, else (or when it cannot be loaded) the bundled
+    // one; a movie is only of the game named.
+    if(movie && !prepare_movie(session.settings()))
+      status = 2;
+    else if(!frontend_load_launch_rom())
+    {
+      if(movie)
+        status = 2;
+      else
+        gOSystem->createConsole("./default.bin");
+    }
+    if(status == 0 && movie && !start_movie(session.settings()))
+      status = 2;
+    if(status == 0)
+    {
+      gOSystem->mainLoop();
+      if(movie)
+        status = finish_movie();
+    }
   }
   else
     std::cerr << "ERROR: Couldn't set up display.\n";
 
   vcs_shutdown();
-  return 0;
+  return status;
 }
 
 HostSession& vcs_start_session()

@@ -4,6 +4,7 @@
 // The plain functions through which the frontend drives the emulator core. Each works
 // on gOSystem; those that need a console report failure (or do nothing) without one.
 #include <cstdint>
+#include <string>
 
 class HostSession;
 class OSystemPSP;
@@ -13,7 +14,12 @@ extern OSystemPSP* gOSystem;
 // properties, frame buffer, sound, the game named on the command line or
 // "./default.bin", then the main loop. The arguments were read by the program entry
 // (frontend_set_launch).
+// Returns 0, or 2 when an input movie could not be used and 3 when a movie played back
+// showed another frame than it recorded (the program ends with that status).
 int core_main(int argc, char* argv[]);
+// An input movie for core_main: recorded from the start of the launch game into `record`,
+// or played back from `play` (either may be empty).
+void vcs_set_movie(const std::string& record, const std::string& play);
 
 // Makes the functions below the frontend's CorePort (vcs_start_session does it).
 void install_bridge_port();

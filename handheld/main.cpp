@@ -40,12 +40,15 @@ int main(int argc, char* argv[])
     return 0;
   }
   frontend_set_launch(line.rom.c_str(), line.scale);
+  vcs_set_movie(line.record, line.play);
   // A screen, video mode or font that cannot be opened has been reported in one line.
   if(!frontend_init())
     return 1;
   // The window may have been closed during the splash already.
+  int movie_status = 0;
   if(!frontend_exit_requested())
-    core_main(argc, argv);
+    movie_status = core_main(argc, argv);
   // The core has shut down: the frontend writes its configuration and closes SDL.
-  return frontend_exit(frontend_exit_status());
+  const int status = frontend_exit(frontend_exit_status());
+  return movie_status ? movie_status : status;
 }

@@ -6,6 +6,7 @@
 #include "Console.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
+#include "MD5.hpp"
 #include "MediaSource.hpp"
 #include "OSystem.hpp"
 #include "Properties.hpp"
@@ -39,6 +40,9 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myQuietSound(new NullSound(&osystem)),
     myHistoryOf(nullptr),
     myLastFrames(0),
+    myMovie(nullptr),
+    myMovieRecording(false),
+    myMovieFrame(0),
     myPacingStarted(false),
     myNextFrameTime(0),
     myPeriodRemainder(0),
@@ -209,6 +213,19 @@ void FrameBuffer::update()
   }
 }
 
+void FrameBuffer::setMovie(InputMovie* movie, bool recording)
+{
+  myMovie = movie;
+  myMovieRecording = recording;
+  myMovieFrame = 0;
+  myMovieMismatch.clear();
+}
+
+bool FrameBuffer::movieEnded() const
+{
+  return myMovie && !myMovieRecording && myMovieFrame >= myMovie->header().frames;
+}
+
 Console* FrameBuffer::historyConsole() const
 {
   if(mySource)
@@ -292,12 +309,14 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
     myHistory.clear();
     myHistoryOf = console;
   }
-  if(play.rewind)
+  if(play.rewind && !myMovie)
   {
     if(console)
       rewindFrame(*console, source);
     return false;
   }
+  if(myMovie && !myMovieRecording && movieEnded())
+    return false;   // the movie's last frame stays shown
   if(play.paused && !play.advance)
     return false;
 
@@ -306,11 +325,31 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
   const Int32 frames = play.unlimited ? 10 : std::max(1, std::min<Int32>(play.speed, 10));
   if(frames > 1)
     quiet(source, true);
+  EventHandler* handler = myOSystem.eventHandlerPtr();
   for(Int32 i = 0; i < frames; ++i)
   {
-    if(console && play.history)
+    if(myMovie && handler)
+    {
+      if(myMovieRecording)
+        myMovie->recordInput(myMovieFrame, handler->event());
+      else
+        myMovie->playInput(myMovieFrame, handler->event());
+    }
+    if(console && play.history && !myMovie)
       record(*console);
     source.emulateFrame();
+    if(myMovie)
+    {
+      const string picture = md5Hex(source.currentFrame(), std::size_t(source.width()) * source.height());
+      string error;
+      if(myMovieRecording)
+        myMovie->recordFrame(myMovieFrame, picture);
+      else if(!myMovie->checkFrame(myMovieFrame, picture, error) && myMovieMismatch.empty())
+        myMovieMismatch = error;
+      ++myMovieFrame;
+      if(!myMovieRecording && movieEnded())
+        break;
+    }
   }
   if(frames > 1)
     quiet(source, false);

@@ -2,6 +2,7 @@
 #define FRAMEBUFFER_HPP
 
 #include "bspf.hpp"
+#include "InputMovie.hpp"
 #include "NullSound.hpp"
 #include "StateHistory.hpp"
 
@@ -134,6 +135,17 @@ class FrameBuffer
     // Frames emulated by the last update (0 paused, speed when fast-forwarding, and
     // run-ahead's hidden frames not counted).
     Int32 lastFramesEmulated() const { return myLastFrames; }
+
+    // An input movie that records or plays the frames emulated in play from now on
+    // (frame 0 is the next one; run-ahead's hidden frames are not counted, and rewinding
+    // is off while a movie runs). Playback sets the whole input of each frame from the
+    // movie and checks its frame hashes; null stops. Not owned.
+    void setMovie(InputMovie* movie, bool recording);
+    uInt32 movieFrames() const { return myMovieFrame; }
+    // While playing: the first frame that differed from the movie ("" none), and whether
+    // the movie's frames have all been played.
+    const string& movieMismatch() const { return myMovieMismatch; }
+    bool movieEnded() const;
     Int32 measuredFps() const { return myMeasuredFps; }
 
   protected:
@@ -178,6 +190,10 @@ class FrameBuffer
     const Console* myHistoryOf;
     Host::PlayControl myPlay;
     Int32 myLastFrames;
+    InputMovie* myMovie;
+    bool myMovieRecording;
+    uInt32 myMovieFrame;
+    string myMovieMismatch;
 
     // Pacing: next frame time in microseconds (wrapping), and the part of a
     // microsecond carried from frame to frame so that the average period is exact.

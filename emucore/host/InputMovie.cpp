@@ -212,6 +212,8 @@ bool InputMovie::load(const string& file, string& error)
   myHashes.swap(hashes);
   myNextInput = myNextHash = 0;
   myChecked = 0;
+  for(Int32& v : myLast)
+    v = 0;
   return true;
 }
 
@@ -220,8 +222,11 @@ void InputMovie::playInput(uInt32 frame, Event& event)
   while(myNextInput < myInputs.size() && myInputs[myNextInput].frame <= frame)
   {
     const Input& in = myInputs[myNextInput++];
-    event.setEventValue(in.type, in.value);
+    myLast[in.type] = in.value;
   }
+  // The whole input, so that nothing else (a player's key) changes the course.
+  for(int type = 0; type < Event::kNumTypes; ++type)
+    event.setEventValue(type, myLast[type]);
 }
 
 bool InputMovie::checkFrame(uInt32 frame, const string& pictureMd5, string& error)

@@ -47,7 +47,8 @@ class InputMovie
     // foreign, damaged or cut-off file.
     bool load(const string& file, string& error);
     const Header& header() const { return myHeader; }
-    // At the start of frame `frame`: sets that frame's recorded input.
+    // At the start of frame `frame`: sets that frame's recorded input (every event:
+    // those never recorded are 0).
     void playInput(uInt32 frame, Event& event);
     // After frame `frame`: false, with the frame and both MD5s in `error`, when the movie
     // kept a hash for it and the picture differs.

@@ -42,6 +42,14 @@ TEST(CommandLine, OptionsAndTheRom)
     { { "--version" }, false, true, 0, "" },
     { { "-" }, false, false, 0, "-" },   // a file named "-"
   };
+  // The movies take their files.
+  Parsed movie = parse({ "--record", "out.vcsmovie", "game.bin" });
+  EXPECT_EQ(movie.rc, 0) << movie.error;
+  EXPECT_EQ(movie.line.record, "out.vcsmovie");
+  EXPECT_EQ(movie.line.rom, "game.bin");
+  movie = parse({ "game.bin", "--play", "in.vcsmovie" });
+  EXPECT_EQ(movie.rc, 0) << movie.error;
+  EXPECT_EQ(movie.line.play, "in.vcsmovie");
   for(const Case& c : cases)
   {
     Parsed p = parse(c.args);
@@ -65,6 +73,9 @@ TEST(CommandLine, BadArgumentsAreRefusedWithTheReason)
     { { "--scale=" }, "--scale needs" },
     { { "--fast", "game.bin" }, "unknown option '--fast'" },
     { { "a.bin", "b.bin" }, "more than one ROM given ('a.bin', 'b.bin')" },
+    { { "game.bin", "--record" }, "--record needs a movie file" },
+    { { "--play", "m.vcsmovie" }, "a movie needs the ROM it is of" },
+    { { "--record", "a", "--play", "b", "g.bin" }, "--record and --play do not go together" },
   };
   for(const Case& c : cases)
   {
@@ -92,7 +103,8 @@ TEST(CommandLine, UsageNamesTheOptionsTheDesktopKeysAndTheHome)
   free(text);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [ROM]", "--scale N",
+  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [--record MOVIE | --play MOVIE] [ROM]",
+                           "--scale N", "--record MOVIE", "--play MOVIE", "F5", "F7", "F8",
                            "VCSPLAY_SCALE", "VCSPLAY_FULLSCREEN", "Escape", "Return", "Space", "F12",
                            "F11", "Alt+Return", "pad.cfg", cwd };
   for(const std::string& want : wanted)

@@ -4,6 +4,7 @@
 # shows), F5 again goes on, F7 held rewinds for 5 s (the picture runs backwards, back to
 # a picture of before), F8 held fast-forwards, then the frame rate is switched on in the
 # settings menu and the window closed: at the next start the frame rate shows at once.
+# Then a session recorded as an input movie plays back to the same frames.
 #   e2e_comforts.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -24,8 +25,9 @@ home="$tmp/home"
 "$src/scripts/make-home" "$home" "$build" >/dev/null 2>&1 || fail "make-home"
 export SDL_AUDIODRIVER=dummy
 
+args=()
 start() {
-  (cd "$home" && exec "$prog" "$rom" >"$tmp/out" 2>"$tmp/err") &
+  (cd "$home" && exec "$prog" "${args[@]}" "$rom" >"$tmp/out" 2>"$tmp/err") &
   vcs_pid=$!
   win=""
   for _ in $(seq 100); do
@@ -124,4 +126,31 @@ sleep 2
 shot again
 [ "$(corner again)" != 0 ] || fail "the frame-rate option was not kept"
 stop
-echo "ok   e2e comforts: title, pause, rewind 5 s, fast-forward, options kept over a restart, on $display"
+
+# An input movie: a session recorded with --record plays back with --play to the same
+# frames (the program ends by itself after the last one, status 0); a movie whose frame
+# hash was changed ends with status 3 and names the frame.
+args=(--record "$tmp/session.vcsmovie")
+start
+for _ in 1 2 3 4; do press Next; sleep 0.3; done
+stop
+grep -q "^Movie: [0-9]* frames recorded" "$tmp/err" || fail "recording: $(cat "$tmp/err")"
+[ "$(grep -c '#' "$tmp/session.vcsmovie")" -ge 1 ] || fail "no frame hash in the movie"
+args=(--play "$tmp/session.vcsmovie")
+start
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 0 ] || fail "playback ended with status $status: $(cat "$tmp/err")"
+grep -q "^Movie: [0-9]* frames played, [1-9][0-9]* frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
+awk '/#/ && !done { sub(/#./, "#" (substr($0, index($0, "#") + 1, 1) == "0" ? "1" : "0")); done = 1 } { print }' \
+  "$tmp/session.vcsmovie" > "$tmp/tampered.vcsmovie"
+args=(--play "$tmp/tampered.vcsmovie")
+start
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 3 ] || fail "a tampered movie ended with status $status"
+grep -qE "^ERROR: movie '.*': frame [0-9]+ shows [0-9a-f]{32}, the movie recorded" "$tmp/err" ||
+  fail "tampering told as: $(cat "$tmp/err")"
+echo "ok   e2e comforts: title, pause, rewind 5 s, fast-forward, options kept over a restart, movie recorded and played, on $display"
