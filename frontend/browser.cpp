@@ -24,8 +24,9 @@ const int kNameColumns = 28;
 
 struct Entry
 {
-  std::string name;   // directories end in "/"
+  std::string name;   // directories end in "/"; a recent game: its full path
   bool dir;
+  std::string label;  // shown instead of the name when set (a recent game's file name)
 };
 
 // Selection shared by every browsed type, kept for the run.
@@ -144,7 +145,7 @@ std::vector<Entry> list_entries(const std::string& path, int type)
 {
   std::vector<Entry> list;
   if(path != "/")
-    list.push_back(Entry{ "..", true });
+    list.push_back(Entry{ "..", true, "" });
 
   DIR* d = opendir(path.c_str());
   if(!d)
@@ -160,9 +161,9 @@ std::vector<Entry> list_entries(const std::string& path, int type)
     if(name[0] == '.' && !(is_directory(path + name) && shown_dot_directory(path + name)))
       continue;
     if(is_directory(path + name))
-      list.push_back(Entry{ name + "/", true });
+      list.push_back(Entry{ name + "/", true, "" });
     else if(listed_type(file_type(name.c_str()), type))
-      list.push_back(Entry{ name, false });
+      list.push_back(Entry{ name, false, "" });
   }
   closedir(d);
   std::size_t first = path != "/" ? 1 : 0;
@@ -203,9 +204,18 @@ class Browser
   private:
     void relist()
     {
-      myEntries = list_entries(myPath, myType);
+      myEntries = myRecent ? recent_entries() : list_entries(myPath, myType);
       myPreviewFor = -1;
     }
+    // The last games loaded, latest first, by their file names.
+    static std::vector<Entry> recent_entries()
+    {
+      std::vector<Entry> list;
+      for(const std::string& game : recent_games())
+        list.push_back(Entry{ game, false, game.substr(game.rfind('/') + 1) });
+      return list;
+    }
+    std::string full_path(const Entry& e) const { return myRecent ? e.name : myPath + e.name; }
     int count() const { return int(myEntries.size()); }
     void keep_in_range();
     void update_preview();
@@ -222,6 +232,7 @@ class Browser
     bool myHasPicture = false;
     std::string myComment;
     int myJumpCode = -1;   // character of the previous action when it was a jump
+    bool myRecent = false; // the list of recent games instead of a directory
 };
 
 void Browser::keep_in_range()
@@ -250,7 +261,7 @@ void Browser::update_preview()
   myComment.clear();
   if(gSelected < 0 || gSelected >= count() || myEntries[gSelected].dir)
     return;
-  std::string full = myPath + myEntries[gSelected].name;
+  std::string full = full_path(myEntries[gSelected]);
   myHasPicture = saved_picture_for(full.c_str());
   comment_first_line(full.c_str(), myComment);
 }
@@ -263,7 +274,8 @@ void Browser::draw()
   for(int k = 0; k < page && gTop + k < count(); ++k)
   {
     const int i = gTop + k;
-    std::string text = myEntries[i].name.substr(0, kNameColumns);
+    const Entry& e = myEntries[i];
+    std::string text = (e.label.empty() ? e.name : e.label).substr(0, kNameColumns);
     text.resize(kNameColumns, ' ');
     draw_text(15, 15 + k * H, text.c_str(),
               i == gSelected ? map_color(0, 255, 255) : map_color(128, 128, 255));
@@ -407,8 +419,8 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
     {
       if(e && !e->dir)
       {
-        chosenPath = myPath + e->name;
-        chosenDir = myPath;
+        chosenPath = full_path(*e);
+        chosenDir = chosenPath.substr(0, chosenPath.rfind('/') + 1);
         return 1;
       }
       if(e && e->name == "..")
@@ -421,11 +433,21 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
         gTop = 0;
       }
     }
+    else if((buttons & PAD_Y) && myRecent)
+    {
+      myRecent = false;
+      relist();
+      gSelected = gTop = 0;
+    }
     else if(buttons & PAD_Y)
       go_parent();
     else if((buttons & PAD_LTRIGGER) && is_directory(rom_folder()))
     {
-      // Back to the home directory's ROM folder from wherever the browsing went.
+      // The home directory's ROM folder from wherever the browsing went; there, the
+      // last games loaded (ROMs only), and from them the ROM folder again.
+      const bool recent = !myRecent && myType == FILE_TYPE_ROM && myPath == rom_folder() &&
+                          !recent_games().empty();
+      myRecent = recent;
       myPath = rom_folder();
       relist();
       gSelected = gTop = 0;
@@ -440,7 +462,7 @@ int Browser::run(std::string& chosenPath, std::string& chosenDir)
       gSelected -= 10;
     else if(buttons == PAD_RIGHT)
       gSelected += 10;
-    else if((buttons & PAD_RTRIGGER) && e && !e->dir)
+    else if((buttons & PAD_RTRIGGER) && e && !e->dir && !myRecent)
       delete_selected();
 
     // Any other navigation ends a chain of letter jumps.

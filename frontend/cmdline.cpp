@@ -35,6 +35,8 @@ int parse_command_line(int argc, char* argv[], CommandLine& line, std::string& e
         return 2;
       }
     }
+    else if(arg == "--last")
+      line.last = true;
     else if(arg == "--record" || arg == "--play")
     {
       if(i + 1 >= argc)
@@ -75,13 +77,14 @@ void print_usage(std::FILE* out)
   char cwd[4096];
   const char* home = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
   std::fprintf(out,
-    "usage: vcsplay [--help] [--version] [--scale N] [--record MOVIE | --play MOVIE] [ROM]\n"
+    "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE] [ROM]\n"
     "\n"
     "Plays an Atari 2600 game image (.bin, .a26, .rom or a .zip holding one). With a\n"
     "ROM it starts that game at once; without one it starts default.bin and shows the\n"
     "main menu.\n"
     "\n"
     "  --scale N   window N times 800 x 480, N from 1 to 4 (also VCSPLAY_SCALE=N)\n"
+    "  --last      start the last game played (the file browser's L shows the last ten)\n"
     "  --record MOVIE  record the session's input from power-on into MOVIE\n"
     "  --play MOVIE    play MOVIE back (the player's input is not used); the program\n"
     "              ends after its last frame, with status 3 when a frame differed\n"

@@ -17,6 +17,7 @@ struct CommandLine
   std::string rom;      // empty: the bundled "./default.bin" and the main menu first
   std::string record;   // an input movie to record from the start of the ROM
   std::string play;     // an input movie to play back (and check) with the ROM
+  bool last = false;    // --last: the last game played, when no ROM is given
 };
 
 // 0 when the arguments are good; otherwise 2, with one line saying why in `error`.

@@ -85,6 +85,7 @@ bool grab_when_full = false;     // the handheld's full screen: the pointer is t
 bool exit_requested = false;     // see frontend_request_exit
 int exit_status = 0;
 std::string launch_rom;          // the game named on the command line
+bool launch_last = false;        // --last
 int launch_scale = 0;
 SDL_Surface* backbuffer = nullptr;
 SDL_Surface* browser_thumb = nullptr;
@@ -678,6 +679,7 @@ int frontend_init()
   if(!screen_init())
     return 0;
 
+
   // A missing per-game directory is made now; writers make them again if removed later.
   if(!ensure_home_dirs())
     std::fprintf(stderr, "WARNING: Couldn't create the directories under %s\n", frontend_settings.home_dir);
@@ -697,6 +699,15 @@ int screen_init()
 {
   global_defaults();
   read_global_config();
+  // The last game played, when asked for and no game was named (before the splash,
+  // which does not wait for a game to start).
+  if(launch_rom.empty() && (launch_last || frontend_settings.start_last))
+  {
+    if(!recent_games().empty())
+      frontend_set_launch(recent_games().front().c_str(), launch_scale);
+    else if(launch_last)
+      std::fprintf(stderr, "WARNING: no game was played before; --last starts the bundled game\n");
+  }
 
   if(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
   {
@@ -1042,6 +1053,11 @@ SDL_Surface* video_surface()
 void frontend_set_depth(int bits)
 {
   wanted_depth = bits == 16 || bits == 32 ? bits : 0;
+}
+
+void frontend_set_launch_last(bool on)
+{
+  launch_last = on;
 }
 
 void frontend_set_launch(const char* rom, int scale)

@@ -62,6 +62,8 @@ struct FrontendSettings
   int32_t ffwd_speed;
   // Run-ahead: 0 (off), 1 or 2 frames.
   int32_t run_ahead;
+  // 1: a start without a game named starts the last game played (as --last does).
+  int32_t start_last;
 };
 
 extern FrontendSettings frontend_settings;
@@ -100,6 +102,9 @@ int frontend_exit(int status);
 // play, no splash wait, no menu) and a window factor 1..4 (0: VCSPLAY_SCALE or 1). Set
 // before frontend_init.
 void frontend_set_launch(const char* rom, int scale);
+// --last: with no game named, the last game played (global.cfg's recent list) starts;
+// the setting start_last does the same. Set before frontend_init.
+void frontend_set_launch_last(bool on);
 // The video mode's depth: 0 follows the display (32 bits on a 24- or 32-bit one, else 16),
 // 16 or 32 asks for that one (SDL's dummy driver names no depth). Set before screen_init.
 void frontend_set_depth(int bits);

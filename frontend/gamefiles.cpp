@@ -364,6 +364,7 @@ const IntKey kJoystickKeys[] = {
 const IntKey kPlayKeys[] = {
   { "ffwd_speed", &FrontendSettings::ffwd_speed, 0, 10 },
   { "run_ahead", &FrontendSettings::run_ahead, 0, 2 },
+  { "start_last", &FrontendSettings::start_last, 0, 1 },
 };
 
 struct IntKeyTable
@@ -404,6 +405,7 @@ struct GlobalChoices
   int32_t joystick[kJoystickCount];
 };
 GlobalChoices gGlobal;
+std::vector<std::string> gRecent;
 
 void copy_to_global(const IntKey* keys, std::size_t count, int32_t* into)
 {
@@ -454,6 +456,11 @@ void set_global_key(const char* key, const char* value, void*)
     frontend_volume = clamp(leadingDecimal(value), 0, 100);
   else if(strcasecmp(key, "vkbd_skin") == 0)
     vkbd_prefer_skin(value);
+  else if(strcasecmp(key, "recent") == 0)
+  {
+    if(*value && gRecent.size() < RECENT_GAMES_MAX && std::strlen(value) < FRONTEND_PATH_MAX)
+      gRecent.push_back(value);
+  }
   else if(!set_global_int(key, value, kSettingsKeys, kSettingsCount, gGlobal.settings) &&
           !set_global_int(key, value, kJoystickKeys, kJoystickCount, gGlobal.joystick))
   {
@@ -535,8 +542,23 @@ std::string format_global_config()
   for(std::size_t i = 0; i < kJoystickCount; ++i)
     out += format_line("%s=%d\n", kJoystickKeys[i].name, int(gGlobal.joystick[i]));
   out += format_int_keys(kPlayKeys, sizeof(kPlayKeys) / sizeof(kPlayKeys[0]));
+  for(const std::string& game : gRecent)
+    out += "recent=" + game + "\n";
   return out;
 }
+
+void remember_recent_game(const char* path)
+{
+  if(!path || !*path || std::strlen(path) >= FRONTEND_PATH_MAX || std::strchr(path, '\n'))
+    return;
+  gRecent.erase(std::remove(gRecent.begin(), gRecent.end(), std::string(path)), gRecent.end());
+  gRecent.insert(gRecent.begin(), path);
+  if(gRecent.size() > RECENT_GAMES_MAX)
+    gRecent.resize(RECENT_GAMES_MAX);
+}
+
+const std::vector<std::string>& recent_games() { return gRecent; }
+void forget_recent_games() { gRecent.clear(); }
 
 void remember_global_choices()
 {
@@ -650,6 +672,7 @@ int read_global_config()
   // What the file does not name stays as the program starts (the current values).
   copy_to_global(kSettingsKeys, kSettingsCount, gGlobal.settings);
   copy_to_global(kJoystickKeys, kJoystickCount, gGlobal.joystick);
+  gRecent.clear();
   const bool read = read_key_values("global.cfg", set_global_key, nullptr);
   apply_global_choices();
   return read ? 0 : 1;

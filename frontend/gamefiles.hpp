@@ -97,6 +97,13 @@ int write_global_config();
 // Called before another game's files replace them, and by write_global_config.
 void remember_global_choices();
 
+// The last games loaded (at most 10, the latest first, full paths), kept in global.cfg
+// as "recent=" lines. A game loaded again moves to the front.
+enum { RECENT_GAMES_MAX = 10 };
+void remember_recent_game(const char* path);
+const std::vector<std::string>& recent_games();
+void forget_recent_games();
+
 // ---- Shared cheat list "cheat.txt" ----
 
 // Non-blank lines of the file, at most 8192; the single line "no cheat file found !" when

@@ -20,6 +20,7 @@ const MenuField kFields[SM_LOAD] = {
   { &FrontendSettings::atari_flicker_mode, 0, 3 },
   { &FrontendSettings::ffwd_speed, 0, 10 },
   { &FrontendSettings::run_ahead, 0, 2 },
+  { &FrontendSettings::start_last, 0, 1 },
 };
 int32_t gCopy[SM_LOAD];   // the working copy, filled when the menu opens
 
@@ -93,6 +94,8 @@ MenuResult ffwd_act(int step)
   return MENU_STAY;
 }
 MenuResult run_ahead_act(int step) { return wrap(SM_RUN_AHEAD, step); }
+void start_last_value(char* text, int size) { menu_yes_no(text, size, gCopy[SM_START_LAST]); }
+MenuResult start_last_act(int step) { return wrap(SM_START_LAST, step); }
 
 int apply_and_save()
 {
@@ -117,6 +120,7 @@ const MenuItem kItems[SM_ITEM_COUNT] = {
   { "Flicker mode       :", flicker_value, 13, flicker_act, false },
   { "Fast forward       :", ffwd_value, 6, ffwd_act, false },
   { "Run ahead          :", run_ahead_value, 10, run_ahead_act, false },
+  { "Start last game    :", start_last_value, 4, start_last_act, false },
   { "Load settings", nullptr, 0, load_act, false },
   { "Save settings", nullptr, 0, save_act, false },
   { "Reset settings", nullptr, 0, reset_act, true },

@@ -375,6 +375,11 @@ int load_rom(const char* path, bool zip)
   if(dot != std::string::npos)
     name.erase(dot);
   remember_global_choices();
+  if(char* full = ::realpath(path, nullptr))
+  {
+    remember_recent_game(full);
+    std::free(full);
+  }
   derive_game_name(name.c_str());
   core_port().reset();
   load_game_files_after_rom();

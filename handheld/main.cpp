@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
   }
   frontend_set_launch(line.rom.c_str(), line.scale);
   vcs_set_movie(line.record, line.play);
+  frontend_set_launch_last(line.last);
   // A screen, video mode or font that cannot be opened has been reported in one line.
   if(!frontend_init())
     return 1;

@@ -230,6 +230,38 @@ TEST_F(Browser, DotHomeDirectoryStaysReachableAndLTriggerJumpsToTheRomFolder)
   EXPECT_EQ(myChosen, roms + "game.bin");
 }
 
+// In the ROM folder L shows the last games loaded by their names; choosing one gives its
+// full path; Y (or L again) goes back to the folder.
+TEST_F(Browser, LTriggerInTheRomFolderOffersTheRecentGames)
+{
+  const std::string home = dir("home");
+  const std::string roms = dir("home/roms");
+  const std::string far = dir("far");
+  write_bytes(roms + "here.bin");
+  write_bytes(far + "there.bin");
+  write_bytes(far + "other.bin");
+  copy_field(frontend_settings.home_dir, home.c_str());
+  forget_recent_games();
+  remember_recent_game((far + "other.bin").c_str());
+  remember_recent_game((far + "there.bin").c_str());
+  tap(BTN_LTRIGGER);        // the recent games: there.bin, other.bin
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  ASSERT_EQ(run_browse(roms), 1);
+  EXPECT_EQ(myChosen, far + "other.bin");
+  EXPECT_EQ(myChosenDir, far);
+  // Y leaves the list for the folder again: "..", "here.bin".
+  menutest::reset_script();
+  browser_set_selection(0);
+  tap(BTN_LTRIGGER);
+  tap(BTN_Y);
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  ASSERT_EQ(run_browse(roms), 1);
+  EXPECT_EQ(myChosen, roms + "here.bin");
+  forget_recent_games();
+}
+
 TEST_F(Browser, RelativeStartDirectoryIsMadeAbsoluteSoParentWorks)
 {
   std::string roms = dir("roms");

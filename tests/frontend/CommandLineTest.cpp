@@ -47,6 +47,8 @@ TEST(CommandLine, OptionsAndTheRom)
   EXPECT_EQ(movie.rc, 0) << movie.error;
   EXPECT_EQ(movie.line.record, "out.vcsmovie");
   EXPECT_EQ(movie.line.rom, "game.bin");
+  EXPECT_FALSE(movie.line.last);
+  EXPECT_TRUE(parse({ "--last" }).line.last);
   movie = parse({ "game.bin", "--play", "in.vcsmovie" });
   EXPECT_EQ(movie.rc, 0) << movie.error;
   EXPECT_EQ(movie.line.play, "in.vcsmovie");
@@ -103,8 +105,8 @@ TEST(CommandLine, UsageNamesTheOptionsTheDesktopKeysAndTheHome)
   free(text);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [--record MOVIE | --play MOVIE] [ROM]",
-                           "--scale N", "--record MOVIE", "--play MOVIE", "F5", "F7", "F8",
+  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE] [ROM]",
+                           "--scale N", "--record MOVIE", "--play MOVIE", "--last", "F5", "F7", "F8",
                            "VCSPLAY_SCALE", "VCSPLAY_FULLSCREEN", "Escape", "Return", "Space", "F12",
                            "F11", "Alt+Return", "pad.cfg", cwd };
   for(const std::string& want : wanted)

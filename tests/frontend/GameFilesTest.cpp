@@ -173,6 +173,27 @@ TEST_F(GameFiles, CheatAndGlobalWritersUseTheirFormats)
             "rom_directory=/media/roms/\nfont_filename=font.ttf\nfont_size=18\n");
 }
 
+// The last ten games loaded, the latest first, a game loaded again moved to the front;
+// kept in global.cfg and read back in order.
+TEST_F(GameFiles, RecentGamesAreTheLastTenLatestFirstAndKept)
+{
+  forget_recent_games();
+  for(int i = 0; i < 12; ++i)
+    remember_recent_game(("/games/g" + std::to_string(i) + ".bin").c_str());
+  remember_recent_game("/games/g5.bin");
+  remember_recent_game("");
+  remember_recent_game(std::string(300, 'x').c_str());   // longer than a path field: left out
+  std::vector<std::string> want = { "/games/g5.bin", "/games/g11.bin", "/games/g10.bin", "/games/g9.bin",
+                                    "/games/g8.bin", "/games/g7.bin", "/games/g6.bin", "/games/g4.bin",
+                                    "/games/g3.bin", "/games/g2.bin" };
+  EXPECT_EQ(recent_games(), want);
+  ASSERT_EQ(write_global_config(), 0);
+  forget_recent_games();
+  ASSERT_EQ(read_global_config(), 0);
+  EXPECT_EQ(recent_games(), want);
+  forget_recent_games();
+}
+
 // The options the player chose in the menus come back at the next start from
 // "global.cfg"; a game with its own file plays with it and leaves the global ones alone.
 TEST_F(GameFiles, GlobalChoicesAreKeptAndAGamesOwnFileWinsForThatGame)

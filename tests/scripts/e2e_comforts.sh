@@ -104,14 +104,14 @@ shot fast
 xdotool keyup F8
 [ "$(told fast)" -gt 20 ] || fail "no message while fast-forwarding"
 
-# The settings menu (SELECT, then L on "Load settings"): seven up is "Display fps",
+# The settings menu (SELECT, then L on "Load settings"): eight up is "Display fps",
 # RIGHT turns it on, SELECT applies, A back to the game; the window closed.
 [ "$(corner after)" = 0 ] || fail "a frame rate shown before it was switched on"
 press Control_L
 sleep 0.5
 press Shift_R
 sleep 0.5
-press Up Up Up Up Up Up Up Right Control_L
+press Up Up Up Up Up Up Up Up Right Control_L
 sleep 0.5
 press Home
 sleep 1.5

@@ -128,7 +128,7 @@ n=$(fuzz=4% differ file now)
 [ "$n" -lt 2000 ] || fail "the screenshot does not show the game ($n pixels differ)"
 
 # The settings menu: SELECT, then LTRIGGER (right Shift) opens it on "Load settings";
-# seven up is "Display fps", RIGHT turns it on, SELECT applies and leaves, A back to the
+# eight up is "Display fps", RIGHT turns it on, SELECT applies and leaves, A back to the
 # game. The frame-rate counter then stands in the top-left corner, outside the picture.
 corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
 [ "$(corner now)" = 0 ] || fail "something in the top-left corner before the frame rate is on"
@@ -136,7 +136,7 @@ press Control_L
 sleep 0.5
 press Shift_R
 sleep 0.5
-press Up Up Up Up Up Up Up Right Control_L
+press Up Up Up Up Up Up Up Up Right Control_L
 sleep 0.5
 press Home
 sleep 1.5
