@@ -236,7 +236,9 @@ bool LibretroCore::build(bool keepState)
     if(!c.system().loadState(md5, in))
       std::cerr << "WARNING: the game restarts: its state did not fit the rebuilt machine" << std::endl;
   }
-  sound().restartAt(Int32(c.system().cycles()));
+  retro_system_av_info av;
+  avInfo(av);
+  sound().setShownRate(av.timing.fps);
 
   const Properties& props = c.properties();
   for(int port = 0; port < 2; ++port)
@@ -322,7 +324,7 @@ void LibretroCore::avInfo(retro_system_av_info& info) const
   const double clock = pal ? kPalClock : kNtscClock;
   // 228 colour clocks a line; 262 lines an NTSC frame, 312 a PAL one.
   info.timing.fps = clock / (228.0 * (pal ? 312 : 262));
-  info.timing.sample_rate = clock / 3.0 / LibretroSound::kCyclesPerTick;
+  info.timing.sample_rate = LibretroSound::kOutputRate;
   info.geometry.base_width = info.geometry.max_width = myWidth ? myWidth : 160;
   info.geometry.base_height = info.geometry.max_height = myHeight ? myHeight : 210;
   // A TIA pixel is one colour clock wide and one (non-interlaced) line high: 12/7 as
@@ -398,7 +400,7 @@ void LibretroCore::run()
   drawFrame();
 
   std::size_t frames = 0;
-  const Int16* samples = sound().takeFrame(Int32(c->system().cycles()), frames);
+  const Int16* samples = sound().takeFrame(frames);
   // The batch callback may take fewer frames than offered; it is called until all went.
   while(frames > 0 && myCallbacks.audioBatch)
   {
@@ -525,7 +527,6 @@ bool LibretroCore::unserialize(const void* data, std::size_t size)
   if(!c->system().loadState(c->properties().get(Properties::Cartridge_MD5), in))
     return false;
   myInput = input;
-  sound().restartAt(Int32(c->system().cycles()));
   return true;
 }
 

@@ -16,8 +16,8 @@ class LibretroSound;
 
 // The emulator behind the libretro API: one host session without a window (the same
 // console, database and state format as the program and the runner), fed a game from
-// the frontend's memory, run one frame per retro_run, its picture converted to the
-// frontend's pixel format and its sound handed over per frame.
+// the frontend (by path or from memory), run one frame per retro_run, its picture
+// converted to the frontend's pixel format and its sound handed over per frame.
 class LibretroCore
 {
   public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +121,7 @@ TEST_F(LibretroCoreTest, PictureAfter300FramesIsTheRunnersFrame)
     retro_system_av_info av;
     h.retro_get_system_av_info(&av);
     EXPECT_NEAR(av.timing.fps, c.fps, 0.01);
-    EXPECT_NEAR(av.timing.sample_rate, c.height == 250 ? 31113.1 : 31399.5, 0.2);
+    EXPECT_EQ(av.timing.sample_rate, 48000.0);
     EXPECT_EQ(av.geometry.base_width, 160u);
     EXPECT_EQ(av.geometry.base_height, c.height);
     // A TIA pixel is about 12/7 (NTSC) or 2.08 (PAL) as wide as high.
@@ -410,45 +411,46 @@ TEST_F(LibretroCoreTest, MemoryMapShowsRiotRamAndCartridgeRam)
 // ---------------------------------------------------------------------------------------
 // Sound
 
-// sound_tone: frames 30..149 play AUDC 4 / AUDF 15: a square wave of 2 x 16 ticks.
-TEST_F(LibretroCoreTest, SoundIsTheChipsOutputAtItsOwnRate)
+// sound_tone: frames 30..149 play AUDC 4 / AUDF 15: a square wave of 32 chip clocks,
+// 31399.5 / 32 = 981.2 Hz; silence before and after.
+TEST_F(LibretroCoreTest, SoundIsTheChipsToneAt48kHzAFrameAtATime)
 {
   ASSERT_TRUE(host->loadData(read(testpaths::rom("sound_tone"))));
-  host->run(1);  // from power-on to the first VSYNC: part of a frame
-  host->takeAudio();
-  host->run(29);
-  std::vector<int16_t> silent = host->takeAudio();
-  // 262 lines of 76 cycles, two ticks a line.
-  EXPECT_EQ(silent.size(), 2u * 29 * 524);
+  retro_system_av_info av;
+  host->retro_get_system_av_info(&av);
+  host->run(30);
+  const std::vector<int16_t> silent = host->takeAudio();
+  // 48000 / 59.92 samples a frame, the fraction carried on.
+  EXPECT_NEAR(double(silent.size()) / 2, 30 * 48000 / av.timing.fps, 1.0);
   for(int16_t s : silent)
-    ASSERT_EQ(s, 0);
-  host->run(60);
-  std::vector<int16_t> tone = host->takeAudio();
-  ASSERT_GT(tone.size(), 2000u);
-  // Skip the first frame (the write lands within it), then count level runs.
-  std::vector<int> runs;
-  int run = 0;
-  for(std::size_t i = 2 * 600; i + 2 < tone.size(); i += 2)
-  {
-    EXPECT_EQ(tone[i], tone[i + 1]) << "mono on both sides";
-    ++run;
-    if(tone[i + 2] != tone[i])
-    {
-      runs.push_back(run);
-      run = 0;
-    }
-  }
-  ASSERT_GT(runs.size(), 20u);
-  for(std::size_t i = 1; i < runs.size(); ++i)
-    EXPECT_EQ(runs[i], 16) << "run " << i;
+    ASSERT_LE(std::abs(s), 1);
+
+  host->run(110);
+  const std::vector<int16_t> tone = host->takeAudio();
+  // Mono on both sides; count rising zero crossings over frames 40..130 (well inside the
+  // tone, away from its start and end).
+  const std::size_t first = std::size_t(10 * 48000 / av.timing.fps), last = std::size_t(100 * 48000 / av.timing.fps);
+  ASSERT_LT(2 * last + 1, tone.size());
+  int crossings = 0;
   int16_t lo = 0, hi = 0;
-  for(std::size_t i = 1200; i < tone.size(); ++i)
+  for(std::size_t i = first; i < last; ++i)
   {
-    lo = std::min(lo, tone[i]);
-    hi = std::max(hi, tone[i]);
+    ASSERT_EQ(tone[2 * i], tone[2 * i + 1]) << "sample " << i;
+    if(tone[2 * i] < 0 && tone[2 * i + 2] >= 0)
+      ++crossings;
+    lo = std::min(lo, tone[2 * i]);
+    hi = std::max(hi, tone[2 * i]);
   }
-  EXPECT_EQ(lo, 0);
-  EXPECT_EQ(hi, 60 * 256) << "AUDV 15 at full volume";
+  const double seconds = double(last - first) / 48000;
+  EXPECT_NEAR(crossings / seconds, 31399.5 / 32, 2.0);
+  EXPECT_GT(hi - lo, 10000) << "a loud tone";
+
+  host->run(60);
+  const std::vector<int16_t> after = host->takeAudio();
+  int16_t tail = 0;
+  for(std::size_t i = after.size() / 2; i < after.size(); ++i)
+    tail = std::max<int16_t>(tail, int16_t(std::abs(after[i])));
+  EXPECT_LT(tail, 200) << "silent again";
 }
 
 // ---------------------------------------------------------------------------------------
