@@ -112,7 +112,7 @@ bool HomeDirectory::fill(const std::string& home, const std::string& data, std::
   return copyTree(data, home, error);
 }
 
-bool HomeDirectory::enter(std::string& rom)
+bool HomeDirectory::enter(std::initializer_list<std::string*> paths)
 {
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -140,8 +140,10 @@ bool HomeDirectory::enter(std::string& rom)
     return false;
   }
   char cwd[4096];
-  if(!rom.empty() && rom[0] != '/' && ::getcwd(cwd, sizeof(cwd)))
-    rom = std::string(cwd) + "/" + rom;
+  if(::getcwd(cwd, sizeof(cwd)))
+    for(std::string* path : paths)
+      if(!path->empty() && (*path)[0] != '/')
+        *path = std::string(cwd) + "/" + *path;
   if(::chdir(home.c_str()) != 0)
   {
     std::fprintf(stderr, "ERROR: can't enter %s: %s\n", home.c_str(), std::strerror(errno));

@@ -1,6 +1,7 @@
 #ifndef HOMEDIRECTORY_HPP
 #define HOMEDIRECTORY_HPP
 
+#include <initializer_list>
 #include <string>
 
 // Where the program runs. The program works in its home directory (the working
@@ -21,11 +22,12 @@ class HomeDirectory
     // touched; a copy replaces a file only once complete. False with the reason.
     static bool fill(const std::string& home, const std::string& data, std::string& error);
 
-    // For an installed program: makes and fills the home and changes into it; a
-    // relative `rom` is made absolute first, so it names the file it named where the
-    // program was started. Nothing for one in a build tree (the working directory is the
-    // home). False, with a line on the standard error stream, when the home cannot be made.
-    static bool enter(std::string& rom);
+    // For an installed program: makes and fills the home and changes into it; the
+    // relative `paths` (the ROM, movies named on the command line) are made absolute
+    // first, so they name the files they named where the program was started. Nothing
+    // for one in a build tree (the working directory is the home). False, with a line on
+    // the standard error stream, when the home cannot be made.
+    static bool enter(std::initializer_list<std::string*> paths);
 
     // The directories a home holds besides the program's files.
     static const char* const kFolders[];

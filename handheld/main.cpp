@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     return 0;
   }
   // An installed program goes into its home (made on the first start).
-  if(!HomeDirectory::enter(line.rom))
+  if(!HomeDirectory::enter({ &line.rom, &line.record, &line.play }))
     return 1;
   if(line.help)
   {
