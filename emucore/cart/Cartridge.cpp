@@ -247,6 +247,15 @@ bool unsupportedScheme(const string& type)
 
 }  // namespace
 
+std::vector<string> Cartridge::typeNames()
+{
+  std::vector<string> names;
+  for(const CartridgeType& t : ourTypes)
+    if(t.create)
+      names.push_back(t.name);
+  return names;
+}
+
 Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& properties)
 {
   if(!image)

@@ -56,6 +56,12 @@ assert (w, depth, colour) == (320, 8, 2), (w, h, depth, colour)
 assert 190 <= h <= 300, h
 PY
 
+# --help names every type the factory builds.
+help=$("$RUN" --help)
+for t in 2K 4K F8SC E0 3E+ CDFJ X07 WD 0840 4KSC 4IN1 32IN1; do
+  echo "$help" | grep "^types" | tr ' ' '\n' | grep -qx -- "$t" || fail "--help lacks type $t: $help"
+done
+
 # --bench adds an fps line.
 "$RUN" --frames 30 --bench "$ROM" | grep -Eqx "fps: [0-9]+" || fail "bench line"
 

@@ -107,6 +107,10 @@ void usage(std::ostream& out)
          "spots or floating TIA bits through them runs differently under it, by design.\n"
          "--wav FILE writes the sound the player would play (frames shown at 60 per second,\n"
          "a 48 kHz device taking \"fragsize\" frames a request, the player's default volume).\n";
+  out << "types (--type; without it the image's size and marks decide):";
+  for(const string& t : Cartridge::typeNames())
+    out << " " << t;
+  out << "\n";
 }
 
 bool parseUnsigned(const char* text, uInt32& value)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,36 @@ TEST(CartridgeClassic, ImagesOfAnotherSizeAreRefusedWithTheReason)
     delete cart;
     EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
     EXPECT_NE(err.find(std::to_string(c.size)), std::string::npos) << err;
+  }
+}
+
+TEST(CartridgeClassic, EveryListedTypeIsBuiltByItsName)
+{
+  const std::vector<std::string> names = Cartridge::typeNames();
+  for(const char* t : { "X07", "WD", "0840", "4KSC", "2IN1", "4IN1", "32IN1", "128IN1", "F8" })
+    EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
+  for(const std::string& name : names)
+  {
+    SCOPED_TRACE(name);
+    uInt32 size = 32768;
+    if(name == "X07" || name == "MB")
+      size = 65536;
+    else if(name == "WD" || name == "0840")
+      size = 8192;
+    else if(name == "4KSC")
+      size = 4096;
+    else if(name == "AR")
+      size = 8448;
+    else if(name.find("IN1") != std::string::npos)
+      size = uInt32(std::stoi(name)) * 4096;
+    std::vector<uInt8> image(size);
+    Properties props;
+    props.set("Cartridge.Type", name);
+    testing::internal::CaptureStderr();
+    Cartridge* cart = Cartridge::build(image.data(), size, props);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cart, nullptr) << err;
+    delete cart;
   }
 }
 
