@@ -364,7 +364,7 @@ const SegmentRom ourSegmentRoms[] = {
       e.push_back({ 0xC4, uInt8(mark(6)) });
       return e;
     }, true },
-  { "cart_0840", "0840", "Cartridge0840", 8192, 0, [] {
+  { "cart_0840", "AUTO-DETECT", "Cartridge0840", 8192, 0, [] {
       auto mark = [](int k) { return 0xC3 + 0x11 * k; };
       Expected e;
       run(e, 0x80, 9, [&](int i) { return mark((0x0A9 >> (8 - i)) & 1); });  // 0 1 0 1 0 1 0 0 1
