@@ -90,6 +90,16 @@ uInt32 ArmThumb::load(uInt32 address, int bytes)
     p = myRam + (aligned - myRamBase);
   else if(inside(aligned, 0, myFlashSize, uInt32(bytes)))
     p = myFlash + aligned;
+  if(!p && myPeripheral && aligned >= 0xE0000000u)
+  {
+    uInt32 word = 0;
+    if(myPeripheral(myPeripheralContext, *this, aligned & ~3u, word, false))
+    {
+      myClocks += 1;
+      const uInt32 v = word >> (8 * (aligned & 3));
+      return bytes == 4 ? v : v & ((1u << (8 * bytes)) - 1);
+    }
+  }
   if(!p)
   {
     fault("read of unmapped address", address);
@@ -108,6 +118,15 @@ uInt32 ArmThumb::load(uInt32 address, int bytes)
 void ArmThumb::store(uInt32 address, uInt32 value, int bytes)
 {
   const uInt32 aligned = address & ~uInt32(bytes - 1);
+  if(myPeripheral && aligned >= 0xE0000000u && bytes == 4)
+  {
+    uInt32 word = value;
+    if(myPeripheral(myPeripheralContext, *this, aligned, word, true))
+    {
+      myClocks += 1;
+      return;
+    }
+  }
   if(!inside(aligned, myRamBase, myRamSize, uInt32(bytes)))
   {
     fault(aligned < myFlashSize ? "write to flash address" : "write to unmapped address", address);

@@ -81,6 +81,19 @@ class ArmThumb
       myNativeContext = context;
     }
 
+    // The microcontroller's peripheral registers (0xE0000000 and up) that a cartridge
+    // models: `handler` answers a word read (write false: sets value) or takes a word
+    // write there, and returns false for a register it does not model, which faults as
+    // any unmapped access does. Byte and halfword reads see the word's bytes; only word
+    // writes reach the handler.
+    typedef bool (*Peripheral)(void* context, ArmThumb& arm, uInt32 address, uInt32& value,
+                               bool write);
+    void setPeripheral(Peripheral handler, void* context)
+    {
+      myPeripheral = handler;
+      myPeripheralContext = context;
+    }
+
     // Memory as the code sees it (for tests and the cartridge): false when unmapped.
     bool read32(uInt32 address, uInt32& value);
     bool write32(uInt32 address, uInt32 value);
@@ -131,6 +144,8 @@ class ArmThumb
     Native myNative = nullptr;
     void* myNativeContext = nullptr;
     uInt32 myNativeFirst = 0, myNativeSpan = 0;
+    Peripheral myPeripheral = nullptr;
+    void* myPeripheralContext = nullptr;
 
     uInt32 myFetchLine = 0xFFFFFFFF;  // flash line of the last instruction fetch
     uInt32 myDataLine = 0xFFFFFFFF;   // flash line of the last data read

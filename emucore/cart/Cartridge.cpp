@@ -65,6 +65,11 @@ template<class T> Cartridge* makeSized(const uInt8* image, uInt32 size)
   return new T(image, size);
 }
 
+template<CartridgeCDFJ::Version V> Cartridge* makeCdf(const uInt8* image, uInt32 size)
+{
+  return CartridgeCDFJ::create(image, size, V);
+}
+
 template<uInt32 Games> Cartridge* makeMultiGame(const uInt8* image, uInt32 size)
 {
   return CartridgeMultiGame::create(image, size, Games);
@@ -123,6 +128,8 @@ const CartridgeType ourTypes[] = {
   { "SB",   makeFixed<CartridgeSB> },
   { "3E+",  makeFixed<Cartridge3EPlus> },
   { "CDFJ", makeFixed<CartridgeCDFJ> },
+  { "CDFJ+", makeCdf<CartridgeCDFJ::Version::CDFJPlus> },
+  { "CDF",  makeCdf<CartridgeCDFJ::Version::CDF> },
   // Classic schemes of few games each.
   { "X07",  makeSized<CartridgeX07> },
   { "WD",   makeSized<CartridgeWD> },
@@ -163,13 +170,23 @@ const char* storesOr(const uInt8* image, uInt32 size, const char* otherwise)
 }
 
 // The marker `text` anywhere in the image's first `size` bytes.
+// The first place at or after `from` where `text` (n bytes) starts, or null. memchr
+// finds the candidates, so a scan of a large image stays quick.
+const uInt8* findText(const uInt8* from, const uInt8* end, const char* text, uInt32 n)
+{
+  while(from && end - from >= std::ptrdiff_t(n))
+  {
+    from = static_cast<const uInt8*>(std::memchr(from, text[0], size_t(end - from) - n + 1));
+    if(!from || std::memcmp(from, text, n) == 0)
+      return from;
+    ++from;
+  }
+  return nullptr;
+}
+
 bool hasMarker(const uInt8* image, uInt32 size, const char* text)
 {
-  const uInt32 n = uInt32(std::strlen(text));
-  for(uInt32 i = 0; i + n <= size; ++i)
-    if(std::memcmp(image + i, text, n) == 0)
-      return true;
-  return false;
+  return size > 0 && findText(image, image + size, text, uInt32(std::strlen(text))) != nullptr;
 }
 
 // Large homebrew images name their scheme: batari Basic writes "EFEF"/"EFSC" before the
@@ -233,9 +250,21 @@ uInt32 occurrences(const uInt8* image, uInt32 size, const char* text)
 {
   const uInt32 n = uInt32(std::strlen(text));
   uInt32 count = 0;
-  for(uInt32 i = 0; i + n <= size; ++i)
-    if(std::memcmp(image + i, text, n) == 0)
-      ++count;
+  if(size == 0)
+    return 0;
+  for(const uInt8* at = findText(image, image + size, text, n); at;
+      at = findText(at + 1, image + size, text, n))
+    ++count;
+  return count;
+}
+
+// "CDF" followed by a version byte (below 16): the marks an early CDF driver repeats.
+uInt32 versionedCdfMarks(const uInt8* image, uInt32 size)
+{
+  uInt32 count = 0;
+  for(const uInt8* at = findText(image, image + size, "CDF", 3); at;
+      at = findText(at + 1, image + size, "CDF", 3))
+    count += at + 3 < image + size && at[3] < 16;
   return count;
 }
 
@@ -248,17 +277,18 @@ const char* coprocessorType(const uInt8* image, uInt32 size)
 {
   if(occurrences(image, size, "PLUSCDFJ") > 0)
     return "CDFJ+";
-  if(occurrences(image, size, "CDFJ") == 0 && occurrences(image, size, "CDF") >= 3)
+  if(size == 32768 && occurrences(image, size, "CDFJ") == 0 && versionedCdfMarks(image, size) >= 3)
     return "CDF";
   if(occurrences(image, size, "DPC+") > 0)
     return "DPC+";
   return nullptr;
 }
 
-// Type names the factory knows and refuses: no class implements them yet.
+// Type names the factory knows and refuses: BUS ("bus stuffing") has no public
+// register map to build it from.
 bool unsupportedScheme(const string& type)
 {
-  return type == "CDF" || type == "CDFJ+";
+  return type == "BUS";
 }
 
 }  // namespace
@@ -292,7 +322,8 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
   // Never run such an image as something else: it would only show garbage.
   if(unsupportedScheme(type))
   {
-    std::cerr << "ERROR: Unsupported cartridge type " << type << std::endl;
+    std::cerr << "ERROR: Unsupported cartridge type " << type
+              << " (its register map is not published)" << std::endl;
     return nullptr;
   }
   std::cerr << "ERROR: Invalid cartridge type " << type << " ..." << std::endl;

@@ -26,9 +26,9 @@ class Cartridge : public Device
   public:
     // Builds the scheme named by the "Cartridge.Type" property ("AUTO-DETECT" asks
     // autodetectType). An unknown type prints "ERROR: Invalid cartridge type <type> ..."
-    // and yields null; so does a scheme recognised but not implemented here (CDF,
-    // CDFJ+), with the line
-    // "ERROR: Unsupported cartridge type <type>". The properties are not modified.
+    // and yields null; so does a scheme recognised but not implemented here (BUS), with
+    // the line "ERROR: Unsupported cartridge type <type> (...)". The properties are not
+    // modified.
     static Cartridge* build(const uInt8* image, uInt32 size, const Properties& properties);
 
     // Every type name build() takes, in the factory's order ("AUTO-DETECT" not among them).

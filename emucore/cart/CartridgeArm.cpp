@@ -17,14 +17,18 @@ constexpr int kStateTag = 0x41524D02;
 
 }  // namespace
 
-CartridgeArm::CartridgeArm(const uInt8* image, uInt32 size, uInt32 at)
+CartridgeArm::CartridgeArm(const uInt8* image, uInt32 size, uInt32 at, uInt32 flashSize,
+                           uInt32 ramSize)
+  : myStore(flashSize + ramSize, 0),
+    myImageSize(flashSize),
+    myRamSize(ramSize)
 {
   if(!image)
     size = 0;
-  std::memset(myImage, 0, sizeof(myImage));
-  copyImage(myImage + at, kImageSize - at, image, size);
-  std::memset(myRam, 0, sizeof(myRam));
-  myArm = std::make_unique<ArmThumb>(myImage, kImageSize, myRam, kRamBase, kRamSize);
+  myImage = myStore.data();
+  myRam = myImage + flashSize;
+  copyImage(myImage + at, flashSize - at, image, size);
+  myArm = std::make_unique<ArmThumb>(myImage, flashSize, myRam, kRamBase, ramSize);
   myFaultWarned = myCutWarned = false;
   myCreditCap = kFrameClocks;
   resetArm();
@@ -82,7 +86,7 @@ bool CartridgeArm::patchByte(uInt16 address, uInt8 value)
 
 const uInt8* CartridgeArm::imageData(int& size)
 {
-  size = int(kImageSize);
+  size = int(myImageSize);
   return myImage;
 }
 
@@ -97,7 +101,8 @@ void CartridgeArm::updateMusic()
     myPhase[v] += myFrequency[v] * ticks;
 }
 
-void CartridgeArm::startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, uInt32 arg)
+void CartridgeArm::startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, uInt32 arg,
+                             bool feed)
 {
   uInt32 cycles = 0;
   if(entry)
@@ -130,6 +135,8 @@ void CartridgeArm::startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, u
     cycles += cycles & 1;
     myLastCallCycles = cycles;
   }
+  if(!feed)
+    return;
   myFeed = 1;
   myFeedAddress = 0xFFFF;
   myReturnAddress = 0xFFFF;
@@ -215,9 +222,9 @@ void CartridgeArm::saveArmState(Serializer& out) const
   out.putInt(int(arm.cpsr));
   out.putInt(int(arm.fetchLine));
   out.putInt(int(arm.dataLine));
-  out.putInt(int(kRamSize));
-  for(uInt8 b : myRam)
-    out.putInt(b);
+  out.putInt(int(myRamSize));
+  for(uInt32 i = 0; i < myRamSize; ++i)
+    out.putInt(myRam[i]);
 }
 
 bool CartridgeArm::loadArmState(Deserializer& in, ArmState& s) const
@@ -245,9 +252,10 @@ bool CartridgeArm::loadArmState(Deserializer& in, ArmState& s) const
   s.arm.dataLine = uInt32(in.getInt());
   if(s.remainder >= kTickDenominator || s.credit > kFrameClocks * k6507Hz || (s.arm.cpsr & ~0xF0000020u) || s.feed < 0 || s.feed > 4 || s.feedAddress < 0 ||
      s.feedAddress > 0xFFFF || s.returnAddress < 0 || s.returnAddress > 0xFFFF || callCycles < 0 ||
-     in.getInt() != int(kRamSize))
+     in.getInt() != int(myRamSize))
     return false;
   s.callCycles = uInt32(callCycles);
+  s.ram.assign(myRamSize, 0);
   for(uInt8& b : s.ram)
   {
     const int v = in.getInt();
@@ -275,5 +283,5 @@ void CartridgeArm::applyArmState(const ArmState& s)
   myCredit = s.credit < myCreditCap * k6507Hz ? s.credit : myCreditCap * k6507Hz;
   myCreditCycles = s.creditCycles;
   myArm->setContext(s.arm);
-  std::memcpy(myRam, s.ram, kRamSize);
+  std::memcpy(myRam, s.ram.data(), myRamSize);
 }

@@ -5,12 +5,14 @@
 #include "Cartridge.hpp"
 
 #include <memory>
+#include <vector>
 
 class Serializer;
 class Deserializer;
 
-// What the ARM-assisted cartridges (DPC+, CDFJ) share: 32 KB of flash, 8 KB of SRAM at
-// ARM address 0x40000000 with the ArmThumb core on both, the three-voice music
+// What the ARM-assisted cartridges (DPC+, the CDF family) share: flash (32 KB, more for
+// large CDFJ+ images) and SRAM at ARM address 0x40000000 (8 KB, 32 KB for those) with the
+// ArmThumb core on both, the three-voice music
 // generator of their drivers, and the way a call of the game's ARM code looks to the
 // 6507: the cartridge drives $EA (NOP) until the call's time has passed, then JMP and
 // the return address (the byte on the bus changes only when the address does, as the
@@ -53,8 +55,13 @@ class CartridgeArm : public Cartridge
     void limitArm(uInt64 clocks);
 
   protected:
-    // The image zero-padded or cut to 32 KB, placed `at` bytes into the flash.
-    CartridgeArm(const uInt8* image, uInt32 size, uInt32 at);
+    // The image zero-padded or cut to the flash size (32 KB unless given), placed `at`
+    // bytes into the flash; `ramSize` bytes of SRAM (8 KB unless given).
+    CartridgeArm(const uInt8* image, uInt32 size, uInt32 at, uInt32 flashSize = kImageSize,
+                 uInt32 ramSize = kRamSize);
+
+    uInt32 flashSize() const { return myImageSize; }
+    uInt32 ramSize() const { return myRamSize; }
 
     // The image offset of the window's byte `offset` in the current bank.
     virtual uInt32 bankOffset(uInt16 offset) const = 0;
@@ -72,9 +79,9 @@ class CartridgeArm : public Cartridge
     // The byte at an ARM address of flash or SRAM (0 elsewhere).
     uInt8 armByte(uInt32 address) const
     {
-      if(address - kRamBase < kRamSize)
+      if(address - kRamBase < myRamSize)
         return myRam[address - kRamBase];
-      return address < kImageSize ? myImage[address] : 0;
+      return address < myImageSize ? myImage[address] : 0;
     }
 
     // Music and call state back to power-on.
@@ -86,8 +93,10 @@ class CartridgeArm : public Cartridge
     // Starts a call as the 6507 sees it. With `entry` non-zero the ARM code there runs
     // first (ARM state at entry, r0 = `arg`, LR = `returnAddress`, SP = `stack`) within
     // the allowance, and the NOPs last its run time; without, a single NOP and the JMP
-    // follow. A fault or a cut prints its warning once per cartridge.
-    void startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, uInt32 arg);
+    // follow. With `feed` false the code runs and the 6507 is fed nothing (the driver
+    // leaves the bus alone). A fault or a cut prints its warning once per cartridge.
+    void startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, uInt32 arg,
+                   bool feed = true);
     // While a call is fed: true with the byte for this read.
     bool feedByte(uInt16 address, uInt8& value);
     bool feeding() const { return myFeed != 0; }
@@ -104,20 +113,24 @@ class CartridgeArm : public Cartridge
       uInt64 remainder, credit;
       int feed, feedAddress, returnAddress;
       ArmThumb::Context arm;
-      uInt8 ram[kRamSize];
+      std::vector<uInt8> ram;
     };
     void saveArmState(Serializer& out) const;
     bool loadArmState(Deserializer& in, ArmState& loaded) const;
     void applyArmState(const ArmState& loaded);
 
-    uInt8 myImage[kImageSize];
-    uInt8 myRam[kRamSize];
+    // The flash (myImageSize bytes) and the SRAM (myRamSize bytes), in myStore.
+    uInt8* myImage;
+    uInt8* myRam;
     std::unique_ptr<ArmThumb> myArm;
 
     uInt32 myPhase[3];
     uInt32 myFrequency[3];
 
   private:
+    std::vector<uInt8> myStore;
+    uInt32 myImageSize;
+    uInt32 myRamSize;
     uInt32 myMusicCycles;       // system cycle the generator has reached
     uInt64 myMusicRemainder;    // tick fraction, in units of 1 / (3501 * 1193182)
     // A running call: 0 none, 1 NOPs, 2-4 the JMP's three bytes.

@@ -59,19 +59,19 @@ cmp -s "$TMP/frames/frame-00003.png" "$TMP/last.png" || fail "last frame differs
 "$RUN" --frames 1 --frames-png "$TMP/file" "$ROMS/tv_ntsc.bin" > /dev/null 2> "$TMP/err" && fail "--frames-png into a file succeeded"
 grep -q ERROR "$TMP/err" || fail "--frames-png into a file: $(cat "$TMP/err")"
 
-# An image of a scheme without a class here (a CDF driver's name three times) is
-# refused, not run as the 32 KB scheme its size suggests.
+# An image of a scheme without a class here (BUS, named by the player) is refused, not
+# run as the 32 KB scheme its size suggests.
 python3 -c "
 import sys
 rom = bytearray(b'\xea' * 32768)
 for k in range(3):
     rom[0x40 + 16 * k:0x44 + 16 * k] = b'CDF\x01'
 sys.stdout.buffer.write(rom)" > "$TMP/cdf.bin"
-"$RUN" --frames 1 "$TMP/cdf.bin" > "$TMP/out" 2> "$TMP/err"
+"$RUN" --frames 1 --type BUS "$TMP/cdf.bin" > "$TMP/out" 2> "$TMP/err"
 rc=$?
-[ $rc = 1 ] || fail "CDF image: exit $rc, want 1"
-[ ! -s "$TMP/out" ] || fail "CDF image: printed $(cat "$TMP/out")"
-grep -qx "ERROR: Unsupported cartridge type CDF" "$TMP/err" || fail "CDF image: $(cat "$TMP/err")"
+[ $rc = 1 ] || fail "BUS image: exit $rc, want 1"
+[ ! -s "$TMP/out" ] || fail "BUS image: printed $(cat "$TMP/out")"
+grep -qx "ERROR: Unsupported cartridge type BUS (its register map is not published)" "$TMP/err" || fail "BUS image: $(cat "$TMP/err")"
 
 [ $fails -eq 0 ] && echo "runner_tv: all passed"
 exit $fails

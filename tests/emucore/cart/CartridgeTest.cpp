@@ -195,7 +195,7 @@ TEST(CartridgeFactory, TinyImagesAreMirrored)
 }
 
 // Images of coprocessor schemes, by the names their ARM drivers carry.
-TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
+TEST(CartridgeDetect, CoprocessorSchemesByTheirMarks)
 {
   struct Mark { uInt32 at; std::vector<uInt8> bytes; };
   struct Case { const char* what; uInt32 size; std::vector<Mark> marks; const char* expected; };
@@ -204,8 +204,10 @@ TEST(CartridgeDetect, UnsupportedSchemesByTheirMarks)
     { "DPC+ driver, 32 KB",       32768, { { 0x20, text("DPC+") } }, "DPC+" },
     { "DPC+ driver, odd size",     7434, { { 0x20, text("DPC+") } }, "DPC+" },
     { "CDFJ driver",              32768, { { 0x40, text("CDFJ") } }, "CDFJ" },
-    { "CDF driver",               32768, { { 0x40, text("CDF") }, { 0x50, text("CDF") },
-                                           { 0x60, text("CDF") } }, "CDF" },
+    { "CDF driver",               32768, { { 0x40, text("CDF\x01") }, { 0x50, text("CDF\x01") },
+                                           { 0x60, text("CDF\x01") } }, "CDF" },
+    { "CDF with no version byte", 32768, { { 0x40, text("CDFX") }, { 0x50, text("CDFX") },
+                                           { 0x60, text("CDFX") } }, "F4" },
     { "one CDF is no driver",     32768, { { 0x40, text("CDF") } }, "F4" },
     { "CDFJ+ driver",             32768, { { 0x40, text("PLUSCDFJ") } }, "CDFJ+" },
   };
@@ -225,8 +227,8 @@ TEST(CartridgeFactory, UnsupportedSchemesAreRefusedNotRunAsAnotherScheme)
     std::copy_n("CDF\x01", 4, image.begin() + 0x20 + 16 * k);
   struct Case { const char* type; const char* line; };
   const Case cases[] = {
-    { "AUTO-DETECT", "ERROR: Unsupported cartridge type CDF\n" },
-    { "cdfj+",       "ERROR: Unsupported cartridge type CDFJ+\n" },   // as a game record gives it
+    { "BUS", "ERROR: Unsupported cartridge type BUS (its register map is not published)\n" },
+    { "bus", "ERROR: Unsupported cartridge type BUS (its register map is not published)\n" },  // as a game record gives it
   };
   for(const Case& c : cases)
   {

@@ -266,7 +266,7 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
   hostfixture::writeFile(path("big.bin"), hostfixture::bankedImage(131072 + 1024));
   hostfixture::writeFile(path("empty.bin"), {});
   writeZip(path("empty.zip"), { { "readme.txt", { 'h', 'i' } }, { "GAME.BIN", {} } }, false);
-  // A 32 KB image carrying a CDF driver's name (three times), a scheme not built here.
+  // A 32 KB image the player names BUS, a scheme not built here.
   std::vector<uInt8> cdf = hostfixture::bankedImage(32768);
   for(int k = 0; k < 3; ++k)
     std::copy_n("CDF\x01", 4, cdf.begin() + 0x40 + 16 * k);
@@ -296,8 +296,8 @@ TEST_F(OSystemTest, CreateConsoleKeepsTheRunningConsoleOnFailure)
     { "empty member", path("empty.zip"), "", "ERROR: Couldn't open " + path("empty.zip") + " ... (empty file)\n" },
     { "unknown type", path("other.bin"), "QQ",
       "ERROR: Invalid cartridge type QQ ...\nERROR: Couldn't create console for " + path("other.bin") + " ...\n" },
-    { "unsupported scheme", path("cdf.bin"), "",
-      "ERROR: Unsupported cartridge type CDF\nERROR: Couldn't create console for " + path("cdf.bin") + " ...\n" },
+    { "unsupported scheme", path("cdf.bin"), "BUS",
+      "ERROR: Unsupported cartridge type BUS (its register map is not published)\nERROR: Couldn't create console for " + path("cdf.bin") + " ...\n" },
     // A property naming MC for an image larger than its 128 KB array.
     { "oversized MC image", path("big.bin"), "MC",
       "ERROR: MC cartridge image of 132096 bytes is larger than 131072 bytes ...\n"
