@@ -230,22 +230,6 @@ bool switchesBySuperbankReads(const uInt8* image, uInt32 size)
   return count >= 8;
 }
 
-// 0840 images switch with absolute reads of $0800/$0840 (LDA, or the 3-byte NOP before a
-// JMP); a program needs at least one of each way. Random 8 KB holds such a triplet once
-// in about 500 images, two of them almost never.
-bool switchesByEconobankReads(const uInt8* image, uInt32 size)
-{
-  uInt32 count = 0;
-  for(uInt32 i = 0; i + 2 < size; ++i)
-  {
-    const uInt8 op = image[i], low = image[i + 1], high = image[i + 2];
-    if(((op == 0xAD || op == 0x0C) && high == 0x08 && (low == 0x00 || low == 0x40)) ||
-       (op == 0x0C && low == 0xFF && high == 0x0F))
-      ++count;
-  }
-  return count >= 2;
-}
-
 uInt32 occurrences(const uInt8* image, uInt32 size, const char* text)
 {
   const uInt32 n = uInt32(std::strlen(text));
@@ -292,15 +276,6 @@ bool unsupportedScheme(const string& type)
 }
 
 }  // namespace
-
-std::vector<string> Cartridge::typeNames()
-{
-  std::vector<string> names;
-  for(const CartridgeType& t : ourTypes)
-    if(t.create)
-      names.push_back(t.name);
-  return names;
-}
 
 Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& properties)
 {
@@ -378,8 +353,6 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
     return "4KSC";
   if(size == 4096 || halvesEqual(image, size, 4096))
     return "4K";
-  if(size == 8192 && switchesByEconobankReads(image, size))
-    return "0840";
   if(size == 8192 || halvesEqual(image, size, 8192))
     return storesOr(image, size, "F8");
   if(size == 10240 || size == 10495)

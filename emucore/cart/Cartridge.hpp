@@ -31,9 +31,6 @@ class Cartridge : public Device
     // modified.
     static Cartridge* build(const uInt8* image, uInt32 size, const Properties& properties);
 
-    // Every type name build() takes, in the factory's order ("AUTO-DETECT" not among them).
-    static std::vector<string> typeNames();
-
     // The type name the image most likely needs, judged by its size and contents; the
     // name of an unsupported scheme when the image carries that scheme's marks.
     static string autodetectType(const uInt8* image, uInt32 size);

@@ -105,10 +105,28 @@ bool cvWritesRam(const uInt8* image, uInt32 size)
 }
 
 // Rows in the order they are asked. Sizes: the image sizes the scheme comes in.
+// The 0840 ("Econobanking") scheme: $0800 selects bank 0, $0840 bank 1 (A12 = 0,
+// A11 = 1, A6 the bank). Its programs switch with LDA of those addresses or the 3-byte
+// NOP ($0C) of them or of $0FFF; a program needs two at least. Random 8 KB holds one such
+// triplet in about 500 images.
+bool econobankReads(const uInt8* image, uInt32 size)
+{
+  uInt32 count = 0;
+  for(uInt32 i = 0; i + 2 < size; ++i)
+  {
+    const uInt8 op = image[i], low = image[i + 1], high = image[i + 2];
+    if(((op == 0xAD || op == 0x0C) && high == 0x08 && (low == 0x00 || low == 0x40)) ||
+       (op == 0x0C && low == 0xFF && high == 0x0F))
+      ++count;
+  }
+  return count >= 2;
+}
+
 const CartridgeSignatures::Rule ourRules[] = {
   { "E0", { 8192 },       e0Switches },
   { "FE", { 8192 },       feCalls },
   { "UA", { 8192 },       uaSwitches },
+  { "0840", { 8192 },     econobankReads },
   { "E7", { 16384 },      e7Switches },
   { "CV", { 2048, 4096 }, cvWritesRam },
 };

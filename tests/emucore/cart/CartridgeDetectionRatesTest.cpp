@@ -1,5 +1,5 @@
-// The detection rules of the schemes recognised by marks or code patterns (4KSC, 0840,
-// CDFJ+, CDF): how often each fires on random images of its sizes (printed,
+// The detection rules of the schemes recognised by the marks their images carry (4KSC,
+// CDFJ+, CDF; the code-pattern rules, 0840's among them, have their own test): how often each fires on random images of its sizes (printed,
 // and held below a bound), and that none fires on a known image of another scheme: the
 // outside test material and the test cartridges assembled here.
 #include "Cartridge.hpp"
@@ -25,7 +25,6 @@ struct Rule
 
 const Rule ourRules[] = {
   { "4KSC", { 4096 }, 0.0 },
-  { "0840", { 8192 }, 0.001 },
   { "CDFJ+", { 32768, 65536, 131072, 262144, 524288 }, 0.0 },
   { "CDF", { 32768 }, 0.0 },
 };

@@ -107,6 +107,9 @@ TEST(CartridgeSignatures, CraftedImages)
     { "calls within each half only", 8192,
       { { 0x20, 0x00, 0xD1 }, { 0x20, 0x10, 0xD2 }, { 0x20, 0x20, 0xD3 } },
       { { 0x20, 0x00, 0xF1 }, { 0x20, 0x10, 0xF2 }, { 0x20, 0x20, 0xF3 } }, "F8" },
+    { "0840: LDA $0800 and NOP $0FFF", 8192,
+      { { 0xAD, 0x00, 0x08 } }, { { 0x0C, 0xFF, 0x0F } }, "0840" },
+    { "0840: one switch only", 8192, { { 0xAD, 0x40, 0x08 } }, {}, "F8" },
     { "CV: six stores into the RAM's write port", 2048,
       { { 0x8D, 0x00, 0xF4 }, { 0x9D, 0x10, 0xF5 }, { 0x99, 0x00, 0x16 } },
       { { 0x8D, 0xFF, 0xF7 }, { 0x9D, 0x00, 0x14 }, { 0x8D, 0x20, 0xF4 } }, "CV" },
@@ -219,6 +222,8 @@ TEST(CartridgeSignatures, KnownImagesOfOtherSchemes)
     { "cartbfsc", "BFSC", false }, { "cartsb128", "SB", false }, { "cartsb256", "SB", false },
     { "cartf8_ramfill", "F8", false }, { "cart4k_ramfill", "4K", false },
     { "dpc_fetchers", "DPC", false }, { "default", "4K", false },
+    { "cart_x07", "X07", false }, { "cart_wd", "WD", false }, { "cart_0840", "0840", false },
+    { "cart_4ksc", "4KSC", false }, { "cart_4in1", "4IN1", false },
   };
   for(const auto& k : images)
   {
