@@ -77,7 +77,7 @@ std::map<std::string, std::string> knownImages()
       images[it->path().string()] = "";
   // Our own test cartridges: those of the rules' schemes must be taken, no other.
   const std::map<std::string, std::string> own = {
-    { "cart_4ksc", "4KSC" }, { "cart_0840", "0840" },
+    { "cart_4ksc", "4KSC" }, { "cart_0840", "0840" }, { "cart_cdfjplus", "CDFJ+" },
   };
   const fs::path roms = fs::path(testpaths::rom("cart_4ksc")).parent_path();
   for(auto it = fs::directory_iterator(roms, ec); !ec && it != fs::end(it); it.increment(ec))
@@ -107,7 +107,7 @@ TEST(CartridgeDetectionRates, NoRuleFiresOnAKnownImageOfAnotherScheme)
     for(const Rule& rule : ourRules)
       EXPECT_NE(type, rule.type) << entry.first;
   }
-  EXPECT_EQ(own, 2) << "the 4KSC and 0840 test cartridges";
+  EXPECT_EQ(own, 3) << "the 4KSC, 0840 and CDFJ+ test cartridges";
 }
 
 }  // namespace

@@ -373,6 +373,16 @@ const SegmentRom ourSegmentRoms[] = {
   { "cart_4ksc", "AUTO-DETECT", "Cartridge4KSC", 4096, 0, [] {
       return Expected{ { 0x80, 0xA5 }, { 0x81, 128 }, { 0x82, 0x25 } };
     }, true },
+  { "cart_cdfjplus", "AUTO-DETECT", "CartridgeCDFJPlus", 65536, 0, [] {
+      auto mark = [](int k) { return 0x21 + 0x13 * k; };
+      Expected e{ { 0x80, uInt8(mark(0)) }, { 0x88, uInt8(mark(0)) }, { 0x90, 8 },
+                  { 0x99, 0xAD }, { 0x9A, 0xAC }, { 0x9B, 0x10 }, { 0x9C, 0x12 }, { 0x9D, 0x14 },
+                  { 0x9E, 0x00 }, { 0x9F, 0x0C }, { 0xA0, 0xC7 }, { 0xA1, 0x4B } };
+      run(e, 0x81, 7, mark);   // by read
+      run(e, 0x89, 7, mark);   // by write
+      run(e, 0x91, 8, [](int i) { return i ^ 0xA5; });
+      return e;
+    }, true },
   { "cart_4in1", "4IN1", "CartridgeMultiGame", 8192, 0, [] {
       return Expected{ { 0x80, 0 }, { 0x81, 0x31 }, { 0x82, 0x31 } };
     }, true },

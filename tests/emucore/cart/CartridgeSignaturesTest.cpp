@@ -224,6 +224,7 @@ TEST(CartridgeSignatures, KnownImagesOfOtherSchemes)
     { "dpc_fetchers", "DPC", false }, { "default", "4K", false },
     { "cart_x07", "X07", false }, { "cart_wd", "WD", false }, { "cart_0840", "0840", false },
     { "cart_4ksc", "4KSC", false }, { "cart_4in1", "4IN1", false },
+    { "cart_cdfjplus", "CDFJ+", false },
   };
   for(const auto& k : images)
   {
