@@ -3,6 +3,7 @@
 // opcodes and operand offset, the lagging audio sample, fast jump, CALLFN with and
 // without NOPs, faults of the game's code, and a 64 KB program whose ARM code lies past
 // the first 32 KB, on both interpreters, saved and resumed half-way.
+#include "CartRigs.hpp"
 #include "Cartridge.hpp"
 #include "CartridgeCDFJ.hpp"
 #include "Console.hpp"
@@ -373,29 +374,9 @@ TEST(CartridgeCDF, AmplitudeAtOperand22AndOneJumpStream)
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: "), std::string::npos);
 }
 
-struct Machine
+struct Machine : cartrigs::CpuMachine<CartridgeCDFJ>
 {
-  Machine(bool high, const std::vector<uInt8>& image)
-  {
-    RandomSource::setSeed(1);
-    cpu = high ? static_cast<M6502*>(new M6502High(1)) : new M6502Low(1);
-    system.attach(cpu);
-    system.attach(new M6532(console));
-    cart = static_cast<CartridgeCDFJ*>(build(image));
-    system.attach(cart);
-    system.reset();
-  }
-  bool runToEnd()
-  {
-    for(int i = 0; i < 200000 && system.peek(0xFE) != 0x4B; ++i)
-      cpu->execute(1);
-    return system.peek(0xFE) == 0x4B;
-  }
-  Event event;
-  Console console{ nullptr, event, Properties() };
-  System system{ 13, 6 };
-  M6502* cpu = nullptr;
-  CartridgeCDFJ* cart = nullptr;
+  Machine(bool high, const std::vector<uInt8>& image) : CpuMachine(high, image, "CDFJ+") {}
 };
 
 // 64 KB. Bank 0 (image $0800): the 6507 program. Flash $8008, past the 6507's banks and

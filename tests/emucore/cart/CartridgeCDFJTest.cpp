@@ -1,6 +1,7 @@
 // The CDFJ cartridge on images built here: its registers, bank hot spots, and a program
 // that fills the display data, has its ARM code set up streams and a music voice, and
 // reads the streams through fast fetch and fast jump, on both interpreters.
+#include "CartRigs.hpp"
 #include "Cartridge.hpp"
 #include "CartridgeCDFJ.hpp"
 #include "Console.hpp"
@@ -76,29 +77,9 @@ TEST(CartridgeCDFJ, DetectionBankHotSpotsAndTheCommStream)
   EXPECT_EQ(cdfj->mode(), 0x00);
 }
 
-struct Machine
+struct Machine : cartrigs::CpuMachine<CartridgeCDFJ>
 {
-  Machine(bool high, const std::vector<uInt8>& image)
-  {
-    RandomSource::setSeed(1);
-    cpu = high ? static_cast<M6502*>(new M6502High(1)) : new M6502Low(1);
-    system.attach(cpu);
-    system.attach(new M6532(console));
-    cart = static_cast<CartridgeCDFJ*>(build(image));
-    system.attach(cart);
-    system.reset();
-  }
-  bool runToEnd()
-  {
-    for(int i = 0; i < 200000 && system.peek(0xFE) != 0x4B; ++i)
-      cpu->execute(1);
-    return system.peek(0xFE) == 0x4B;
-  }
-  Event event;
-  Console console{ nullptr, event, Properties() };
-  System system{ 13, 6 };
-  M6502* cpu = nullptr;
-  CartridgeCDFJ* cart = nullptr;
+  Machine(bool high, const std::vector<uInt8>& image) : CpuMachine(high, image, "CDFJ") {}
 };
 
 // Bank 6 (image $7000): the 6507 program. Flash $0800: the ARM code.

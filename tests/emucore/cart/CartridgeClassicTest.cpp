@@ -1,6 +1,7 @@
 // Register-level cases of the classic schemes of few games (X07, WD, 0840, 4KSC) and the
 // power-cycle multi-game cartridges: what the hot spots below the window hand on, what
 // the power cycle does, and the image sizes each refuses.
+#include "CartRigs.hpp"
 #include "Cartridge.hpp"
 #include "Deserializer.hpp"
 #include "Properties.hpp"
@@ -24,44 +25,15 @@ std::vector<uInt8> chunkImage(uInt32 size)
   return image;
 }
 
-// Stands for the TIA and RIOT below the window: records accesses, answers with a tag.
-class Recorder : public Device
+// The recorder standing for the TIA and RIOT, the cartridge, a power-on.
+struct Bus : cartrigs::RecorderBus
 {
-  public:
-    const char* name() const override { return "Recorder"; }
-    void reset() override {}
-    void install(System& system) override
-    {
-      PageAccess a;
-      a.device = this;
-      for(uInt32 page = 0; page < (0x1000u >> system.pageShift()); ++page)
-        system.setPageAccess(uInt16(page), a);
-    }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
-    uInt8 peek(uInt16 address) override { lastPeek = address; return uInt8(address ^ 0x5A); }
-    void poke(uInt16 address, uInt8 value) override { lastPoke = address; lastValue = value; }
-    int lastPeek = -1, lastPoke = -1, lastValue = -1;
-};
-
-struct Bus
-{
-  Bus(const char* type, const std::vector<uInt8>& image)
+  Bus(const char* type, const std::vector<uInt8>& image) : RecorderBus(type, image)
   {
-    system.attach(recorder);
-    Properties props;
-    props.set("Cartridge.Type", type);
-    cart = Cartridge::build(image.data(), uInt32(image.size()), props);
-    if(cart)
-      system.attach(cart);
     system.reset();
   }
   // The 1 KB chunk the window shows at `address`.
   int chunkAt(uInt16 address) { return system.peek(address); }
-
-  System system{ 13, 6 };
-  Recorder* recorder = new Recorder;
-  Cartridge* cart = nullptr;
 };
 
 TEST(CartridgeClassic, HotSpotsBelowTheWindowSwitchAndStillReachTheConsole)
@@ -89,7 +61,7 @@ TEST(CartridgeClassic, HotSpotsBelowTheWindowSwitchAndStillReachTheConsole)
     }
     else
     {
-      EXPECT_EQ(bus.system.peek(c.address), uInt8(c.address ^ 0x5A));
+      EXPECT_EQ(bus.system.peek(c.address), cartrigs::Recorder::tag(c.address));
       EXPECT_EQ(bus.recorder->lastPeek, c.address);
     }
     EXPECT_EQ(bus.cart->currentBank(), c.bank);

@@ -1,5 +1,6 @@
 // Register-level cases of the homebrew schemes whose hot spots are not a run of window
 // offsets: Superbanking (hot spots in the TIA/RIOT mirrors) and 3E+ (1 KB slots).
+#include "CartRigs.hpp"
 #include "Cartridge.hpp"
 #include "Cartridge3EPlus.hpp"
 #include "Deserializer.hpp"
@@ -24,40 +25,7 @@ std::vector<uInt8> taggedImage(uInt32 size)
   return image;
 }
 
-// A device standing for the TIA and RIOT: it records accesses and answers with a tag.
-class Recorder : public Device
-{
-  public:
-    const char* name() const override { return "Recorder"; }
-    void reset() override {}
-    void install(System& system) override
-    {
-      PageAccess a;
-      a.device = this;
-      for(uInt32 page = 0; page < (0x1000u >> system.pageShift()); ++page)
-        system.setPageAccess(uInt16(page), a);
-    }
-    bool save(Serializer&) override { return true; }
-    bool load(Deserializer&) override { return true; }
-    uInt8 peek(uInt16 address) override { lastPeek = address; return uInt8(0xA0 | (address & 0x0F)); }
-    void poke(uInt16 address, uInt8 value) override { lastPoke = address; lastValue = value; }
-    int lastPeek = -1, lastPoke = -1, lastValue = -1;
-};
-
-struct Bus
-{
-  Bus(const char* type, const std::vector<uInt8>& image)
-  {
-    system.attach(recorder);
-    Properties props;
-    props.set("Cartridge.Type", type);
-    cart = Cartridge::build(image.data(), uInt32(image.size()), props);
-    system.attach(cart);
-  }
-  System system{ 13, 6 };
-  Recorder* recorder = new Recorder;
-  Cartridge* cart = nullptr;
-};
+using Bus = cartrigs::RecorderBus;
 
 TEST(CartridgeSB, HotSpotsInTheMirrorsSelectBanksAndPassOn)
 {
