@@ -101,9 +101,9 @@ void runCartridge(const uint8_t* data, size_t size)
   Console& console = os.console();
   CartridgeArm* cart = dynamic_cast<CartridgeArm*>(&console.cartridge());
   fuzz::check(cart != nullptr, "not a coprocessor cartridge");
-  // A sixty-fourth of the frame's ARM time: the same paths (the cut among them) at many
-  // more inputs a second.
-  cart->limitArm(CartridgeArm::kFrameClocks / 64);
+  // A 64th of the ARM's time: the same paths (the cut among them) at many more inputs a
+  // second.
+  cart->limitArm(64);
   console.system().tia().setLineLimit(16);
   MediaSource& media = console.mediaSource();
   for(int f = 0; f < frames; ++f)

@@ -50,12 +50,31 @@ void ArmThumb::fault(const char* what, uInt32 value)
 {
   if(myStopped)
     return;
-  char text[160];
-  std::snprintf(text, sizeof(text), "ARM: %s 0x%08X at 0x%08X (%s state)", what, unsigned(value),
-                unsigned(myR[15]), myThumb ? "Thumb" : "ARM");
-  myMessage = text;
+  myFaultWhat = what;
+  myFaultValue = value;
+  myStopPc = myR[15];
+  myStopThumb = myThumb;
+  myMessageDue = true;
   myStop = Stop::Fault;
   myStopped = true;
+}
+
+const std::string& ArmThumb::message() const
+{
+  if(myMessageDue)
+  {
+    char text[160];
+    if(myStop == Stop::Fault)
+      std::snprintf(text, sizeof(text), "ARM: %s 0x%08X at 0x%08X (%s state)", myFaultWhat,
+                    unsigned(myFaultValue), unsigned(myStopPc), myStopThumb ? "Thumb" : "ARM");
+    else
+      std::snprintf(text, sizeof(text), "ARM: gave up after %llu clocks (%u instructions) at 0x%08X",
+                    static_cast<unsigned long long>(myClocks), unsigned(myInstructions),
+                    unsigned(myStopPc));
+    myMessage = text;
+    myMessageDue = false;
+  }
+  return myMessage;
 }
 
 // ---- memory -------------------------------------------------------------------------
@@ -161,6 +180,7 @@ bool ArmThumb::read32(uInt32 address, uInt32& value)
 {
   const bool wasStopped = myStopped;
   myStopped = false;
+  myMessageDue = false;
   myMessage.clear();
   value = load(address, 4);
   const bool ok = !myStopped;
@@ -277,6 +297,7 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
   myInstructions = 0;
   myStopped = false;
   myStop = Stop::Returned;
+  myMessageDue = false;
   myMessage.clear();
   myR[0] = arg;
   myR[13] = sp;
@@ -289,11 +310,9 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
       return Stop::Returned;
     if(myClocks >= maxClocks)
     {
-      char text[128];
-      std::snprintf(text, sizeof(text), "ARM: gave up after %llu clocks (%u instructions) at 0x%08X",
-                    static_cast<unsigned long long>(myClocks), unsigned(myInstructions),
-                    unsigned(myR[15]));
-      myMessage = text;
+      myStop = Stop::Limit;
+      myStopPc = myR[15];
+      myMessageDue = true;
       return Stop::Limit;
     }
     ++myInstructions;

@@ -48,7 +48,8 @@ class ArmThumb
     uInt64 clocks() const { return myClocks; }
     uInt32 instructions() const { return myInstructions; }
     // Why the last call stopped with Fault or Limit.
-    const std::string& message() const { return myMessage; }
+    // (Made when asked for: code cut at its budget call after call costs no text.)
+    const std::string& message() const;
 
     uInt32 reg(int n) const { return myR[n & 15]; }
     void setReg(int n, uInt32 value) { myR[n & 15] = value; }
@@ -153,7 +154,13 @@ class ArmThumb
     uInt32 myInstructions = 0;
     Stop myStop = Stop::Returned;
     bool myStopped = false;
-    std::string myMessage;
+    // What message() says: the fault's text, value, PC and state, made into
+    // myMessage when myMessageDue.
+    const char* myFaultWhat = nullptr;
+    uInt32 myFaultValue = 0, myStopPc = 0;
+    bool myStopThumb = false;
+    mutable bool myMessageDue = false;
+    mutable std::string myMessage;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "Serializer.hpp"
 #include "System.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -30,7 +31,7 @@ CartridgeArm::CartridgeArm(const uInt8* image, uInt32 size, uInt32 at, uInt32 fl
   copyImage(myImage + at, flashSize - at, image, size);
   myArm = std::make_unique<ArmThumb>(myImage, flashSize, myRam, kRamBase, ramSize);
   myFaultWarned = myCutWarned = false;
-  myCreditCap = kFrameClocks;
+  myArmShare = 1;
   resetArm();
 }
 
@@ -47,15 +48,14 @@ void CartridgeArm::resetArm()
   myLastArmClocks = 0;
   myLastCallCycles = 0;
   myLastStop = ArmThumb::Stop::Returned;
-  myCredit = myCreditCap * k6507Hz;
+  myCredit = kFrameClocks * k6507Hz / myArmShare;
   myCreditCycles = myMusicCycles;
 }
 
-void CartridgeArm::limitArm(uInt64 clocks)
+void CartridgeArm::limitArm(uInt32 share)
 {
-  myCreditCap = clocks;
-  if(myCredit > myCreditCap * k6507Hz)
-    myCredit = myCreditCap * k6507Hz;
+  myArmShare = share ? share : 1;
+  myCredit = std::min(myCredit, kFrameClocks * k6507Hz / myArmShare);
 }
 
 void CartridgeArm::adjustForCycleReset()
@@ -109,8 +109,8 @@ void CartridgeArm::startCall(uInt32 entry, uInt32 returnAddress, uInt32 stack, u
   {
     // The allowance earned since the last call, kept up to its cap.
     const uInt32 now = mySystem ? mySystem->cycles() : myCreditCycles;
-    const uInt64 cap = myCreditCap * k6507Hz;
-    const uInt64 earned = uInt64(now - myCreditCycles) * kArmHz;
+    const uInt64 cap = kFrameClocks * k6507Hz / myArmShare;
+    const uInt64 earned = uInt64(now - myCreditCycles) * kArmHz / myArmShare;
     myCredit = earned >= cap - myCredit ? cap : myCredit + earned;
     myCreditCycles = now;
 
@@ -280,7 +280,7 @@ void CartridgeArm::applyArmState(const ArmState& s)
   myReturnAddress = uInt16(s.returnAddress);
   myFeedUntil = s.feedUntil;
   myLastCallCycles = s.callCycles;
-  myCredit = s.credit < myCreditCap * k6507Hz ? s.credit : myCreditCap * k6507Hz;
+  myCredit = std::min(s.credit, kFrameClocks * k6507Hz / myArmShare);
   myCreditCycles = s.creditCycles;
   myArm->setContext(s.arm);
   std::memcpy(myRam, s.ram.data(), myRamSize);

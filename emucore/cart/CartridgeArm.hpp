@@ -50,9 +50,10 @@ class CartridgeArm : public Cartridge
     ArmThumb::Stop lastArmStop() const { return myLastStop; }
     const ArmThumb& arm() const { return *myArm; }
 
-    // The most ARM clocks the allowance keeps (kFrameClocks unless lowered): a quick run
+    // Gives the ARM 1 / `share` of its time: the allowance is earned at that part of its
+    // clock and keeps that part of a frame's worth (share 1 at power-on). A quick run
     // of the program that only watches its frames (the TV-format check) lowers it.
-    void limitArm(uInt64 clocks);
+    void limitArm(uInt32 share);
 
   protected:
     // The image zero-padded or cut to the flash size (32 KB unless given), placed `at`
@@ -142,10 +143,10 @@ class CartridgeArm : public Cartridge
     uInt32 myLastCallCycles;
     ArmThumb::Stop myLastStop;
     // The allowance, in units of 1 / k6507Hz ARM clocks so that it is earned exactly,
-    // up to the system cycle myCreditCycles; and its cap (in clocks).
+    // up to the system cycle myCreditCycles; and the ARM's share of its time (1 / n).
     uInt64 myCredit;
     uInt32 myCreditCycles;
-    uInt64 myCreditCap;
+    uInt32 myArmShare;
     bool myFaultWarned;
     bool myCutWarned;
 };

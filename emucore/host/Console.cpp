@@ -204,11 +204,12 @@ bool Console::runsPalFrames(const uInt8* image, uInt32 size)
   Cartridge* cart = Cartridge::build(image, size, properties);
   if(!cart)
     return false;
-  // Coprocessor code only decides what a frame shows, and the frames' lengths come
-  // from the 6507's own timing: a sixteenth of the ARM's time keeps the check quick
-  // whatever that code does.
+  // Coprocessor code decides what a frame shows; the frames' lengths come from the
+  // 6507's own timing (a kernel waits for the RIOT timer after its calls). A 64th of the
+  // ARM's time keeps the check quick whatever that code does: at most about ten million
+  // ARM clocks over its 60 to 240 frames.
   if(CartridgeArm* arm = dynamic_cast<CartridgeArm*>(cart))
-    arm->limitArm(CartridgeArm::kFrameClocks / 16);
+    arm->limitArm(64);
   M6502* cpu = new M6502High(1);
   TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   system.attach(cpu);

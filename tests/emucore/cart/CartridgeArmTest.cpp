@@ -160,6 +160,19 @@ TEST_P(HostileArm, EndlessCodeIsCutAtTheFramesAllowance)
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(err, "WARNING:"), 1u) << err;
   EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+
+  // A quarter of the ARM's time (as the TV-format check gives it a 64th): a quarter of
+  // the frame's allowance, earned at a quarter of the rate.
+  testing::internal::CaptureStderr();
+  Machine slow(s, image(s, { 0xEAFFFFFE }));
+  slow.cart->limitArm(4);
+  ASSERT_TRUE(slow.runCalls(1));
+  EXPECT_GE(slow.cart->lastArmClocks(), CartridgeArm::kFrameClocks / 4);
+  EXPECT_LE(slow.cart->lastArmClocks(), CartridgeArm::kFrameClocks / 4 + 8);
+  ASSERT_TRUE(slow.runCalls(2));
+  EXPECT_NEAR(double(slow.cart->lastArmClocks()), double(CartridgeArm::kFrameClocks) / 16, 400.0)
+    << "earned in the first call's time (and the loop's few cycles), at a quarter of the rate";
+  testing::internal::GetCapturedStderr();
 }
 
 // Thumb: a count-down loop of 250,000 rounds, about 17,000 6507 cycles, called from
