@@ -12,6 +12,7 @@
 #include "Properties.hpp"
 #include "Settings.hpp"
 #include "Sound.hpp"
+#include "Sound.hpp"
 
 namespace {
 // Interface colours, entries 256..262 of the colour table.
@@ -40,6 +41,7 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myQuietSound(new NullSound(&osystem)),
     myHistoryOf(nullptr),
     myLastFrames(0),
+    mySoundHeld(false),
     myMovie(nullptr),
     myMovieRecording(false),
     myMovieFrame(0),
@@ -303,6 +305,17 @@ void FrameBuffer::rewindFrame(Console& console, MediaSource& source)
 bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, string& real)
 {
   myLastFrames = 0;
+  // While the game stands still or runs backwards its sound is held (asked again every
+  // frame: leaving a menu lets the sound go on), so no tone hangs on.
+  const bool hold = play.paused || (play.rewind && !myMovie);
+  if(Sound* sound = myOSystem.soundPtr())
+  {
+    if(hold)
+      sound->pause(true);
+    else if(mySoundHeld)
+      sound->pause(false);
+  }
+  mySoundHeld = hold;
   Console* console = historyConsole();
   if(console != myHistoryOf)
   {

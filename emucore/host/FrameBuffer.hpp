@@ -190,6 +190,7 @@ class FrameBuffer
     const Console* myHistoryOf;
     Host::PlayControl myPlay;
     Int32 myLastFrames;
+    bool mySoundHeld;   // the sound is paused for a pause or a rewind
     InputMovie* myMovie;
     bool myMovieRecording;
     uInt32 myMovieFrame;

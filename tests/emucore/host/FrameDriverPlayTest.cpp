@@ -6,6 +6,7 @@
 
 #include "FrameBuffer.hpp"
 #include "FrameHost.hpp"
+#include "NullSound.hpp"
 #include "MediaSource.hpp"
 #include "RandomSource.hpp"
 #include "TestPaths.hpp"
@@ -203,6 +204,47 @@ TEST_F(FrameDriverPlay, RunAheadShowsTheSameFramesEarlier)
     updates(1);
     EXPECT_EQ(play.shown.back(), ref[60]);
   }
+}
+
+// The sound is held while the game stands still or runs backwards, asked again at every
+// frame (leaving a menu lets it go), and let go once play goes on.
+class CountingSound : public NullSound
+{
+  public:
+    explicit CountingSound(OSystem* os) : NullSound(os) {}
+    void pause(bool paused) override { calls.push_back(paused); }
+    static std::vector<bool> calls;
+};
+std::vector<bool> CountingSound::calls;
+Sound* makeCountingSound(OSystem& os) { return new CountingSound(&os); }
+
+TEST(FrameDriverSound, HeldWhilePausedOrRewindingAndLetGoAfter)
+{
+  CountingSound::calls.clear();
+  HostSession session{ new OSystemHeadless(makeCountingSound) };
+  ASSERT_TRUE(session.openOutputs());
+  ASSERT_TRUE(session.host().createConsole(testpaths::testdata("homebrew/flappy/flappy.bin")));
+  PlayHost play;
+  play.source = &session.host().console().mediaSource();
+  FrameBuffer& fb = session.host().frameBuffer();
+  fb.setHost(&play);
+  for(int i = 0; i < 5; ++i)
+    fb.update();
+  EXPECT_TRUE(CountingSound::calls.empty());
+  play.play.paused = true;
+  fb.update();
+  fb.update();
+  EXPECT_EQ(CountingSound::calls, (std::vector<bool>{ true, true }));
+  play.play.paused = false;
+  fb.update();
+  fb.update();
+  EXPECT_EQ(CountingSound::calls, (std::vector<bool>{ true, true, false }));
+  play.play.rewind = true;
+  fb.update();
+  play.play.rewind = false;
+  fb.update();
+  EXPECT_EQ(CountingSound::calls, (std::vector<bool>{ true, true, false, true, false }));
+  fb.setHost(nullptr);
 }
 
 }  // namespace
