@@ -137,13 +137,17 @@ TEST_F(Cheats, CartridgeRamIsSearchedOnceAtItsReadAddresses)
     EXPECT_EQ(all[std::size_t(i)], 0x80 + i);
     EXPECT_EQ(all[std::size_t(128 + i)], 0x1080 + i);
   }
-  // The snapshot holds each of them as the bus reads it there.
+  // A cheat on such an address writes the cartridge's RAM (through the page that reads
+  // it), and the search finds the byte there, once.
+  ASSERT_TRUE(vcs_poke(0x1085, 0x5A));
   cheat_snapshot();
+  ASSERT_TRUE(vcs_poke(0x1085, 0x5B));
   uint8_t v = 0;
   ASSERT_TRUE(vcs_peek(0x1085, &v));
-  const CheatMatches& m = cheat_scan(v, v);
-  EXPECT_GE(m.total, 1);
-  EXPECT_LE(m.total, 256);
+  EXPECT_EQ(v, 0x5B);
+  const CheatMatches& m = cheat_scan(0x5A, 0x5B);
+  ASSERT_EQ(m.total, 1);
+  EXPECT_EQ(m.address[0], 0x1085);
 }
 
 TEST_F(Cheats, AddFillsOnlyTheEmptyEntriesOrTheSelectedOne)
