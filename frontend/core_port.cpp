@@ -16,10 +16,13 @@ int no_state(const char*) { return 1; }
 void no_render() {}
 void no_pause(bool) {}
 int no_ram(uint16_t*, int) { return 0; }
+bool no_record(GameRecord*) { return false; }
+int no_save_record(const GameRecord*) { return 1; }
+int no_names(const char**, int) { return 0; }
 
 const CorePort kNoCore = {
   no_event, no_event, no_reset, no_peek, no_poke, no_load_rom, no_state, no_state, no_render, no_pause,
-  no_ram,
+  no_ram, no_record, no_save_record, no_names,
 };
 
 CorePort gPort = kNoCore;
@@ -53,5 +56,8 @@ CorePort set_core_port(const CorePort& port)
   fill(gPort.render_to_surface, kNoCore.render_to_surface);
   fill(gPort.pause_sound, kNoCore.pause_sound);
   fill(gPort.ram_addresses, kNoCore.ram_addresses);
+  fill(gPort.game_record, kNoCore.game_record);
+  fill(gPort.save_game_record, kNoCore.save_game_record);
+  fill(gPort.scheme_names, kNoCore.scheme_names);
   return previous;
 }

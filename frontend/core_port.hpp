@@ -7,6 +7,17 @@
 // were loaded: reads and loads fail, events and resets go nowhere.
 #include <cstdint>
 
+// The running game's record as the Cartridge screen shows and edits it: texts as the
+// game's properties spell them.
+struct GameRecord
+{
+  char md5[33];
+  char type[16];             // the scheme running (the detected one where no record says)
+  char left[16], right[16];  // controllers: "JOYSTICK", "PADDLES", "KEYBOARD" ...
+  char format[8];            // "NTSC" or "PAL"
+  int xstart, width, ystart, height;   // the visible window
+};
+
 struct CorePort
 {
   // Event identifiers and values as the core's event table has them; invalid ones are
@@ -30,6 +41,14 @@ struct CorePort
   // RIOT's 128 bytes $80-$FF, then a cartridge's RAM at the first address it is read
   // at. Writes at most max addresses and returns how many; 0 without a console.
   int (*ram_addresses)(uint16_t* addresses, int max);
+  // The running game's record; false without a console.
+  bool (*game_record)(GameRecord* record);
+  // Saves the record as the player's own for the running game (in the records file,
+  // every other record kept) and restarts the game with it: 0 done, 1 not saved, 2
+  // saved but the game could not be restarted (it runs on as it was).
+  int (*save_game_record)(const GameRecord* record);
+  // The scheme names the core builds (at most max; returns how many), for choosing one.
+  int (*scheme_names)(const char** names, int max);
 };
 
 // The table in use.

@@ -3,6 +3,7 @@
 #include "browser.hpp"
 #include "frontend.hpp"
 #include "gamefiles.hpp"
+#include "menu_cartridge.hpp"
 
 #include <cstdio>
 
@@ -111,6 +112,12 @@ MenuResult reset_act(int)
   return MENU_STAY;
 }
 
+MenuResult cartridge_act(int)
+{
+  cartridge_menu();
+  return MENU_NO_REPEAT;
+}
+
 const MenuItem kItems[SM_ITEM_COUNT] = {
   { "Sound enable       :", sound_value, 4, sound_act, false },
   { "Display fps        :", fps_value, 4, fps_act, false },
@@ -124,6 +131,7 @@ const MenuItem kItems[SM_ITEM_COUNT] = {
   { "Load settings", nullptr, 0, load_act, false },
   { "Save settings", nullptr, 0, save_act, false },
   { "Reset settings", nullptr, 0, reset_act, true },
+  { "Cartridge", nullptr, 0, cartridge_act, true },
   { "Back to Menu", nullptr, 0, menu_apply_act, false },
 };
 

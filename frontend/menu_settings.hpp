@@ -3,13 +3,14 @@
 
 // The settings menu: sound, frame-rate display, speed limiter, frame skip, render and
 // flicker modes of the current game, edited on a working copy (A discards it, SELECT and
-// "Back to Menu" apply it), loaded from and saved to the game's ".set" file.
+// "Back to Menu" apply it), loaded from and saved to the game's ".set" file; "Cartridge"
+// opens the Cartridge screen (menu_cartridge.hpp).
 #include "menu.hpp"
 
 enum
 {
   SM_SOUND, SM_FPS, SM_SPEED_LIMITER, SM_SKIP_FRAME, SM_RENDER, SM_FLICKER, SM_FFWD, SM_RUN_AHEAD, SM_START_LAST,
-  SM_LOAD, SM_SAVE, SM_RESET, SM_BACK,
+  SM_LOAD, SM_SAVE, SM_RESET, SM_CARTRIDGE, SM_BACK,
   SM_ITEM_COUNT
 };
 

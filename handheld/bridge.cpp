@@ -1,6 +1,7 @@
 #include "bridge.hpp"
 
 #include "Cartridge.hpp"
+#include "Cartridge.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
@@ -14,12 +15,15 @@
 #include "InputMovie.hpp"
 #include "Properties.hpp"
 #include "RandomSource.hpp"
+#include "UserRecordFile.hpp"
 #include "core_port.hpp"
 #include "frontend.hpp"
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <iostream>
+#include <vector>
 #include <vector>
 
 OSystemPSP* gOSystem = nullptr;
@@ -42,6 +46,26 @@ bool validEvent(int event)
 {
   return Event::isValid(event);
 }
+
+// The player's own game records: the "pro" setting, by default user.pro in the home
+// directory (where the Cartridge screen saves them).
+string userRecordsFile()
+{
+  const string pro = gOSystem ? gOSystem->settings().getString("pro") : string();
+  return pro.empty() ? string(frontend_settings.home_dir) + "/user.pro" : pro;
+}
+
+void copyText(char* out, std::size_t size, const string& text)
+{
+  std::snprintf(out, size, "%s", text.c_str());
+}
+
+// The keys the Cartridge screen edits, which its record states.
+constexpr uInt32 kRecordKeys =
+  1u << Properties::Cartridge_Type | 1u << Properties::Controller_Left |
+  1u << Properties::Controller_Right | 1u << Properties::Display_Format |
+  1u << Properties::Display_XStart | 1u << Properties::Display_Width |
+  1u << Properties::Display_YStart | 1u << Properties::Display_Height;
 
 }  // namespace
 
@@ -146,14 +170,8 @@ int core_main(int argc, char* argv[])
 
   HostSession& session = vcs_start_session();
   PropertiesSet& propertiesSet = session.propertiesSet();
-  // The player's own records live in the home directory, where the Cartridge screen
-  // saves them.
-  string pro = session.settings().getString("pro");
-  if(pro.empty())
-  {
-    pro = string(frontend_settings.home_dir) + "/user.pro";
-    session.settings().setString("pro", pro);
-  }
+  const string pro = userRecordsFile();
+  session.settings().setString("pro", pro);
   std::cerr << "User game properties: '" << pro << "'\n";
   propertiesSet.readFile(pro, false);
 
@@ -211,6 +229,9 @@ void install_bridge_port()
   port.render_to_surface = vcs_render_to_surface;
   port.pause_sound = vcs_pause_sound;
   port.ram_addresses = vcs_ram_addresses;
+  port.game_record = vcs_game_record;
+  port.save_game_record = vcs_save_game_record;
+  port.scheme_names = vcs_scheme_names;
   set_core_port(port);
 }
 
@@ -312,5 +333,63 @@ int vcs_ram_addresses(uint16_t* addresses, int max)
     seen[std::size_t(byte - ram)] = true;
     addresses[n++] = uint16_t(a);
   }
+  return n;
+}
+
+bool vcs_game_record(GameRecord* record)
+{
+  Console* console = currentConsole();
+  if(!console || !record)
+    return false;
+  const Properties& p = console->properties();
+  copyText(record->md5, sizeof(record->md5), p.get(Properties::Cartridge_MD5));
+  copyText(record->type, sizeof(record->type), console->cartridge().typeName());
+  copyText(record->left, sizeof(record->left), p.get(Properties::Controller_Left));
+  copyText(record->right, sizeof(record->right), p.get(Properties::Controller_Right));
+  copyText(record->format, sizeof(record->format), p.get(Properties::Display_Format));
+  record->xstart = leadingDecimal(p.get(Properties::Display_XStart));
+  record->width = leadingDecimal(p.get(Properties::Display_Width));
+  record->ystart = leadingDecimal(p.get(Properties::Display_YStart));
+  record->height = leadingDecimal(p.get(Properties::Display_Height));
+  return true;
+}
+
+int vcs_save_game_record(const GameRecord* record)
+{
+  Console* console = currentConsole();
+  if(!console || !record)
+    return 1;
+  Properties p = console->properties();
+  p.set(Properties::Cartridge_Type, record->type);
+  p.set(Properties::Controller_Left, record->left);
+  p.set(Properties::Controller_Right, record->right);
+  p.set(Properties::Display_Format, record->format);
+  p.set(Properties::Display_XStart, std::to_string(record->xstart));
+  p.set(Properties::Display_Width, std::to_string(record->width));
+  p.set(Properties::Display_YStart, std::to_string(record->ystart));
+  p.set(Properties::Display_Height, std::to_string(record->height));
+
+  const string path = userRecordsFile();
+  string error;
+  std::vector<string> problems;
+  const bool saved = UserRecordFile::save(path, p, kRecordKeys, error, &problems);
+  for(const string& line : problems)
+    std::cerr << "WARNING: " << path << ": " << line << std::endl;
+  if(!saved)
+  {
+    std::cerr << "ERROR: couldn't save the game record in " << path << ": " << error << std::endl;
+    return 1;
+  }
+  gSession->propertiesSet().insertRecord(p, false, kRecordKeys);
+  return gOSystem->rebuildConsole() ? 0 : 2;
+}
+
+int vcs_scheme_names(const char** names, int max)
+{
+  static const std::vector<string> ourNames = Cartridge::typeNames();
+  int n = 0;
+  for(const string& name : ourNames)
+    if(n < max && names)
+      names[n++] = name.c_str();
   return n;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core_port.hpp"
+
 class HostSession;
 class OSystemPSP;
 extern OSystemPSP* gOSystem;
@@ -47,5 +49,8 @@ int vcs_save_state(const char* file);
 void vcs_pause_sound(bool paused);
 // The RAM's bus addresses, each byte once (see CorePort::ram_addresses).
 int vcs_ram_addresses(uint16_t* addresses, int max);
+bool vcs_game_record(GameRecord* record);
+int vcs_save_game_record(const GameRecord* record);
+int vcs_scheme_names(const char** names, int max);
 
 #endif

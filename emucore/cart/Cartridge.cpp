@@ -314,6 +314,19 @@ bool Cartridge::isCartridgeSize(uInt32 size)
   return size % 2048 == 0 || size % 8448 == 0 || size == 10495 || size == 29 * 1024;
 }
 
+string Cartridge::typeName() const
+{
+  string type = name();
+  const string prefix = "Cartridge";
+  if(type.compare(0, prefix.size(), prefix) == 0)
+    type = type.substr(prefix.size());
+  // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
+  const string plus = "Plus";
+  if(type.size() > plus.size() && type.compare(type.size() - plus.size(), plus.size(), plus) == 0)
+    type = type.substr(0, type.size() - plus.size()) + "+";
+  return type;
+}
+
 uInt32 Cartridge::countStores(const uInt8* image, uInt32 size, uInt8 second)
 {
   return CartridgeSignatures::countStores(image, size, second);

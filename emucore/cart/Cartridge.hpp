@@ -36,6 +36,9 @@ class Cartridge : public Device
     static string autodetectType(const uInt8* image, uInt32 size);
     // Every type name build() takes, in the factory's order.
     static std::vector<string> typeNames();
+    // The type name of this scheme ("F8SC" for CartridgeF8SC, "DPC+" for
+    // CartridgeDPCPlus).
+    string typeName() const;
 
     // Whether cartridges are made with images of this size: whole 2 KB chips (and
     // smaller ROMs of a power of two), tape loads of 8448 bytes, DPC's 10,495 bytes and

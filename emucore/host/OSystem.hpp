@@ -3,6 +3,8 @@
 
 #include "bspf.hpp"
 
+#include <vector>
+
 class Console;
 class EventHandler;
 class FrameBuffer;
@@ -57,6 +59,10 @@ class OSystem
     // The same for an image already in memory (plain or a ZIP archive), as a libretro
     // frontend hands it over; `name` stands for the file in the database and messages.
     bool createConsole(const string& name, const uInt8* data, uInt32 size);
+    // Builds the console again from the image the running one was built from (the file
+    // may be gone: a ZIP member is read from a temporary file), looking its properties
+    // up afresh; the running console is replaced only on success.
+    bool rebuildConsole();
 
     // Reads a ROM image (first 512 KiB of a plain file, or the first ".rom"/".a26"/".bin"
     // member of a ZIP archive; only regular files, opened without blocking), computes its MD5 and registers a record for a game the
@@ -125,6 +131,8 @@ class OSystem
     string myStateDir;
     string myPropertiesFile;
     string myRomFile;
+    std::vector<uInt8> myRomImage;   // the image of the running console's ROM
+    string myRomMd5;
     string myFeatures;
     // Why the last openROM failed ("No such file or directory", "empty file" ...).
     string myOpenFailure;

@@ -289,23 +289,6 @@ int parseOptions(int argc, char* argv[], Options& opt)
   return 0;
 }
 
-// "CartridgeF8SC" -> "F8SC".
-string typeName(Cartridge& cart)
-{
-  string name = cart.name();
-  const string prefix = "Cartridge";
-  if(name.compare(0, prefix.size(), prefix) == 0)
-    name = name.substr(prefix.size());
-  // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
-  // One class serves every power-cycle multi-game size: "4IN1" for four games.
-  if(name == "MultiGame")
-    return std::to_string(cart.numberOfBanks()) + "IN1";
-  const string plus = "Plus";
-  if(name.size() > plus.size() && name.compare(name.size() - plus.size(), plus.size(), plus) == 0)
-    name = name.substr(0, name.size() - plus.size()) + "+";
-  return name;
-}
-
 // The kind of controller built for a port, as a property value names it.
 string controllerName(const Controller& controller, const string& property)
 {
@@ -474,7 +457,7 @@ int run(Options opt)
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const Properties& props = console.properties();
-  std::cout << "type: " << typeName(console.cartridge()) << "\n"
+  std::cout << "type: " << console.cartridge().typeName() << "\n"
             << "controllers: "
             << controllerName(console.controller(Controller::Left), props.get(Properties::Controller_Left))
             << " "
