@@ -320,6 +320,9 @@ string Cartridge::typeName() const
   const string prefix = "Cartridge";
   if(type.compare(0, prefix.size(), prefix) == 0)
     type = type.substr(prefix.size());
+  // One class serves every power-cycle multi-game size: "4IN1" for four games.
+  if(type == "MultiGame")
+    return std::to_string(numberOfBanks()) + "IN1";
   // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
   const string plus = "Plus";
   if(type.size() > plus.size() && type.compare(type.size() - plus.size(), plus.size(), plus) == 0)
