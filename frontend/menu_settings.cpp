@@ -131,7 +131,7 @@ const MenuItem kItems[SM_ITEM_COUNT] = {
   { "Load settings", nullptr, 0, load_act, false },
   { "Save settings", nullptr, 0, save_act, false },
   { "Reset settings", nullptr, 0, reset_act, true },
-  { "Cartridge", nullptr, 0, cartridge_act, true },
+  { "Cartridge", nullptr, 0, cartridge_act, false },
   { "Back to Menu", nullptr, 0, menu_apply_act, false },
 };
 
