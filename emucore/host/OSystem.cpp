@@ -365,28 +365,9 @@ bool OSystem::assembleConsole(const uInt8* image, int size, const string& md5)
     return false;
   }
 
-  if(!assembleConsole(image, uInt32(size), md5))
-    return false;
-  myRomImage.assign(image, image + size);
-  myRomMd5 = md5;
-  return true;
-}
-
-bool OSystem::rebuildConsole()
-{
-  if(myRomImage.empty())
-  {
-    std::cerr << "ERROR: Rom file not specified ..." << std::endl;
-    return false;
-  }
-  return assembleConsole(myRomImage.data(), uInt32(myRomImage.size()), myRomMd5);
-}
-
-bool OSystem::assembleConsole(const uInt8* image, uInt32 size, const string& md5)
-{
   // The running console is replaced only by one that assembled, so a game that cannot
   // be built never takes the current one down with it.
-  std::unique_ptr<Console> console(new Console(image, size, md5, *this));
+  std::unique_ptr<Console> console(new Console(image, uInt32(size), md5, *this));
   if(!console->isAssembled())
   {
     std::cerr << "ERROR: Couldn't create console for " << myRomFile << " ..." << std::endl;
