@@ -11,10 +11,17 @@ constexpr Int64 kMinFrameCycles = 76 * 100;
 constexpr Int64 kMaxFrameCycles = 76 * 600;
 // CPU cycles per chip clock (the CPU runs at the colour clock / 3, the chip at / 114).
 constexpr double kCyclesPerChipClock = 38.0;
-// The fill is averaged over about this long (seconds) before it steers the rate, and
-// the rate only moves once the average is this far from the target.
-constexpr double kFillSmoothing = 2.0;
+// The rate control. A fine part on the fill averaged over ~4 s (proportional and
+// integral: the integral finds the drift of the device's clock against the frames'
+// pacing and holds it) keeps the fill at its target; a coarse part on the fill averaged
+// over ~0.25 s acts only beyond a dead band of 3 ms, against quick changes (reaching
+// kMaxSkew 2.5 ms beyond it). Gains in skew per second of error (and per second).
+constexpr double kSlowSmoothing = 4.0;
+constexpr double kFastSmoothing = 0.25;
+constexpr double kFineGain = 0.05;
+constexpr double kIntegralGain = 0.005;
 constexpr double kDeadBand = 0.003;
+constexpr double kCoarseGain = 2.0;
 // A catch-up fades out and in over this many samples each (~1.3 ms at 48 kHz).
 constexpr uInt32 kFadeFrames = 64;
 // Playback this far behind the target (seconds) means the device stood still.
@@ -39,8 +46,11 @@ SoundStream::SoundStream()
     myPosition(0.0),
     myTickDue(0.0),
     myRatio(1.0),
+    myDrift(0.0),
     myFillAverage(0.0),
+    myFastFill(0.0),
     myTarget(0.0),
+    myStalled(false),
     myLevels{ 0, 0 },
     myDcIn{ 0.0f, 0.0f },
     myDcOut{ 0.0f, 0.0f },
@@ -105,9 +115,10 @@ void SoundStream::setLevel(int percent)
 void SoundStream::updateTarget()
 {
   // One device request must find every write it covers already queued: the fill seen
-  // at a request swings by a frame, so aim a fragment, three quarters of a frame and
-  // 2 ms of scheduling slack ahead (25 ms for 512 frames at 48 kHz and 60 frames/s).
-  myTarget = double(myFragmentFrames) / myOutputRate + 0.75 / myPace + 0.002;
+  // at a request swings by a frame, and the rate control may hold it a few ms low, so
+  // aim a fragment, a frame and 2 ms of scheduling slack ahead (29 ms for 512 frames at
+  // 48 kHz and 60 frames/s).
+  myTarget = double(myFragmentFrames) / myOutputRate + 1.0 / myPace + 0.002;
 }
 
 void SoundStream::restart()
@@ -115,8 +126,9 @@ void SoundStream::restart()
   myQueue.clear();
   myPosition = shownTime() - myTarget;
   myLastWriteTime = myFrameBase;
-  myFillAverage = myTarget;
-  myRatio = 1.0;
+  myFillAverage = myFastFill = myTarget;
+  myRatio = 1.0 + myDrift;
+  myStalled = false;
   myStats = Stats();
   myStats.fill = myStats.minFill = myStats.maxFill = myTarget;
 }
@@ -154,6 +166,15 @@ void SoundStream::shiftCycleBase(int delta)
   const Int64 cycles = -Int64(delta);
   const double periods = std::max(1.0, std::round(double(cycles) / myFrameCycles));
   myFrameBase += periods / myPace;
+  if(myStalled)
+  {
+    // The first frame after playback caught up with the emulation: its time line
+    // starts again a target ahead of what plays now.
+    myFrameBase = myPosition + myTarget - 1.0 / myPace;
+    myLastWriteTime = std::max(myLastWriteTime, myFrameBase);
+    myFillAverage = myFastFill = myTarget;
+    myStalled = false;
+  }
   if(cycles >= kMinFrameCycles && cycles <= kMaxFrameCycles)
   {
     myFrameCycles = double(cycles);
@@ -200,17 +221,13 @@ void SoundStream::pull(Int16* out, uInt32 frames)
     return;
 
   const double request = double(frames) / myOutputRate;
-  double fill = shownTime() - myPosition;
-  if(fill < request)
+  const double fill = shownTime() - myPosition;
+  if(fill < request && !myStalled)
   {
-    // The emulation stood still (or has not begun): what this request plays has no
-    // writes yet. The chip plays on as it is; the emulation's time line starts again a
-    // target ahead, so that its next writes come in time instead of late.
-    const double shift = myTarget - fill;
-    myFrameBase += shift;
-    myLastWriteTime += shift;
-    fill = myTarget;
-    myFillAverage = myTarget;
+    // The emulation stands still (or has not begun): this request reaches past its
+    // last frame. The chip plays on as it is; the next frame starts the time line again
+    // (shiftCycleBase), so that its writes come in time instead of late.
+    myStalled = true;
     ++myStats.underruns;
   }
   const bool catchUp = fill > std::max(4.0 * myTarget, myTarget + kStallAhead);
@@ -225,13 +242,18 @@ void SoundStream::pull(Int16* out, uInt32 frames)
   // the slow average and the dead band keep that swing out of the rate, which would
   // otherwise wobble the pitch and smear the tones. Only a real drift of the device's
   // clock against the frames' pacing (a fraction of a per cent) moves it.
-  const double weight = std::min(1.0, request / kFillSmoothing);
-  myFillAverage += weight * (fill - myFillAverage);
-  const double error = myFillAverage - myTarget;
-  const double beyond = (error > kDeadBand) ? error - kDeadBand
-                      : (error < -kDeadBand) ? error + kDeadBand : 0.0;
-  const double skew = kMaxSkew * beyond / myTarget;
-  myRatio = 1.0 + std::max(-kMaxSkew, std::min(kMaxSkew, skew));
+  if(!myStalled)
+  {
+    myFillAverage += std::min(1.0, request / kSlowSmoothing) * (fill - myFillAverage);
+    myFastFill += std::min(1.0, request / kFastSmoothing) * (fill - myFastFill);
+    const double error = myFillAverage - myTarget;
+    myDrift = std::max(-kMaxSkew, std::min(kMaxSkew, myDrift + kIntegralGain * error * request));
+    const double fast = myFastFill - myTarget;
+    const double beyond = (fast > kDeadBand) ? fast - kDeadBand
+                        : (fast < -kDeadBand) ? fast + kDeadBand : 0.0;
+    const double skew = myDrift + kFineGain * error + kCoarseGain * beyond;
+    myRatio = 1.0 + std::max(-kMaxSkew, std::min(kMaxSkew, skew));
+  }
   myStats.ratio = myRatio;
 
   const uInt32 step = BandLimitedSteps::kMaxRead;
@@ -244,6 +266,7 @@ void SoundStream::pull(Int16* out, uInt32 frames)
     render(out, n);
     done = n;
     skipTo(shownTime() - myTarget);
+    myFastFill = myTarget;
     myFade = 0.0f;
     myFadeStep = 1.0f / kFadeFrames;
     myFillAverage = myTarget;

@@ -134,8 +134,11 @@ class SoundStream
     double myPosition;    // stream time of the next sample
     double myTickDue;     // samples until the chip's next clock
     double myRatio;
-    double myFillAverage;
+    double myDrift;       // the rate control's integral: the clocks' drift it has found
+    double myFillAverage;  // over ~4 s
+    double myFastFill;     // over ~0.25 s
     double myTarget;
+    bool myStalled;       // playback has caught up with the emulation
     uInt8 myLevels[2];    // channel levels the steps have reached
     float myDcIn[2];      // the output's coupling (a high-pass at ~10 Hz)
     float myDcOut[2];
