@@ -115,10 +115,10 @@ void SoundStream::setLevel(int percent)
 void SoundStream::updateTarget()
 {
   // One device request must find every write it covers already queued: the fill seen
-  // at a request swings by a frame, and the rate control may hold it a few ms low, so
-  // aim a fragment, a frame and 2 ms of scheduling slack ahead (29 ms for 512 frames at
+  // at a request swings by a frame (half a frame either way), so aim a fragment, three
+  // quarters of a frame and 2 ms of scheduling slack ahead (25 ms for 512 frames at
   // 48 kHz and 60 frames/s).
-  myTarget = double(myFragmentFrames) / myOutputRate + 1.0 / myPace + 0.002;
+  myTarget = double(myFragmentFrames) / myOutputRate + 0.75 / myPace + 0.002;
 }
 
 void SoundStream::restart()
@@ -263,7 +263,7 @@ void SoundStream::pull(Int16* out, uInt32 frames)
     // Fade out what plays now, jump to a target behind the newest frame, fade in.
     const uInt32 n = std::min(kFadeFrames, frames);
     myFadeStep = -1.0f / kFadeFrames;
-    render(out, n);
+    render(out, n, false);
     done = n;
     skipTo(shownTime() - myTarget);
     myFastFill = myTarget;
@@ -275,18 +275,19 @@ void SoundStream::pull(Int16* out, uInt32 frames)
   while(done < frames)
   {
     const uInt32 piece = std::min(step, frames - done);
-    render(out + done * myChannels, piece);
+    render(out + done * myChannels, piece, true);
     done += piece;
   }
 }
 
-void SoundStream::render(Int16* out, uInt32 frames)
+void SoundStream::render(Int16* out, uInt32 frames, bool takeWrites)
 {
   const double perSecond = myOutputRate / myRatio;  // samples per second of stream time
   const double tickPeriod = perSecond / myChipClock;
   const double end = frames;
   auto writeTime = [&]() {
-    return myQueue.count() ? (myQueue.front().time - myPosition) * perSecond : 1e300;
+    return (takeWrites && myQueue.count()) ? (myQueue.front().time - myPosition) * perSecond
+                                           : 1e300;
   };
 
   double tick = myTickDue;

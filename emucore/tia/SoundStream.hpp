@@ -98,8 +98,9 @@ class SoundStream
     double targetFill() const { return myTarget; }
 
   private:
-    // Up to BandLimitedSteps::kMaxRead frames.
-    void render(Int16* out, uInt32 frames);
+    // Up to BandLimitedSteps::kMaxRead frames; the writes due in them are applied
+    // unless a catch-up fades out what plays (they are skipped after it).
+    void render(Int16* out, uInt32 frames, bool takeWrites);
     // Steps for the chip's levels as they are now, at `at` samples into the render.
     void emitLevels(double at);
     // Applies everything queued up to the time line's `to` without playing it.

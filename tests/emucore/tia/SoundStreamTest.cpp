@@ -25,6 +25,7 @@ struct Host
   uInt64 frames = 0;
   uInt64 requests = 0;
   std::vector<Int16> out;
+  bool player = true;        // frames write AUDV0 every scanline
 
   Host() { stream.configure(uInt32(kRate), 1, kFragment); }
 
@@ -34,7 +35,7 @@ struct Host
   {
     if(frames != 0)
       stream.shiftCycleBase(-kFrameCycles);
-    for(Int32 c = 10; c < kFrameCycles; c += 76)
+    for(Int32 c = 10; player && c < kFrameCycles; c += 76)
       stream.registerWrite(AUDV0, uInt8(c / 76), c);
     ++frames;
   }
@@ -80,10 +81,15 @@ TEST(SoundStreamTest, RateFollowsADriftOfThePaceWithinHalfAPercent)
   {
     Host h;
     h.framesPerSecond = 60.0 * drift;
+    // (Its first frames may come too late for the first requests, by the phase at
+    // which they start.)
+    h.run(1.0);
+    const uInt32 atStart = h.stream.stats().underruns;
+    EXPECT_LE(atStart, 1u);
     h.run(600.0);
     const SoundStream::Stats& st = h.stream.stats();
     EXPECT_EQ(st.catchUps, 0u) << drift;
-    EXPECT_EQ(st.underruns, 0u) << drift;
+    EXPECT_EQ(st.underruns, atStart) << drift;
     EXPECT_EQ(st.skippedWrites + st.lateWrites, 0u) << drift;
     EXPECT_NEAR(st.ratio, drift, 0.0005) << drift;
     EXPECT_LT(st.maxFill, 2 * h.stream.targetFill()) << drift;
@@ -117,8 +123,14 @@ TEST(SoundStreamTest, EmulationStallHoldsTheSoundAndResumesInTime)
 TEST(SoundStreamTest, DeviceStallIsCaughtUpOnceWithAFade)
 {
   Host h;
-  h.stream.registerWrite(AUDC0, 0, 0);   // a constant level: any jump would be a click
+  h.player = false;
+  // A 490 Hz square wave at full volume: a jump in it would click.
+  h.stream.registerWrite(AUDC0, 4, 0);
+  h.stream.registerWrite(AUDF0, 31, 0);
+  h.stream.registerWrite(AUDV0, 15, 0);
   h.run(1.0);
+  for(int i = 0; i < 30; ++i)
+    h.stream.registerWrite(AUDF0, uInt8(i), 0);
   h.run(0.5, true, false);
   const size_t jump = h.out.size();
   h.run(2.0);
@@ -126,14 +138,14 @@ TEST(SoundStreamTest, DeviceStallIsCaughtUpOnceWithAFade)
   EXPECT_EQ(st.catchUps, 1u);
   EXPECT_GT(st.skippedWrites, 0u);
   EXPECT_EQ(st.lateWrites, 0u);
-  EXPECT_LT(std::fabs(h.stream.stats().fill - h.stream.targetFill()), 1.0 / 60 + 0.002);
-  // The fade takes the output to silence before the jump and back after it.
-  EXPECT_LT(std::abs(int(h.out[jump + 63])), 300);
-  int biggest = 0;
-  for(size_t i = jump; i < jump + 200; ++i)
-    biggest = std::max(biggest, std::abs(int(h.out[i + 1]) - int(h.out[i])));
-  int usual = 0;
-  for(size_t i = jump - 2000; i < jump; ++i)
-    usual = std::max(usual, std::abs(int(h.out[i + 1]) - int(h.out[i])));
-  EXPECT_LE(biggest, std::max(usual, 400)) << "no step larger than the sound's own";
+  EXPECT_LT(std::fabs(st.fill - h.stream.targetFill()), 1.0 / 60 + 0.002);
+  // Down to silence over 64 samples, the jump, up again over 64.
+  const double peak = 15 * SoundStream::kStepAmplitude * 0.6;  // with the edges' overshoot
+  for(int k = 0; k < 128; ++k)
+  {
+    const double gain = (k < 64) ? (64 - k) / 64.0 : (k - 63) / 64.0;
+    EXPECT_LE(std::abs(int(h.out[jump + size_t(k)])), gain * peak + 1) << k;
+  }
+  EXPECT_GT(*std::max_element(h.out.begin() + long(jump) + 200, h.out.begin() + long(jump) + 2000),
+            Int16(10000)) << "playing again";
 }
