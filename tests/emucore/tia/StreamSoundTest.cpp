@@ -89,6 +89,7 @@ TEST(StreamSoundTest, SquareWavesHaveTheChipsPitchAndNoAliasing)
     {
       const double f = soundanalysis::pitch(p.samples, from, kSegmentUsable, kRate);
       EXPECT_NEAR(f / ideal, 1.0, 0.0005) << "AUDF " << audf << ": " << f << " Hz, ideal " << ideal;
+      std::cout << "[ info ] AUDC 4 / AUDF " << audf << ": " << f << " Hz (ideal " << ideal << ")\n";
     }
     const double off = soundanalysis::offHarmonicDb(p.samples, from, 15, kRate, ideal);
     EXPECT_LT(off, -40.0) << "AUDF " << audf;
