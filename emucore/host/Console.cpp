@@ -85,10 +85,14 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     return;
   }
 
+  setSaveKeyStore(osystem.saveKeyStore());
   createPorts();
 
   Settings& settings = osystem.settings();
   mySystem = new System(13, 6);
+  mySystem->setControllerPorts(myControllers);
+  const System* system = mySystem;
+  setSaveKeyClock([system] { return system->cycles(); });
 
   // Owned here until attached: a cartridge that cannot be built frees them again.
   std::unique_ptr<M6502> cpu;

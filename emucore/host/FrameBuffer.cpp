@@ -166,6 +166,8 @@ void FrameBuffer::update()
   MediaSource* source = mediaSource();
   string real;
   const bool ahead = source && emulate(*source, myPlay, real);
+  if(source)
+    myOSystem.frameDone();   // the host's periodic work (the SaveKey file)
   if(!host)
     return;
 

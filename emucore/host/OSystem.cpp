@@ -8,6 +8,7 @@
 #include "PropertiesSet.hpp"
 #include "SHA1.hpp"
 #include "RegularFile.hpp"
+#include "SaveKeyStore.hpp"
 #include "Serializer.hpp"
 #include "Settings.hpp"
 #include "Sound.hpp"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -258,6 +260,10 @@ OSystem::~OSystem()
 {
   delete myConsole;
   myConsole = nullptr;
+  if(mySaveKeyStore)
+    mySaveKeyStore->flush();
+  delete mySaveKeyStore;
+  mySaveKeyStore = nullptr;
   delete myFrameBuffer;
   myFrameBuffer = nullptr;
   delete mySound;
@@ -441,6 +447,28 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
   *image = buffer.release();
   *size = int(length);
   return true;
+}
+
+SaveKeyStore* OSystem::saveKeyStore()
+{
+  if(!mySaveKeyStore)
+  {
+    mySaveKeyStore = new SaveKeyStore;
+    string path = mySettings ? mySettings->getString("savekey") : string();
+    if(path.empty() && !myBaseDir.empty())
+      path = myBaseDir + "/savekey.dat";
+    if(!path.empty())
+      mySaveKeyStore->open(path);
+  }
+  return mySaveKeyStore;
+}
+
+void OSystem::frameDone()
+{
+  if(!mySaveKeyStore)
+    return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  mySaveKeyStore->tick(uInt64(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
 void OSystem::setBaseDir(const string& dir)

@@ -9,6 +9,7 @@ class Console;
 class EventHandler;
 class FrameBuffer;
 class PropertiesSet;
+class SaveKeyStore;
 class Settings;
 class Sound;
 
@@ -75,6 +76,14 @@ class OSystem
     bool saveState(const string& file);
     bool loadState(const string& file);
 
+    // The one SaveKey's contents, shared by every game of the run, made at the first
+    // use: the file of the "savekey" setting (a tool's choice; no default), else
+    // savekey.dat in the base directory,
+    // else memory only. Written at most once a second by frameDone and at destruction.
+    SaveKeyStore* saveKeyStore();
+    // After each emulated frame: the host's periodic work (the SaveKey file).
+    void frameDone();
+
     void setBaseDir(const string& dir);
     void setStateDir(const string& dir);
 
@@ -134,6 +143,7 @@ class OSystem
     std::vector<uInt8> myRomImage;   // the image of the running console's ROM
     string myRomMd5;
     string myFeatures;
+    SaveKeyStore* mySaveKeyStore = nullptr;
     // Why the last openROM failed ("No such file or directory", "empty file" ...).
     string myOpenFailure;
 };

@@ -5,12 +5,15 @@
 #include "BoosterGrip.hpp"
 #include "Controller.hpp"
 #include "Driving.hpp"
+#include "Eeprom24LC256.hpp"
 #include "Event.hpp"
 #include "Joystick.hpp"
 #include "Keyboard.hpp"
 #include "Paddles.hpp"
 #include "Properties.hpp"
 #include "Switches.hpp"
+
+class SaveKeyStore;
 
 // What the chips read of a console: the game's properties, the controllers plugged
 // into the two jacks and the front-panel switches. The RIOT and the TIA hold these
@@ -45,15 +48,23 @@ class ControllerPorts
     Event& event() const { return myEvent; }
 
     // Controller kind for a "Controller.Left"/"Controller.Right" value (upper case);
-    // anything unrecognised, "NONE" and "LIGHTGUN" included, is a joystick.
-    static Controller* makeController(const string& kind, Controller::Jack jack, Event& event)
-    {
-      if(kind == "BOOSTER-GRIP") return new BoosterGrip(jack, event);
-      if(kind == "DRIVING")      return new Driving(jack, event);
-      if(kind == "KEYBOARD" || kind == "KEYPAD") return new Keyboard(jack, event);
-      if(kind == "PADDLES")      return new Paddles(jack, event);
-      return new Joystick(jack, event);
-    }
+    // anything unrecognised, "NONE" and "LIGHTGUN" included, is a joystick. A SaveKey
+    // or AtariVox keeps its contents in store (in memory of its own without one).
+    static Controller* makeController(const string& kind, Controller::Jack jack, Event& event,
+                                      SaveKeyStore* store = nullptr);
+    // The property value that makeController turns into this kind ("PADDLES", ...).
+    static const char* kindName(Controller::Type type);
+
+    // Replaces the controller in a port (Controller::Left = the one the RIOT and TIA
+    // read as the left port; a swap of the ports still applies) by one of kind, as
+    // makeController reads it. Between frames only. The properties stay as they are.
+    void setController(Controller::Jack port, const string& kind);
+
+    // What SaveKeys plugged in from now on use: the host's store of their contents
+    // (memory of their own without one), and the machine's CPU clock for the chip's
+    // write time (also given to one plugged in already).
+    void setSaveKeyStore(SaveKeyStore* store) { mySaveKeyStore = store; }
+    void setSaveKeyClock(Eeprom24LC256::Clock clock);
 
   protected:
     // Ports whose properties are settled first; createPorts() then builds the rest.
@@ -66,11 +77,8 @@ class ControllerPorts
     // jack when the ports are swapped; the RIOT and TIA still read it as the left one.
     void createPorts()
     {
-      bool swapped = myProperties.get(Properties::Console_SwapPorts) != "NO";
-      myControllers[0] = makeController(myProperties.get(Properties::Controller_Left),
-                                        swapped ? Controller::Right : Controller::Left, myEvent);
-      myControllers[1] = makeController(myProperties.get(Properties::Controller_Right),
-                                        swapped ? Controller::Left : Controller::Right, myEvent);
+      setController(Controller::Left, myProperties.get(Properties::Controller_Left));
+      setController(Controller::Right, myProperties.get(Properties::Controller_Right));
       mySwitches = new Switches(myEvent, myProperties);
     }
 
@@ -78,6 +86,8 @@ class ControllerPorts
     Event& myEvent;
     Properties myProperties;
     Switches* mySwitches = nullptr;
+    SaveKeyStore* mySaveKeyStore = nullptr;
+    Eeprom24LC256::Clock mySaveKeyClock;
 };
 
 #endif

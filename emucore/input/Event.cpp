@@ -23,3 +23,36 @@ void Event::clearAll()
   for(int i = 0; i < kNumTypes; ++i)
     myValues[i] = 0;
 }
+
+namespace {
+const char* const ourNames[Event::kNumTypes] = {
+  "None", "On", "Off", "Color", "BW", "LDiffA", "LDiffB", "RDiffA", "RDiffB", "Select", "Reset",
+  "J0_Up", "J0_Down", "J0_Left", "J0_Right", "J0_Fire",
+  "J1_Up", "J1_Down", "J1_Left", "J1_Right", "J1_Fire",
+  "P0_Resistance", "P0_Fire", "P1_Resistance", "P1_Fire",
+  "P2_Resistance", "P2_Fire", "P3_Resistance", "P3_Fire",
+  "G0_Pin9", "G0_Pin5", "G1_Pin9", "G1_Pin5",
+  "K0_1", "K0_2", "K0_3", "K0_4", "K0_5", "K0_6", "K0_7", "K0_8", "K0_9", "K0_Star", "K0_0", "K0_Pound",
+  "K1_1", "K1_2", "K1_3", "K1_4", "K1_5", "K1_6", "K1_7", "K1_8", "K1_9", "K1_Star", "K1_0", "K1_Pound",
+  "D0_TurnB", "D0_TurnA", "D0_Code", "D0_Fire",
+  "D1_TurnB", "D1_TurnA", "D1_Code", "D1_Fire",
+  "S0_C", "S1_C",
+  "M0_X", "M0_Y", "M0_Button2", "M1_X", "M1_Y", "M1_Button2",
+  "", "",
+};
+}  // namespace
+
+const char* Event::name(int type)
+{
+  return isValid(type) ? ourNames[type] : "";
+}
+
+int Event::findName(const string& name)
+{
+  if(name.empty())
+    return -1;
+  for(int i = 0; i < kNumTypes; ++i)
+    if(name == ourNames[i])
+      return i;
+  return -1;
+}

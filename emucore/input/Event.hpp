@@ -24,7 +24,13 @@ class Event
       K1_1, K1_2, K1_3, K1_4, K1_5, K1_6, K1_7, K1_8, K1_9, K1_Star, K1_0, K1_Pound,
       D0_TurnB, D0_TurnA, D0_Code, D0_Fire,
       D1_TurnB, D1_TurnA, D1_Code, D1_Fire,
-      // 65..74 are reserved: stored and mappable, read by nothing.
+      // Button C of a Genesis pad in the left / right jack (B is J0_Fire / J1_Fire).
+      S0_C, S1_C,
+      // Trak-ball and mouse in the left and right jack: X and Y are positions in
+      // counts (the host adds its motion to them), Button2 the right button. The left
+      // button is the jack's joystick fire event.
+      M0_X, M0_Y, M0_Button2, M1_X, M1_Y, M1_Button2,
+      // 73 and 74 are reserved: stored and mappable, read by nothing.
       LastType = 75
     };
     static constexpr int kNumTypes = LastType;
@@ -39,6 +45,12 @@ class Event
     virtual void clearAll();
 
     static bool isValid(int type) { return type >= 0 && type < kNumTypes; }
+
+    // The identifier's name as written above ("J0_Fire", "K1_Pound"); "" for the
+    // reserved ones and invalid identifiers.
+    static const char* name(int type);
+    // The identifier named so (exact spelling), or -1.
+    static int findName(const string& name);
 
   private:
     Int32 myValues[kNumTypes];

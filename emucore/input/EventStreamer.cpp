@@ -47,6 +47,16 @@ bool EventStreamer::stopRecording()
 
 bool EventStreamer::parseEntry(const string& text, Entry& entry)
 {
+  // The identifier may be given by its name ("12:K0_5:1").
+  const string::size_type first = text.find(':');
+  const string::size_type second = first == string::npos ? first : text.find(':', first + 1);
+  if(second != string::npos)
+  {
+    const int named = Event::findName(text.substr(first + 1, second - first - 1));
+    if(named >= 0)
+      return parseEntry(text.substr(0, first + 1) + std::to_string(named) + text.substr(second), entry);
+  }
+
   const char* p = text.c_str();
   long long v[3];
   for(int i = 0; i < 3; ++i)

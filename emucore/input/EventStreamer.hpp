@@ -45,7 +45,8 @@ class EventStreamer
     void frame(Event& event);
     uInt32 frameNumber() const { return myFrame; }
 
-    // "FRAME:ID:VALUE" with ID a valid event identifier; false otherwise.
+    // "FRAME:ID:VALUE" with ID a valid event identifier or its name (Event::name);
+    // false otherwise.
     static bool parseEntry(const string& text, Entry& entry);
 
   private:

@@ -217,10 +217,14 @@ void M6532::poke(uInt16 address, uInt8 value)
       left.writeDigital(pins[i], (v & (0x10 << i)) != 0);
       right.writeDigital(pins[i], (v & (0x01 << i)) != 0);
     }
+    left.writePort(uInt8(value >> 4), uInt8(myDDRA >> 4));
+    right.writePort(uInt8(value & 0x0F), uInt8(myDDRA & 0x0F));
   }
   else if((address & 0x07) == 0x01)
   {
     myDDRA = value;
+    myConsole.controller(Controller::Left).writeDirection(uInt8(value >> 4));
+    myConsole.controller(Controller::Right).writeDirection(uInt8(value & 0x0F));
   }
   else if((address & 0x14) == 0x14)  // TIM1T, TIM8T, TIM64T, T1024T
   {

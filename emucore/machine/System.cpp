@@ -1,5 +1,6 @@
 #include "System.hpp"
 
+#include "Controller.hpp"
 #include "Device.hpp"
 #include "M6502.hpp"
 #include "M6532.hpp"
@@ -160,6 +161,9 @@ bool System::saveAll(const string& md5, Serializer& out)
   for(uInt32 i = 0; i < myNumberOfDevices; ++i)
     if(!myDevices[i]->save(out))
       return false;
+  for(int port = 0; myControllerPorts && port < 2; ++port)
+    if(!myControllerPorts[port]->save(out))
+      return false;
   return true;
 }
 
@@ -178,6 +182,9 @@ bool System::loadAll(const string& md5, Deserializer& in)
     return false;
   for(uInt32 i = 0; i < myNumberOfDevices; ++i)
     if(!myDevices[i]->load(in))
+      return false;
+  for(int port = 0; myControllerPorts && port < 2; ++port)
+    if(!myControllerPorts[port]->load(in))
       return false;
   (void)md5;
   return true;

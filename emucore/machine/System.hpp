@@ -7,6 +7,8 @@
 
 #include <type_traits>
 
+class Controller;
+
 class Device;
 class M6502;
 class M6532;
@@ -86,6 +88,10 @@ class System
     void setDiscardedRead(bool discarded) { myDiscardedRead = discarded; }
 
     M6502& m6502() { return *myM6502; }
+
+    // The two ports' controllers (an array of two that outlives the bus, its entries
+    // may be replaced between frames): their records follow the devices' in a state.
+    void setControllerPorts(Controller* const* ports) { myControllerPorts = ports; }
     TIA& tia() { return *myTIA; }
     M6532* m6532() const { return myM6532; }
 
@@ -116,6 +122,7 @@ class System
     Device* myDevices[100];
     uInt32 myNumberOfDevices;
     M6502* myM6502;
+    Controller* const* myControllerPorts = nullptr;
     TIA* myTIA;
     M6532* myM6532;
     uInt32 myCycles;

@@ -9,8 +9,8 @@
 //
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
-//               [--set KEY=VALUE]... [--lines] [--frames-png DIR] [--bench] [--pro FILE]
-//               [--record MOVIE | --play MOVIE] ROM
+//               [--set KEY=VALUE]... [--savekey FILE] [--lines] [--frames-png DIR]
+//               [--bench] [--pro FILE] [--record MOVIE | --play MOVIE] ROM
 //
 // --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
 // scheme, the seed, the events as they changed, and a frame hash every 60 frames);
@@ -19,9 +19,13 @@
 // how many were checked), 2 when the movie cannot be read or is of another game.
 // Prints "type:", "controllers:" (left, right), "format:", "md5:", "frames:" and "frame-md5:" lines ("lines:" with
 // --lines, "fps:" with --bench). FRAME counts from 0: an event for frame F is applied
-// before frame F is emulated. --type names the bank-switching scheme ("E0", "CV", ...)
-// as a user's property would. KEY is a game property ("Display.Format") or a setting
-// ("palette"); a property set so wins over the game database, as a user's choice does.
+// before frame F is emulated; ID is an event's number or name ("K0_5", "P0_Resistance").
+// The controllers are chosen with --set lc=KIND / rc=KIND / bc=KIND (JOYSTICK, PADDLES,
+// KEYBOARD, DRIVING, BOOSTER-GRIP, GENESIS, SAVEKEY, ATARIVOX, TRAKBALL, ATARIMOUSE,
+// AMIGAMOUSE); --savekey names the SaveKey's file (none by default: memory only).
+// --type names the bank-switching scheme ("E0", "CV", ...) as a user's property would.
+// KEY is a game property ("Display.Format") or a setting ("palette"); a property set so
+// wins over the game database, as a user's choice does.
 // --pro reads the player's game records (the handheld's user.pro) before the game is
 // looked up.
 #include "Cartridge.hpp"
@@ -85,6 +89,7 @@ struct Options
   string loadState;
   std::vector<EventStreamer::Entry> events;
   std::vector<std::pair<string, string>> sets;
+  string saveKey;
   bool lines = false;
   string framesPng;
   string wav;
@@ -100,6 +105,7 @@ void usage(std::ostream& out)
   out << "usage: vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]\n"
          "                   [--save-state FILE] [--load-state FILE]\n"
          "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
+         "                   [--savekey FILE]\n"
          "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE]\n"
          "                   [--record MOVIE | --play MOVIE] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
@@ -240,6 +246,12 @@ int parseOptions(int argc, char* argv[], Options& opt)
       }
       opt.sets.emplace_back(text.substr(0, eq), text.substr(eq + 1));
     }
+    else if(arg == "--savekey")
+    {
+      const char* v = value("--savekey");
+      if(!v) return 2;
+      opt.saveKey = v;
+    }
     else if(arg == "--lines")
       opt.lines = true;
     else if(arg == "--frames-png")
@@ -329,6 +341,7 @@ int run(Options opt)
   EventHandler& eventHandler = session.eventHandler();
   settings.setString("cpu", opt.cpu);
   settings.setString("type", opt.type);
+  settings.setString("savekey", opt.saveKey);
   // A property is carried to the console by the setting of its name.
   for(const auto& kv : opt.sets)
   {
@@ -434,6 +447,7 @@ int run(Options opt)
       else if(!movie.checkFrame(f, picture, error) && mismatch.empty())
         mismatch = error;
     }
+    osystem.frameDone();
     if(opt.lines && tia && !tia->frameInProgress())
     {
       if(!lineRuns.empty() && lineRuns.back().second == tia->lastFrameLines())
