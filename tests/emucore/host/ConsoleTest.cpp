@@ -2,9 +2,12 @@
 
 #include "Cartridge.hpp"
 #include "Controller.hpp"
+#include "Deserializer.hpp"
 #include "Event.hpp"
 #include "M6502.hpp"
 #include "M6532.hpp"
+#include "SaveKey.hpp"
+#include "SaveKeyStore.hpp"
 #include "Serializer.hpp"
 #include "MediaSource.hpp"
 #include "System.hpp"
@@ -278,6 +281,12 @@ TEST(ConsoleTest, ControllerKinds)
     { "Lightgun", Controller::Joystick },
     { "Mindlink", Controller::Joystick },
     { "", Controller::Joystick },
+    { "Genesis", Controller::Genesis },
+    { "SAVEKEY", Controller::SaveKey },
+    { "AtariVox", Controller::AtariVox },
+    { "TRAKBALL", Controller::TrakBall },
+    { "AtariMouse", Controller::AtariMouse },
+    { "AMIGAMOUSE", Controller::AmigaMouse },
   };
   for(const auto& c : cases)
   {
@@ -288,6 +297,74 @@ TEST(ConsoleTest, ControllerKinds)
     EXPECT_EQ(console->controller(Controller::Right).type(), c.type) << '"' << c.value << '"';
     EXPECT_EQ(console->controller(Controller::Left).type(), Controller::Joystick);
   }
+}
+
+// Every kind's name builds that kind again (the frontend and the game records use it).
+TEST(ConsoleTest, KindNamesBuildTheirKinds)
+{
+  Event event;
+  for(int t = Controller::BoosterGrip; t <= Controller::AmigaMouse; ++t)
+  {
+    std::unique_ptr<Controller> c(Console::makeController(Console::kindName(Controller::Type(t)),
+                                                          Controller::Right, event));
+    EXPECT_EQ(c->type(), t) << Console::kindName(Controller::Type(t));
+    EXPECT_EQ(c->jack(), Controller::Right);
+  }
+}
+
+// A port's controller replaced while the game runs (the run-time detection and the
+// player's choice): the RIOT reads the new one at once, the swap still holds, and a
+// SaveKey put in this way gets the machine's clock (its write time) and the host's store.
+TEST(ConsoleTest, SetControllerReplacesAPortsController)
+{
+  Host host;
+  host.settings->setString("sp", "YES");
+  std::unique_ptr<Console> console = build(host);
+  ASSERT_TRUE(console->isAssembled());
+  console->setController(Controller::Left, "GENESIS");
+  EXPECT_EQ(console->controller(Controller::Left).type(), Controller::Genesis);
+  EXPECT_EQ(console->controller(Controller::Left).jack(), Controller::Right);
+  host.event().setEventValue(Event::J1_Up, 1);
+  EXPECT_EQ(console->system().peek(0x280), 0xEF);
+  EXPECT_EQ(console->properties().get("Controller.Left"), "JOYSTICK");  // the record stays
+
+  console->setController(Controller::Right, "SAVEKEY");
+  SaveKey& key = dynamic_cast<SaveKey&>(console->controller(Controller::Right));
+  EXPECT_FALSE(key.eeprom().busy());
+  EXPECT_EQ(host.os().saveKeyStore()->read(0), 0xFF);
+}
+
+// Controllers that hold state add their records after the devices'; the others add
+// nothing, so a joystick game's state is as it always was.
+TEST(ConsoleTest, ControllerRecordsEndTheMachineState)
+{
+  auto state = [](Console& console) {
+    Serializer out;
+    out.openMemory();
+    EXPECT_TRUE(console.system().saveState("md5", out));
+    return out.data();
+  };
+  Host host;
+  std::unique_ptr<Console> console = build(host);
+  const string joysticks = state(*console);
+  console->setController(Controller::Left, "TRAKBALL");
+  console->setController(Controller::Right, "ATARIVOX");
+  const string records = state(*console);
+  ASSERT_GT(records.size(), joysticks.size());
+  EXPECT_EQ(records.compare(0, joysticks.size(), joysticks), 0);
+  EXPECT_NE(records.find("TrakBall", joysticks.size()), string::npos);
+  EXPECT_NE(records.find("AtariVox", joysticks.size()), string::npos);
+
+  Deserializer in;
+  in.openMemory(records);
+  EXPECT_TRUE(console->system().loadState("md5", in));
+  // The joysticks' state has no records for a trak-ball: refused, nothing changed.
+  Deserializer joystickState;
+  joystickState.openMemory(joysticks);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(console->system().loadState("md5", joystickState));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(state(*console), records);
 }
 
 TEST(ConsoleTest, BothControllersOverrideWins)

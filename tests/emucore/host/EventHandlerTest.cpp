@@ -94,6 +94,13 @@ TEST(EventStreamerTest, EntryFormat)
     { "5:10:1:2", false, 0, 0, 0 },
     { "5:10:x", false, 0, 0, 0 },
     { "5:10:99999999999", false, 0, 0, 0 },
+    // Identifiers by name.
+    { "7:K0_Pound:1", true, 7, 44, 1 },
+    { "0:P0_Resistance:250000", true, 0, 21, 250000 },
+    { "3:S1_C:1", true, 3, 66, 1 },
+    { "3:M0_X:-40", true, 3, 67, -40 },
+    { "3:k0_pound:1", false, 0, 0, 0 },   // the exact spelling only
+    { "3::1", false, 0, 0, 0 },
     { "", false, 0, 0, 0 },
   };
   for(const auto& c : cases)

@@ -29,10 +29,30 @@ TEST(EventTest, IdentifiersHaveTheirTableIndexes)
     { Event::J1_Fire, 20 }, { Event::P0_Resistance, 21 }, { Event::P3_Fire, 28 },
     { Event::G0_Pin9, 29 }, { Event::G1_Pin5, 32 }, { Event::K0_1, 33 }, { Event::K0_Pound, 44 },
     { Event::K1_1, 45 }, { Event::K1_Pound, 56 }, { Event::D0_TurnB, 57 }, { Event::D0_Fire, 60 },
-    { Event::D1_TurnB, 61 }, { Event::D1_Fire, 64 }, { Event::LastType, 75 },
+    { Event::D1_TurnB, 61 }, { Event::D1_Fire, 64 }, { Event::S0_C, 65 }, { Event::S1_C, 66 },
+    { Event::M0_X, 67 }, { Event::M0_Button2, 69 }, { Event::M1_X, 70 }, { Event::M1_Button2, 72 },
+    { Event::LastType, 75 },
   };
   for(const auto& c : cases)
     EXPECT_EQ(c.id, c.value);
+}
+
+// Names are what the runner and scripts write; each names exactly one identifier.
+TEST(EventTest, NamesFindTheirIdentifiers)
+{
+  for(int id = 0; id < Event::kNumTypes; ++id)
+  {
+    const string name = Event::name(id);
+    if(id >= 73)
+      EXPECT_EQ(name, "") << id;   // reserved
+    else
+      EXPECT_EQ(Event::findName(name), id) << name;
+  }
+  EXPECT_STREQ(Event::name(Event::K1_Star), "K1_Star");
+  EXPECT_STREQ(Event::name(-1), "");
+  EXPECT_STREQ(Event::name(75), "");
+  EXPECT_EQ(Event::findName(""), -1);
+  EXPECT_EQ(Event::findName("J0_FIRE"), -1);
 }
 
 TEST(EventTest, EveryIdentifierHoldsItsOwnValueUntilClearAll)
