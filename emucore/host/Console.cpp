@@ -85,7 +85,8 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     return;
   }
 
-  setSaveKeyStore(osystem.saveKeyStore());
+  OSystem* host = &osystem;
+  setSaveKeyStore([host] { return host->saveKeyStore(); });
   createPorts();
 
   Settings& settings = osystem.settings();

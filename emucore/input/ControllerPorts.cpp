@@ -46,7 +46,9 @@ void ControllerPorts::setController(Controller::Jack port, const string& kind)
   // swapped.
   const bool swapped = myProperties.get(Properties::Console_SwapPorts) != "NO";
   const Controller::Jack jack = swapped ? Controller::Jack(1 - port) : port;
-  Controller* controller = makeController(kind, jack, myEvent, mySaveKeyStore);
+  const bool wantsStore = kind == "SAVEKEY" || kind == "ATARIVOX";
+  Controller* controller = makeController(kind, jack, myEvent,
+                                          wantsStore && mySaveKeyStore ? mySaveKeyStore() : nullptr);
   if(SaveKey* saveKey = dynamic_cast<SaveKey*>(controller))
     saveKey->eeprom().setClock(mySaveKeyClock);
   delete myControllers[port];

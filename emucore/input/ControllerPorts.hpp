@@ -13,6 +13,8 @@
 #include "Properties.hpp"
 #include "Switches.hpp"
 
+#include <functional>
+
 class SaveKeyStore;
 
 // What the chips read of a console: the game's properties, the controllers plugged
@@ -60,10 +62,12 @@ class ControllerPorts
     // makeController reads it. Between frames only. The properties stay as they are.
     void setController(Controller::Jack port, const string& kind);
 
-    // What SaveKeys plugged in from now on use: the host's store of their contents
-    // (memory of their own without one), and the machine's CPU clock for the chip's
-    // write time (also given to one plugged in already).
-    void setSaveKeyStore(SaveKeyStore* store) { mySaveKeyStore = store; }
+    // What SaveKeys plugged in from now on use: the host's store of their contents,
+    // asked for when one is plugged in (memory of their own without it), and the
+    // machine's CPU clock for the chip's write time (also given to one plugged in
+    // already).
+    using StoreSource = std::function<SaveKeyStore*()>;
+    void setSaveKeyStore(StoreSource source) { mySaveKeyStore = std::move(source); }
     void setSaveKeyClock(Eeprom24LC256::Clock clock);
 
   protected:
@@ -86,7 +90,7 @@ class ControllerPorts
     Event& myEvent;
     Properties myProperties;
     Switches* mySwitches = nullptr;
-    SaveKeyStore* mySaveKeyStore = nullptr;
+    StoreSource mySaveKeyStore;
     Eeprom24LC256::Clock mySaveKeyClock;
 };
 
