@@ -301,20 +301,6 @@ int parseOptions(int argc, char* argv[], Options& opt)
   return 0;
 }
 
-// The kind of controller built for a port, as a property value names it.
-string controllerName(const Controller& controller, const string& property)
-{
-  switch(controller.type())
-  {
-    case Controller::BoosterGrip: return "BOOSTER-GRIP";
-    case Controller::Driving:     return "DRIVING";
-    case Controller::Keyboard:    return "KEYBOARD";
-    case Controller::Paddles:     return "PADDLES";
-    case Controller::Joystick:    return "JOYSTICK";
-  }
-  return property;
-}
-
 int run(Options opt)
 {
   // A movie played says how the run is made.
@@ -470,12 +456,11 @@ int run(Options opt)
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const Properties& props = console.properties();
   std::cout << "type: " << console.cartridge().typeName() << "\n"
             << "controllers: "
-            << controllerName(console.controller(Controller::Left), props.get(Properties::Controller_Left))
+            << ControllerPorts::kindName(console.controller(Controller::Left).type())
             << " "
-            << controllerName(console.controller(Controller::Right), props.get(Properties::Controller_Right))
+            << ControllerPorts::kindName(console.controller(Controller::Right).type())
             << "\n"
             << "format: " << console.properties().get(Properties::Display_Format) << "\n"
             << "md5: " << console.properties().get(Properties::Cartridge_MD5) << "\n"
