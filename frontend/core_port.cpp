@@ -20,9 +20,13 @@ bool no_record(GameRecord*) { return false; }
 int no_save_record(const GameRecord*) { return 1; }
 int no_names(const char**, int) { return 0; }
 
+int no_controller(int) { return -1; }
+bool no_set_controller(int, const char*) { return false; }
+
+
 const CorePort kNoCore = {
   no_event, no_event, no_reset, no_peek, no_poke, no_load_rom, no_state, no_state, no_render, no_pause,
-  no_ram, no_record, no_save_record, no_names,
+  no_ram, no_record, no_save_record, no_names, no_controller, no_set_controller,
 };
 
 CorePort gPort = kNoCore;
@@ -59,5 +63,7 @@ CorePort set_core_port(const CorePort& port)
   fill(gPort.game_record, kNoCore.game_record);
   fill(gPort.save_game_record, kNoCore.save_game_record);
   fill(gPort.scheme_names, kNoCore.scheme_names);
+  fill(gPort.controller_type, kNoCore.controller_type);
+  fill(gPort.set_controller, kNoCore.set_controller);
   return previous;
 }

@@ -14,6 +14,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
+#include "play_controls.hpp"
 #include "png_io.hpp"
 #include "vkeyboard.hpp"
 
@@ -151,6 +152,7 @@ int fire_key()
 
 void open_main_menu()
 {
+  play_controls_reset();   // lets the pointer go before the menu shows
   menu_screen_of_play();
   key_state_reset();
 }
@@ -476,6 +478,23 @@ int paddle_resistance(int which)
   return paddle[which & 1];
 }
 
+void paddle_set(int which, int value)
+{
+  value = std::max(kPaddleMin, std::min(kPaddleMax, value));
+  paddle[which & 1] = value;
+  core_port().set_paddle_event((which & 1) == 0 ? AK_P0_RESISTANCE : AK_P1_RESISTANCE, value);
+}
+
+bool input_event_held(int key)
+{
+  return key >= 0 && key <= AK_P3_FIRE && event_down[key];
+}
+
+bool input_pointer_is_stick()
+{
+  return pointer_stick;
+}
+
 // ---- pad reader ----
 
 void input_set_pointer_stick(bool on)
@@ -589,6 +608,9 @@ bool pad_poll(PadState* pad)
   bool done = false;
   while(!done && SDL_PollEvent(&event))
   {
+    // The game's other controllers take their keys, motion and pads first in play.
+    if(play_controls_event(event))
+      continue;
     switch(event.type)
     {
       case SDL_MOUSEMOTION:
@@ -767,6 +789,7 @@ void key_state_reset()
   previous_pad.buttons = all_held();
   previous_pad.analog_x = previous_pad.analog_y = 0;
   pressed_latch = 0;
+  play_controls_reset();
 }
 
 void send_atari_key(int key, int state)
@@ -955,7 +978,9 @@ int input_frame()
     }
   }
 
+  play_controls_set_active(true);
   pad_read_edges();
+  play_controls_set_active(false);
 
   for(int i = 0; i < 13; ++i)
   {
@@ -965,6 +990,8 @@ int input_frame()
       apply_pad_button(i, 1);
     }
   }
+  // After the presses, so a d-pad press turns a wheel in its own frame.
+  play_controls_frame(previous_pad.buttons);
   for(int i = 0; i < 13; ++i)
     if(release_edge[i])
       release_pending = true;

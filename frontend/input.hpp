@@ -123,6 +123,12 @@ void apply_pad_button(int index, int state);
 // The Atari key a typed or virtual-keyboard character presses, or -1.
 int console_key_for_code(int code);
 int paddle_resistance(int paddle);
+// Paddle 0 or 1 to a resistance (clamped to the d-pad's range), sent to the core.
+void paddle_set(int paddle, int value);
+// Whether this unit holds an event (0..28) pressed now (pad, typed or virtual key).
+bool input_event_held(int key);
+// Whether pointer motion is the analog stick (see input_set_pointer_stick).
+bool input_pointer_is_stick();
 // Input state back to how it is at program start (first-frame flag set); for tests.
 void input_restart();
 // The screen that SELECT (and the first frame) opens in play: the main menu, or for a

@@ -232,6 +232,8 @@ void install_bridge_port()
   port.game_record = vcs_game_record;
   port.save_game_record = vcs_save_game_record;
   port.scheme_names = vcs_scheme_names;
+  port.controller_type = vcs_controller_type;
+  port.set_controller = vcs_set_controller;
   set_core_port(port);
 }
 
@@ -392,4 +394,23 @@ int vcs_scheme_names(const char** names, int max)
     if(n < max && names)
       names[n++] = name.c_str();
   return n;
+}
+int vcs_controller_type(int port)
+{
+  Console* console = currentConsole();
+  if(!console || port < 0 || port > 1)
+    return -1;
+  return console->controller(Controller::Jack(port)).type();
+}
+
+bool vcs_set_controller(int port, const char* kind)
+{
+  Console* console = currentConsole();
+  if(!console || port < 0 || port > 1 || !kind)
+    return false;
+  string name = kind;
+  if(name.empty())
+    name = console->properties().get(port == 0 ? Properties::Controller_Left : Properties::Controller_Right);
+  console->setController(Controller::Jack(port), name);
+  return true;
 }

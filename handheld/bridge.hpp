@@ -52,5 +52,9 @@ int vcs_ram_addresses(uint16_t* addresses, int max);
 bool vcs_game_record(GameRecord* record);
 int vcs_save_game_record(const GameRecord* record);
 int vcs_scheme_names(const char** names, int max);
+// The controller kind in a port (Controller::Type), -1 without a console; a port's
+// controller replaced by the named kind ("" = the game record's).
+int vcs_controller_type(int port);
+bool vcs_set_controller(int port, const char* kind);
 
 #endif

@@ -19,6 +19,7 @@
 #include "input.hpp"
 #include "menu.hpp"
 #include "menu_main.hpp"
+#include "play_controls.hpp"
 #include "vkeyboard.hpp"
 
 namespace {
@@ -52,6 +53,9 @@ int rec_load(const char*) { ++loads; return 0; }
 int rec_save(const char*) { ++saves; return 0; }
 bool rec_poke(uint16_t, uint8_t) { ++cheats; return true; }
 uint32_t fake_ticks() { return fake_now; }
+// The controllers the recording core has in its two ports.
+int port_kinds[2] = { CK_JOYSTICK, CK_JOYSTICK };
+int rec_controller(int port) { return port_kinds[port & 1]; }
 void fake_sleep(uint32_t us)
 {
   fake_now += us;
@@ -102,20 +106,22 @@ void push_joy_button(bool down, int button, int which = 0)
   ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 
-void push_joy_hat(Uint8 value)
+void push_joy_hat(Uint8 value, int which = 0)
 {
   SDL_Event e;
   std::memset(&e, 0, sizeof(e));
   e.type = SDL_JOYHATMOTION;
+  e.jhat.which = Uint8(which);
   e.jhat.value = value;
   ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 
-void push_joy_axis(int axis, int value)
+void push_joy_axis(int axis, int value, int which = 0)
 {
   SDL_Event e;
   std::memset(&e, 0, sizeof(e));
   e.type = SDL_JOYAXISMOTION;
+  e.jaxis.which = Uint8(which);
   e.jaxis.axis = Uint8(axis);
   e.jaxis.value = Sint16(value);
   ASSERT_EQ(SDL_PushEvent(&e), 0);
@@ -146,6 +152,8 @@ class Input : public ::testing::Test
       port.poke = rec_poke;
       port.load_state = rec_load;
       port.save_state = rec_save;
+      port.controller_type = rec_controller;
+      port_kinds[0] = port_kinds[1] = CK_JOYSTICK;
       mySavedPort = set_core_port(port);
       input_set_menu(rec_menu);
       frontend_set_clock(fake_ticks, fake_sleep);
@@ -1157,4 +1165,237 @@ TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
   EXPECT_EQ(pad.buttons, 0u);
 }
 
+// ---------------------------------------------------------------- the game's other controllers
+
+TEST_F(Input, KeypadsOnTheNumberRowAndTheNumericKeypad)
+{
+  port_kinds[0] = port_kinds[1] = CK_KEYBOARD;
+  struct Case { SDLKey sym; int event; } cases[] = {
+    { SDLK_1, EV_K0_1 }, { SDLK_5, EV_K0_1 + 4 }, { SDLK_9, EV_K0_1 + 8 },
+    { SDLK_MINUS, EV_K0_1 + 9 }, { SDLK_0, EV_K0_1 + 10 }, { SDLK_EQUALS, EV_K0_1 + 11 },
+    { SDLK_KP1, EV_K1_1 }, { SDLK_KP6, EV_K1_1 + 5 }, { SDLK_KP_MULTIPLY, EV_K1_1 + 9 },
+    { SDLK_KP0, EV_K1_1 + 10 }, { SDLK_KP_PERIOD, EV_K1_1 + 11 },
+  };
+  for(const Case& c : cases)
+  {
+    sent.clear();
+    push_key(true, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 1) << c.sym;
+    EXPECT_EQ(text_queue_pop(), -1) << c.sym;   // not typed as well
+    push_key(false, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 0) << c.sym;
+    EXPECT_EQ(events().size(), 2u) << c.sym;
+  }
+
+  // A keypad held over the menu is let go.
+  push_key(true, 0, SDLK_KP5);
+  push_key(true, 0, SDLK_3);
+  frame();
+  push_key(true, SC_SELECT);
+  frame();
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(last(EV_K1_1 + 4), 0);
+  EXPECT_EQ(last(EV_K0_1 + 2), 0);
+
+  // Without keypads the digits are what they were before: typed characters.
+  port_kinds[0] = port_kinds[1] = CK_JOYSTICK;
+  push_key(false, SC_SELECT);
+  frame();
+  sent.clear();
+  push_key(true, 0, SDLK_5, KMOD_NONE, '5');
+  frame();
+  EXPECT_EQ(last(EV_K0_1 + 4), -1);
+}
+
+TEST_F(Input, PlayerTwoOnTheDesktopKeysAndTheSecondPad)
+{
+  struct Case { const char* what; std::function<void(bool)> push; std::vector<int> events; } cases[] = {
+    { "W", [](bool d) { push_key(d, 0, SDLK_w); }, { AK_J1_UP } },
+    { "S", [](bool d) { push_key(d, 0, SDLK_s); }, { AK_J1_DOWN } },
+    { "A", [](bool d) { push_key(d, 0, SDLK_a); }, { AK_J1_LEFT } },
+    { "D", [](bool d) { push_key(d, 0, SDLK_d); }, { AK_J1_RIGHT } },
+    { "Left Shift", [](bool d) { push_key(d, 0, SDLK_LSHIFT); }, { AK_J1_FIRE, AK_P1_FIRE, EV_D1_FIRE } },
+    { "pad 2 hat", [](bool d) { push_joy_hat(d ? SDL_HAT_LEFTUP : SDL_HAT_CENTERED, 1); }, { AK_J1_UP, AK_J1_LEFT } },
+    { "pad 2 stick", [](bool d) { push_joy_axis(0, d ? 30000 : 0, 1); }, { AK_J1_RIGHT } },
+    { "pad 2 button", [](bool d) { push_joy_button(d, 0, 1); }, { AK_J1_FIRE, AK_P1_FIRE } },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    sent.clear();
+    c.push(true);
+    frame();
+    for(int e : c.events)
+      EXPECT_EQ(last(e), 1) << e;
+    EXPECT_EQ(last(AK_J0_UP), -1);   // player 1 untouched
+    c.push(false);
+    frame();
+    for(int e : c.events)
+      EXPECT_EQ(last(e), 0) << e;
+  }
+
+  // Ctrl+W is still the typed console key LDiffA.
+  sent.clear();
+  push_key(true, 0, SDLK_w, KMOD_LCTRL);
+  frames(2);   // typed in one frame, pressed in the next
+  EXPECT_EQ(last(AK_J1_UP), -1);
+  EXPECT_EQ(last(AK_LDIFFA), 1);
+}
+
+TEST_F(Input, ExtraButtonsForTheBoosterGripAndTheGenesisPad)
+{
+  struct Case { int kind; int port; SDLKey sym; uint32_t pad; int event; } cases[] = {
+    { CK_GENESIS, 0, SDLK_z, 0, EV_S0_C },
+    { CK_GENESIS, 0, SDLK_UNKNOWN, PAD_A, EV_S0_C },
+    { CK_GENESIS, 1, SDLK_q, 0, EV_S0_C + 1 },
+    { CK_BOOSTER_GRIP, 0, SDLK_z, 0, EV_G0_PIN9 },
+    { CK_BOOSTER_GRIP, 0, SDLK_x, 0, EV_G0_PIN5 },
+    { CK_BOOSTER_GRIP, 0, SDLK_UNKNOWN, PAD_B, EV_G0_PIN5 },
+    { CK_BOOSTER_GRIP, 1, SDLK_e, 0, EV_G0_PIN5 + 2 },
+  };
+  for(const Case& c : cases)
+  {
+    SCOPED_TRACE(c.event);
+    port_kinds[0] = port_kinds[1] = CK_JOYSTICK;
+    port_kinds[c.port] = c.kind;
+    sent.clear();
+    if(c.pad)
+      push_key(true, c.pad == PAD_A ? SC_A : SC_B);
+    else
+      push_key(true, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 1);
+    if(c.pad)
+      push_key(false, c.pad == PAD_A ? SC_A : SC_B);
+    else
+      push_key(false, 0, c.sym);
+    frames(2);
+    EXPECT_EQ(last(c.event), 0);
+  }
+}
+
+TEST_F(Input, MouseTurnsPaddlesAndTheirPadAxesSetThem)
+{
+  port_kinds[0] = port_kinds[1] = CK_PADDLES;
+  push_motion(10, 3);
+  frame();
+  // Right turns toward the smaller resistance: 10 pixels x 5 x 500.
+  EXPECT_EQ(events(true).back(), (Sent{ 1, AK_P0_RESISTANCE, 475000, true }));
+  play_controls_set_sensitivity(10);
+  push_motion(-4, 0);
+  push_motion(-4, 0);
+  frame();
+  EXPECT_EQ(events(true).back().value, 475000 + 8 * 10 * 500);
+  push_motion(-30000, 0);
+  frame();
+  EXPECT_EQ(events(true).back().value, 1000000);
+
+  // Pad 1's first axis sets paddle 0 where it points; pads 2-4 paddles 1-3.
+  struct Case { int pad; int value; int event; bool paddle; int expected; } cases[] = {
+    { 0, 32767, AK_P0_RESISTANCE, true, 10000 },
+    { 0, -32767, AK_P0_RESISTANCE, true, 1000000 },
+    { 1, 16384, AK_P1_RESISTANCE, true, 257492 },  // 10000 + 16383 x 990000 / 65534
+    { 2, 32767, AK_P2_RESISTANCE, false, 10000 },
+    { 3, -32767, AK_P3_RESISTANCE, false, 1000000 },
+  };
+  for(const Case& c : cases)
+  {
+    sent.clear();
+    push_joy_axis(0, c.value, c.pad);
+    frame();
+    const std::vector<Sent> e = events(c.paddle);
+    int value = -1;
+    for(const Sent& s : e)
+      if(s.event == c.event)
+        value = s.value;
+    EXPECT_EQ(value, c.expected) << c.pad;
+  }
+
+  // The handheld's pointer is its analog stick, never a paddle.
+  sent.clear();
+  input_set_pointer_stick(true);
+  push_joy_axis(0, 0, 0);
+  frame();
+  sent.clear();
+  push_motion(10, 0);
+  frame();
+  for(const Sent& e : events(true))
+    EXPECT_NE(e.event, AK_P0_RESISTANCE);
+  EXPECT_EQ(last(AK_J1_RIGHT), 1);
+  play_controls_set_sensitivity(5);
+}
+
+TEST_F(Input, WheelTurnsThroughItsGrayCodeFromKeysAndMouse)
+{
+  port_kinds[0] = CK_DRIVING;
+  port_kinds[1] = CK_DRIVING;
+  std::vector<int> codes;
+  auto code = [&](int event) { return last(event); };
+  push_key(true, SC_LEFT);        // the d-pad's left: J0_Left (after the swap)
+  frame();
+  for(int i = 0; i < 8; ++i)
+  {
+    codes.push_back(code(EV_D0_CODE));
+    frame();
+  }
+  // A step on the first frame, then one every second frame: 0 -> 2 -> 3 -> 1 -> 0.
+  EXPECT_EQ(codes, (std::vector<int>{ 2, 2, 3, 3, 1, 1, 0, 0 }));
+  push_key(false, SC_LEFT);
+  frames(3);
+
+  // The mouse: 40 units a step (8 pixels at sensitivity 5), at most a step a frame;
+  // from position 3 (code 2), where the release a frame late left the wheel.
+  codes.clear();
+  for(int i = 0; i < 4; ++i)
+  {
+    push_motion(8, 0);
+    frame();
+    codes.push_back(code(EV_D0_CODE));
+  }
+  push_motion(200, 0);
+  frame();
+  codes.push_back(code(EV_D0_CODE));
+  frame();
+  codes.push_back(code(EV_D0_CODE));
+  frame();
+  codes.push_back(code(EV_D0_CODE));
+  EXPECT_EQ(codes, (std::vector<int>{ 0, 1, 3, 2, 0, 1, 1 }));
+
+  // The right wheel from player 2's keys; fire from the d-pad's X on the left.
+  sent.clear();
+  push_key(true, 0, SDLK_d);
+  push_key(true, SC_X);
+  frame();
+  EXPECT_EQ(last(EV_D1_CODE), 1);
+  EXPECT_EQ(last(EV_D0_FIRE), 1);
+}
+
+TEST_F(Input, MouseMovesTrakBallsAndMiceOnBothAxes)
+{
+  port_kinds[0] = CK_ATARIMOUSE;
+  push_motion(3, -2);
+  push_button(true, 3);
+  frame();
+  EXPECT_EQ(last(EV_M0_X), 3);
+  EXPECT_EQ(last(EV_M0_Y), -2);
+  EXPECT_EQ(last(EV_M0_BUTTON2), 1);
+  push_button(false, 3);
+  push_key(true, SC_DOWN);       // the d-pad moves it too, a count a frame
+  frame();
+  frame();
+  EXPECT_EQ(last(EV_M0_Y), 0);
+  EXPECT_EQ(last(EV_M0_BUTTON2), 0);
+  push_key(false, SC_DOWN);
+  frames(2);
+
+  port_kinds[0] = CK_JOYSTICK;
+  port_kinds[1] = CK_TRAKBALL;
+  sent.clear();
+  push_key(true, 0, SDLK_a);
+  frames(2);
+  EXPECT_EQ(last(EV_M1_X), -2);
+}
 }  // namespace
+

@@ -1,0 +1,55 @@
+#ifndef PLAY_CONTROLS_HPP
+#define PLAY_CONTROLS_HPP
+
+// The game's controllers other than the pad's joystick, played from a desktop's
+// keyboard and mouse and from up to four game pads, while a game plays:
+//   keypad (left port)      number row 1-9, 0, "-" = *, "=" = #
+//   keypad (right port)     numeric keypad 1-9, 0, "*" = *, "." = #
+//   player 2 joystick       W A S D, fire Left Shift (the right port's controller)
+//   extra buttons           Z and X (left port), Q and E (right port): the booster
+//                           grip's trigger and booster, the Genesis pad's button C
+//   mouse                   paddles (horizontal motion), driving (turns the wheel),
+//                           trak-ball and mice (both axes); the right button is a
+//                           mouse's right button; grabbed while such a game plays
+//   game pads 2-4           player 2's joystick (pad 2: hat or first stick, buttons
+//                           1-3 fire and the extras); paddles: pad N's first axis
+//                           sets paddle N-1 (pad 1 too)
+// The d-pad's left/right also turn a driving controller's wheel and move a trak-ball
+// or mouse. Ctrl with a letter stays the typed console key it always was.
+#include <SDL.h>
+
+#include <cstdint>
+
+// The core's controller kinds (Controller::Type) and the events this unit sends, by
+// the core's numbers (the bridge's test checks them).
+enum ControllerKind
+{
+  CK_BOOSTER_GRIP, CK_DRIVING, CK_KEYBOARD, CK_PADDLES, CK_JOYSTICK, CK_GENESIS,
+  CK_SAVEKEY, CK_ATARIVOX, CK_TRAKBALL, CK_ATARIMOUSE, CK_AMIGAMOUSE, CK_COUNT
+};
+enum CoreEvent
+{
+  EV_J0_UP = 11, EV_J0_FIRE = 15, EV_J1_UP = 16, EV_J1_FIRE = 20,
+  EV_P0_RESISTANCE = 21, EV_P0_FIRE = 22,
+  EV_G0_PIN9 = 29, EV_G0_PIN5 = 30, EV_K0_1 = 33, EV_K1_1 = 45,
+  EV_D0_CODE = 59, EV_D0_FIRE = 60, EV_D1_CODE = 63, EV_D1_FIRE = 64,
+  EV_S0_C = 65, EV_M0_X = 67, EV_M0_Y = 68, EV_M0_BUTTON2 = 69, EV_M1_X = 70
+};
+// The property values that name each kind (what CorePort::set_controller takes).
+extern const char* const controller_kind_names[CK_COUNT];
+
+// Offered each SDL event while a game plays (pad_read_edges' read); true when it was
+// taken here.
+bool play_controls_event(const SDL_Event& event);
+// On only around the play-time read of the pad.
+void play_controls_set_active(bool on);
+// Once per played frame, after the pad was read: buttons are the pad's held buttons.
+void play_controls_frame(uint32_t buttons);
+// Releases everything held here and lets the pointer go (before a menu, at reset).
+void play_controls_reset();
+
+// Mouse sensitivity 1..10 (5: a paddle's whole range in about 400 pixels).
+int play_controls_sensitivity();
+void play_controls_set_sensitivity(int value);
+
+#endif
