@@ -8,6 +8,7 @@
 #include "input.hpp"
 #include "menu.hpp"
 #include "menu_cheat.hpp"
+#include "menu_controllers.hpp"
 #include "menu_joystick.hpp"
 #include "menu_keyboard.hpp"
 #include "menu_settings.hpp"
@@ -56,6 +57,7 @@ const SubScreen kScreens[] = {
   { MM_CHEATS, cheat_menu },
   { MM_KEYBOARD, keyboard_menu },
   { MM_JOYSTICK, joystick_menu },
+  { MM_CONTROLLERS, controllers_menu },
   { MM_SETTINGS, settings_menu },
 };
 
@@ -258,6 +260,7 @@ MenuResult comment_act(int) { return open_screen(MM_COMMENT); }
 MenuResult cheats_act(int) { return open_screen(MM_CHEATS); }
 MenuResult keyboard_act(int) { return open_screen(MM_KEYBOARD); }
 MenuResult joystick_act(int) { return open_screen(MM_JOYSTICK); }
+MenuResult controllers_act(int) { return open_screen(MM_CONTROLLERS); }
 MenuResult settings_act(int) { return open_screen(MM_SETTINGS); }
 // The item asks first (RTRIGGER, the pad's shortcut, resets at once).
 MenuResult reset_act(int)
@@ -282,6 +285,7 @@ const MenuItem kItems[MM_ITEM_COUNT] = {
   { "Cheats", nullptr, 0, cheats_act, false },
   { "Keyboard", nullptr, 0, keyboard_act, false },
   { "Joystick", nullptr, 0, joystick_act, false },
+  { "Controllers", nullptr, 0, controllers_act, false },
   { "Settings", nullptr, 0, settings_act, true },
   { "Reset Atari", nullptr, 0, reset_act, false },
   { "Back to Atari", nullptr, 0, back_act, true },
