@@ -1,0 +1,3 @@
+; ctl_mouse.h for an Amiga mouse.
+AMIGA = 1
+        include "ctl_mouse.h"
