@@ -50,7 +50,7 @@ struct CorePort
   // The scheme names the core builds (at most max; returns how many), for choosing one.
   int (*scheme_names)(const char** names, int max);
   // The kind of controller in a port (0 left, 1 right) as the core numbers its kinds
-  // (see play_controls.hpp); -1 without a console.
+  // (see controller_input.hpp); -1 without a console.
   int (*controller_type)(int port);
   // Plugs a controller of the named kind ("PADDLES", "GENESIS", ...) into a port; ""
   // plugs in the one the game's record names. False without a console.

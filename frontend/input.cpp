@@ -14,7 +14,7 @@
 #include "frontend.hpp"
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
-#include "play_controls.hpp"
+#include "controller_input.hpp"
 #include "png_io.hpp"
 #include "vkeyboard.hpp"
 
@@ -152,7 +152,7 @@ int fire_key()
 
 void open_main_menu()
 {
-  play_controls_reset();   // lets the pointer go before the menu shows
+  controller_input_reset();   // lets the pointer go before the menu shows
   menu_screen_of_play();
   key_state_reset();
 }
@@ -609,7 +609,7 @@ bool pad_poll(PadState* pad)
   while(!done && SDL_PollEvent(&event))
   {
     // The game's other controllers take their keys, motion and pads first in play.
-    if(play_controls_event(event))
+    if(controller_input_event(event))
       continue;
     switch(event.type)
     {
@@ -789,7 +789,7 @@ void key_state_reset()
   previous_pad.buttons = all_held();
   previous_pad.analog_x = previous_pad.analog_y = 0;
   pressed_latch = 0;
-  play_controls_reset();
+  controller_input_reset();
 }
 
 void send_atari_key(int key, int state)
@@ -978,9 +978,9 @@ int input_frame()
     }
   }
 
-  play_controls_set_active(true);
+  controller_input_set_active(true);
   pad_read_edges();
-  play_controls_set_active(false);
+  controller_input_set_active(false);
 
   for(int i = 0; i < 13; ++i)
   {
@@ -991,7 +991,7 @@ int input_frame()
     }
   }
   // After the presses, so a d-pad press turns a wheel in its own frame.
-  play_controls_frame(previous_pad.buttons);
+  controller_input_frame(previous_pad.buttons);
   for(int i = 0; i < 13; ++i)
     if(release_edge[i])
       release_pending = true;

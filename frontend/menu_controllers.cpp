@@ -2,7 +2,7 @@
 
 #include "core_port.hpp"
 #include "frontend.hpp"
-#include "play_controls.hpp"
+#include "controller_input.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -48,7 +48,7 @@ void fill_copy()
   forget_other_game();
   gCopy[0] = gChoice[0];
   gCopy[1] = gChoice[1];
-  gCopy[2] = play_controls_sensitivity();
+  gCopy[2] = controller_input_sensitivity();
 }
 
 void apply_copy()
@@ -56,7 +56,7 @@ void apply_copy()
   for(int port = 0; port < 2; ++port)
     if(gCopy[port] != gChoice[port])
       set_controller_choice(port, gCopy[port]);
-  play_controls_set_sensitivity(gCopy[2]);
+  controller_input_set_sensitivity(gCopy[2]);
 }
 
 void port_value(int port, char* text, int size)

@@ -19,7 +19,7 @@
 #include "input.hpp"
 #include "menu.hpp"
 #include "menu_main.hpp"
-#include "play_controls.hpp"
+#include "controller_input.hpp"
 #include "vkeyboard.hpp"
 
 namespace {
@@ -1283,7 +1283,7 @@ TEST_F(Input, MouseTurnsPaddlesAndTheirPadAxesSetThem)
   frame();
   // Right turns toward the smaller resistance: 10 pixels x 5 x 500.
   EXPECT_EQ(events(true).back(), (Sent{ 1, AK_P0_RESISTANCE, 475000, true }));
-  play_controls_set_sensitivity(10);
+  controller_input_set_sensitivity(10);
   push_motion(-4, 0);
   push_motion(-4, 0);
   frame();
@@ -1324,7 +1324,7 @@ TEST_F(Input, MouseTurnsPaddlesAndTheirPadAxesSetThem)
   for(const Sent& e : events(true))
     EXPECT_NE(e.event, AK_P0_RESISTANCE);
   EXPECT_EQ(last(AK_J1_RIGHT), 1);
-  play_controls_set_sensitivity(5);
+  controller_input_set_sensitivity(5);
 }
 
 TEST_F(Input, WheelTurnsThroughItsGrayCodeFromKeysAndMouse)

@@ -1,5 +1,5 @@
-#ifndef PLAY_CONTROLS_HPP
-#define PLAY_CONTROLS_HPP
+#ifndef CONTROLLER_INPUT_HPP
+#define CONTROLLER_INPUT_HPP
 
 // The game's controllers other than the pad's joystick, played from a desktop's
 // keyboard and mouse and from up to four game pads, while a game plays:
@@ -40,16 +40,16 @@ extern const char* const controller_kind_names[CK_COUNT];
 
 // Offered each SDL event while a game plays (pad_read_edges' read); true when it was
 // taken here.
-bool play_controls_event(const SDL_Event& event);
+bool controller_input_event(const SDL_Event& event);
 // On only around the play-time read of the pad.
-void play_controls_set_active(bool on);
+void controller_input_set_active(bool on);
 // Once per played frame, after the pad was read: buttons are the pad's held buttons.
-void play_controls_frame(uint32_t buttons);
+void controller_input_frame(uint32_t buttons);
 // Releases everything held here and lets the pointer go (before a menu, at reset).
-void play_controls_reset();
+void controller_input_reset();
 
 // Mouse sensitivity 1..10 (5: a paddle's whole range in about 400 pixels).
-int play_controls_sensitivity();
-void play_controls_set_sensitivity(int value);
+int controller_input_sensitivity();
+void controller_input_set_sensitivity(int value);
 
 #endif

@@ -1,4 +1,4 @@
-#include "play_controls.hpp"
+#include "controller_input.hpp"
 
 #include "core_port.hpp"
 #include "input.hpp"
@@ -343,7 +343,7 @@ void motion_frame(int port)
 
 }  // namespace
 
-bool play_controls_event(const SDL_Event& event)
+bool controller_input_event(const SDL_Event& event)
 {
   if(!state.active)
     return false;
@@ -374,12 +374,12 @@ bool play_controls_event(const SDL_Event& event)
   }
 }
 
-void play_controls_set_active(bool on)
+void controller_input_set_active(bool on)
 {
   state.active = on;
 }
 
-void play_controls_frame(uint32_t buttons)
+void controller_input_frame(uint32_t buttons)
 {
   const int k[2] = { kind(0), kind(1) };
   grab(!input_pointer_is_stick() && (moves_with_mouse(k[0]) || moves_with_mouse(k[1])));
@@ -402,7 +402,7 @@ void play_controls_frame(uint32_t buttons)
   state.mouse_dx = state.mouse_dy = 0;
 }
 
-void play_controls_reset()
+void controller_input_reset()
 {
   grab(false);
   const int sensitivity = state.sensitivity;
@@ -427,12 +427,12 @@ void play_controls_reset()
   state.wheel[1] = wheel[1];
 }
 
-int play_controls_sensitivity()
+int controller_input_sensitivity()
 {
   return state.sensitivity;
 }
 
-void play_controls_set_sensitivity(int value)
+void controller_input_set_sensitivity(int value)
 {
   state.sensitivity = value < 1 ? 1 : value > 10 ? 10 : value;
 }
