@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# End to end on a virtual X display with the controller test programs (tools/roms):
+# the player's records (user.pro) give ctl_paddles.bin paddles and ctl_keypad.bin a
+# keypad in the left port; the paddle's charge line (the top of the white background)
+# follows xdotool's relative mouse motion, and the keypad program lights the bands of
+# the digits typed on the number row.
+#   e2e_controllers.sh <build-dir> <source-dir>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+prog="$build/handheld/vcsplay"
+for tool in Xvfb xdotool xwd convert xdpyinfo md5sum; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
+for rom in ctl_paddles ctl_keypad; do
+  [ -f "$build/roms/$rom.bin" ] || { echo "FAIL: $rom.bin not built"; exit 1; }
+done
+
+. "$src/tests/scripts/lib/xdisplay.bash"
+e2e_begin
+start_xvfb 1024x768x24
+
+home="$tmp/home"
+"$src/scripts/make-home" "$home" "$build" || fail "make-home"
+record() {
+  printf '"Cartridge.MD5" "%s"\n"Controller.Left" "%s"\n""\n\n' \
+    "$(md5sum < "$build/roms/$1.bin" | cut -d' ' -f1)" "$2"
+}
+{ record ctl_paddles PADDLES; record ctl_keypad KEYBOARD; } > "$home/user.pro"
+
+start() {
+  (cd "$home" && exec "$prog" "$1" >"$tmp/out" 2>"$tmp/err") &
+  vcs_pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^vcsplay' 2>/dev/null | head -1)
+    [ -n "$win" ] && return 0
+    kill -0 "$vcs_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+stop() {
+  kill -TERM "$vcs_pid"
+  wait "$vcs_pid"
+  local status=$?
+  vcs_pid=""
+  [ "$status" = 0 ] || fail "exit status $status; stderr: $(cat "$tmp/err")"
+}
+shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
+# The picture is 4 x 2 screen pixels a TIA pixel from (80, 30); the programs draw from
+# its 4th line, so a TIA line L of the picture is screen row 30 + 2 L.
+# First screen row at column 100 (background only) whose red is above half, or none.
+charged_row() {
+  convert "$tmp/$1.png" -crop 1x420+100+30 +repage txt:- |
+    awk -F'[(), :]+' 'NR > 1 && $3 >= 128 { print $2 + 30; found = 1; exit } END { if (!found) print "none" }'
+}
+# Lit bands (white at screen row 30 + 2 (3 + 12 b + 6), column 400).
+lit_bands() {
+  local b out=""
+  for b in $(seq 0 15); do
+    v=$(convert "$tmp/$1.png" -crop "1x1+400+$((30 + 2 * (9 + 12 * b)))" +repage -format '%[fx:maxima]' info:)
+    [ "$v" != 0 ] && out="$out $b"
+  done
+  echo "${out# }"
+}
+
+# Paddles: the first motion sets the paddle from its rest (500000 in the frontend); then
+# right (less resistance, an earlier charge) and back left.
+start "$build/roms/ctl_paddles.bin" || fail "no window; stderr: $(cat "$tmp/err")"
+sleep 2
+xdotool mousemove --window "$win" 400 240
+sleep 0.3
+xdotool mousemove_relative -- 10 0
+sleep 0.5
+shot p0
+r0=$(charged_row p0)
+xdotool mousemove_relative -- 60 0
+sleep 0.5
+shot p1
+r1=$(charged_row p1)
+xdotool mousemove_relative -- -30 0
+sleep 0.5
+shot p2
+r2=$(charged_row p2)
+echo "paddle charge row: $r0, after 60 px right $r1, after 30 px back $r2"
+[ "$r0" != none ] && [ "$r1" != none ] && [ "$r2" != none ] || fail "no charged line on screen"
+# 60 px at sensitivity 5 is 150000 ohms less: about 37 TIA lines, 75 screen rows earlier.
+[ $((r0 - r1)) -ge 40 ] || fail "the paddle did not follow the mouse right ($r0 -> $r1)"
+[ $((r2 - r1)) -ge 20 ] && [ "$r2" -lt "$r0" ] || fail "the paddle did not follow the mouse back ($r1 -> $r2)"
+stop
+
+# Keypad: 1, 5, 9 and 0 typed on the number row light the bands of those keys.
+start "$build/roms/ctl_keypad.bin" || fail "no window; stderr: $(cat "$tmp/err")"
+sleep 2
+shot k0
+[ "$(lit_bands k0)" = "" ] || fail "bands lit before typing: $(lit_bands k0)"
+xdotool type --delay 200 "1590"
+sleep 0.5
+shot k1
+got=$(lit_bands k1)
+[ "$got" = "0 4 8 10" ] || fail "typed 1590: bands '$got', want '0 4 8 10'"
+stop
+echo "ok   e2e controllers on $display"
