@@ -10,16 +10,7 @@ BoosterGrip::~BoosterGrip() = default;
 
 bool BoosterGrip::readDigital(DigitalPin pin)
 {
-  int base = myJack == Left ? Event::J0_Up : Event::J1_Up;
-  switch(pin)
-  {
-    case Pin1: return !pressed(base + 0);
-    case Pin2: return !pressed(base + 1);
-    case Pin3: return !pressed(base + 2);
-    case Pin4: return !pressed(base + 3);
-    case Pin6: return !pressed(base + 4);
-  }
-  return true;
+  return joystickPin(pin);
 }
 
 // A pressed button shorts the pin: minimum resistance.

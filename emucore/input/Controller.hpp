@@ -55,6 +55,8 @@ class Controller
   protected:
     // True when the event is non-zero.
     bool pressed(int type) const;
+    // A joystick's digital pins from the jack's J0 / J1 events (directions, fire).
+    bool joystickPin(DigitalPin pin) const;
 
     const Jack myJack;
     const Event& myEvent;
