@@ -61,6 +61,11 @@ class Cartridge : public Device
     // Overwrites one byte of the ROM image as currently mapped at `address`.
     virtual bool patchByte(uInt16 address, uInt8 value) { (void)address; (void)value; return false; }
 
+    // For debuggers: the byte a read of `address` in a page of this cartridge without a
+    // direct pointer would give, without the read's effects (a bank switch). False where
+    // the scheme does not say.
+    virtual bool inspect(uInt16 address, uInt8& value) const { (void)address; (void)value; return false; }
+
     // The ROM image and its length in bytes.
     virtual const uInt8* imageData(int& size) { size = 0; return nullptr; }
 

@@ -29,6 +29,11 @@ class CartridgeHotSpotBanks : public Cartridge
     uInt16 numberOfBanks() const override { return kBanks; }
     bool patchByte(uInt16 address, uInt8 value) override;
     const uInt8* imageData(int& size) override;
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      value = myImage[(uInt32(myCurrentBank) << 12) + (address & 0x0FFF)];
+      return true;
+    }
 
   protected:
     static constexpr uInt16 kBanks = Banks;

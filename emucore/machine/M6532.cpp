@@ -92,6 +92,12 @@ void M6532::install(System& system)
 // The timer value read at bus cycle c. All differences are taken in 64 bits from the
 // 32-bit stamps (elapsed cycles modulo 2^32), so neither a read long after expiry nor
 // stamps rebased by adjustForCycleReset can overflow.
+M6532::TimerView M6532::timerView()
+{
+  const uInt32 c = mySystem->cycles();
+  return TimerView{ timerValueAt(c, false), 1u << myIntervalShift, interruptFlagAt(c), myDDRA, myDDRB };
+}
+
 uInt8 M6532::timerValueAt(uInt32 c, bool take)
 {
   Int64 delta = Int64(uInt32(c - myCyclesWhenTimerSet)) - 1;

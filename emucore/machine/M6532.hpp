@@ -38,6 +38,11 @@ class M6532 : public Device
     uInt32 waitReads(uInt16 address, uInt32 first, uInt32 period, uInt32 limit,
                      uInt8 mask, bool whileNonzero, uInt8& lastValue);
 
+    // The timer for debuggers, as a read now would see it but without its side effect:
+    // the value, the interval in CPU cycles (1, 8, 64, 1024) and the expiry flag (bit 7).
+    struct TimerView { uInt8 value; uInt32 interval; uInt8 flag; uInt8 ddra, ddrb; };
+    TimerView timerView();
+
   private:
     // The state record after the name and the RAM length, in record order.
     template<class Visitor> void visitStateFields(Visitor& field);

@@ -485,6 +485,18 @@ void TIA::adjustForCycleReset()
 // ---------------------------------------------------------------------------------------
 void TIA::emulateFrame()
 {
+  openFrameRun();
+  runProgram();
+  if(restOfCutFrameEnded())
+  {
+    startAfterCutFrame();
+    runProgram();
+  }
+  closeFrameRun();
+}
+
+void TIA::openFrameRun()
+{
   if(!myFrameInProgress)
   {
     // After a frame cut at the line limit, the rest of the program's frame runs first:
@@ -492,21 +504,98 @@ void TIA::emulateFrame()
     myCutFrameLines = myLastFrameLines > myLineLimit ? myLastFrameLines : 0;
     beginFrame();
   }
-
   myFrameInProgress = true;
-  runProgram();
+}
 
-  if(!myFrameInProgress && myCutFrameLines && myScanline <= myLineLimit)
+bool TIA::restOfCutFrameEnded() const
+{
+  return !myFrameInProgress && myCutFrameLines && myScanline <= myLineLimit;
+}
+
+void TIA::startAfterCutFrame()
+{
+  // The rest ended at VSYNC: the program's frame was the cut piece and this rest,
+  // and that whole frame decides the PAL colour loss of the next.
+  myLastFrameLines = myCutFrameLines + myScanline;
+  myCutFrameLines = 0;
+  startFrame();
+  myFrameInProgress = true;
+}
+
+void TIA::beginStepping()
+{
+  openFrameRun();
+  myStepBudget = kFrameInstructionBudget;
+  myStepRestRun = false;
+}
+
+bool TIA::stepInstruction()
+{
+  const bool running = mySystem->m6502().execute(1);
+  --myStepBudget;
+  if(running && myFrameInProgress && myStepBudget > 0)
+    return true;
+  // The end of a program run, as runProgram ends one; the rest of a cut frame that
+  // ended at its VSYNC is followed by a second run, as in emulateFrame.
+  myScanline = Int32(scanlines());
+  if(!myStepRestRun && restOfCutFrameEnded())
   {
-    // The rest ended at VSYNC: the program's frame was the cut piece and this rest,
-    // and that whole frame decides the PAL colour loss of the next.
-    myLastFrameLines = myCutFrameLines + myScanline;
-    myCutFrameLines = 0;
-    startFrame();
-    myFrameInProgress = true;
-    runProgram();
+    startAfterCutFrame();
+    myStepBudget = kFrameInstructionBudget;
+    myStepRestRun = true;
+    return true;
   }
+  return false;
+}
 
+void TIA::endStepping()
+{
+  myStepBudget = 0;
+  closeFrameRun();
+}
+
+void TIA::drawToBeam()
+{
+  if(myFrameInProgress)
+    renderUpTo(3 * Int64(mySystem->cycles()));
+}
+
+void TIA::beamPosition(Int32& line, uInt32& clock) const
+{
+  const Int64 since = 3 * Int64(mySystem->cycles()) - myFrameStartClock;
+  line = Int32(since >= 0 ? since / kClocksPerLine : -1);
+  clock = uInt32(floorMod(since, kClocksPerLine));
+}
+
+TIA::Objects TIA::objects() const
+{
+  Objects o;
+  const Int16 positions[5] = { myPOSP0, myPOSP1, myPOSM0, myPOSM1, myPOSBL };
+  const Int8 motions[5] = { myHMP0, myHMP1, myHMM0, myHMM1, myHMBL };   // the nibbles
+  for(int i = 0; i < 5; ++i)
+  {
+    o.position[i] = positions[i];
+    o.motion[i] = uInt8(motions[i] & 0x0F);
+  }
+  o.grp[0] = myGRP0; o.grp[1] = myGRP1;
+  o.delayedGrp[0] = myDGRP0; o.delayedGrp[1] = myDGRP1;
+  o.nusiz[0] = myNUSIZ0; o.nusiz[1] = myNUSIZ1;
+  o.reflect[0] = myREFP0; o.reflect[1] = myREFP1;
+  o.enam[0] = myENAM0; o.enam[1] = myENAM1;
+  o.enabl = myENABL; o.delayedEnabl = myDENABL;
+  o.vdelp[0] = myVDELP0; o.vdelp[1] = myVDELP1; o.vdelbl = myVDELBL;
+  o.resmp[0] = myRESMP0; o.resmp[1] = myRESMP1;
+  o.colubk = uInt8(myColors[0]); o.colupf = uInt8(myColors[1]);
+  o.colup0 = uInt8(myColors[2]); o.colup1 = uInt8(myColors[3]);
+  o.ctrlpf = myCTRLPF;
+  o.pf = myPF;
+  o.collisions = myCollision;
+  o.vsync = myVSYNC; o.vblank = myVBLANK;
+  return o;
+}
+
+void TIA::closeFrameRun()
+{
   if(myFrameInProgress)
   {
     if(3 * Int64(mySystem->cycles()) - myFrameStartClock >= kMaxFrameClocks)

@@ -80,6 +80,37 @@ class TIA : public Device, public MediaSource
     // TIA; the frames and states are the same either way (tests compare the two).
     void setDrawingDeferral(bool on) { myDeferralAllowed = on; }
 
+    // The slow path of emulateFrame, for tracers and debuggers: the same run of the CPU
+    // over a frame, one instruction at a time, every access catching the drawing up (the
+    // frames and states are emulateFrame's). beginStepping opens a run, starting a frame
+    // when none is in progress; stepInstruction runs one instruction and tells whether
+    // the run goes on (false once the frame has ended, the frame's instruction budget is
+    // spent or the CPU has stopped on a fatal error); endStepping closes the run as
+    // emulateFrame ends its own (an ended frame finished, one out of budget dimmed).
+    void beginStepping();
+    bool stepInstruction();
+    void endStepping();
+    bool stepping() const { return myStepBudget > 0; }
+    // Draws the picture up to the beam, as a register read would (between steps).
+    void drawToBeam();
+    // The beam: the line counted from the frame's start (-1 before it) and the colour
+    // clock on it (0-227; the picture starts at 68).
+    void beamPosition(Int32& line, uInt32& clock) const;
+
+    // The registers the picture is drawn from, for debuggers.
+    struct Objects
+    {
+      Int16 position[5];        // P0, P1, M0, M1, BL: pixel column 0-159
+      uInt8 motion[5];          // their HMxx registers' high nibble, 0-15 (8-15 negative)
+      uInt8 grp[2], delayedGrp[2], nusiz[2];
+      bool reflect[2], enam[2], enabl, delayedEnabl, vdelp[2], vdelbl, resmp[2];
+      uInt8 colubk, colupf, colup0, colup1, ctrlpf;
+      uInt32 pf;                // PF0 bits 4-7, PF1, PF2 as the playfield's 20 bits
+      uInt16 collisions;        // the latches, in TIATables' bit order
+      uInt8 vsync, vblank;
+    };
+    Objects objects() const;
+
     // Inspection (tests, debugging tools). None of these change anything.
     Int32 frameCount() const { return myFrameCount; }
     bool frameInProgress() const { return myFrameInProgress; }
@@ -122,6 +153,11 @@ class TIA : public Device, public MediaSource
     bool validLoadedState(int driftStep) const;
     void settleLoadedState(bool m0Drift);
 
+    // emulateFrame's pieces, shared with the stepping path.
+    void openFrameRun();
+    bool restOfCutFrameEnded() const;
+    void startAfterCutFrame();
+    void closeFrameRun();
     void beginFrame();   // a new frame in the other buffer
     void startFrame();   // the frame's clocks begin now, drawing from the top
     void runProgram();   // the CPU for one budget of instructions
@@ -273,6 +309,10 @@ class TIA : public Device, public MediaSource
     // The line of the last register write and its distance from the frame start (locate).
     Int64 myWriteLine;
     Int64 myWriteLineOffset;
+    // Instructions the open stepping run has left (0: none open).
+    uInt32 myStepBudget = 0;
+    // The open run is the second of its emulateFrame (after a cut frame's rest).
+    bool myStepRestRun = false;
 };
 
 #endif

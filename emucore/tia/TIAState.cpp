@@ -134,6 +134,7 @@ void TIA::settleLoadedState(bool m0Drift)
   // The loaded clocks describe their own frame: the next emulateFrame begins a new one.
   myFrameInProgress = false;
   myFrameDimmed = false;
+  myStepBudget = 0;   // and no stepping run is open
 }
 
 void TIA::computeWritePointer()

@@ -10,7 +10,8 @@
 //   vcsplay-run [--frames N] [--cpu high|low] [--type TYPE] [--seed N] [--png FILE]
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
 //               [--set KEY=VALUE]... [--savekey FILE] [--lines] [--frames-png DIR]
-//               [--bench] [--pro FILE] [--record MOVIE | --play MOVIE] ROM
+//               [--bench] [--pro FILE] [--record MOVIE | --play MOVIE]
+//               [--trace FILE [--trace-from FRAME] [--trace-frames N]] ROM
 //
 // --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
 // scheme, the seed, the events as they changed, and a frame hash every 60 frames);
@@ -28,7 +29,13 @@
 // wins over the game database, as a user's choice does.
 // --pro reads the player's game records (the handheld's user.pro) before the game is
 // looked up.
+// --trace writes one line per instruction of frames FRAME.. FRAME+N-1 (all from FRAME by
+// default) to FILE, run on the TIA's stepping path; the other frames run as usual.
 #include "Cartridge.hpp"
+#include "ConsoleStepper.hpp"
+#include "FileReplacer.hpp"
+#include "SymbolTable.hpp"
+#include "TraceWriter.hpp"
 #include "Console.hpp"
 #include "Event.hpp"
 #include "EventHandler.hpp"
@@ -97,6 +104,9 @@ struct Options
   bool bench = false;
   string record;
   string play;
+  string trace;
+  uInt32 traceFrom = 0;
+  uInt32 traceFrames = UINT32_MAX;
   string rom;
 };
 
@@ -107,7 +117,8 @@ void usage(std::ostream& out)
          "                   [--event FRAME:ID:VALUE]... [--set KEY=VALUE]...\n"
          "                   [--savekey FILE]\n"
          "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE]\n"
-         "                   [--record MOVIE | --play MOVIE] ROM\n"
+         "                   [--record MOVIE | --play MOVIE]\n"
+         "                   [--trace FILE [--trace-from FRAME] [--trace-frames N]] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
          "(the extra reads and writes of some instructions): a program that reads hot\n"
          "spots or floating TIA bits through them runs differently under it, by design.\n"
@@ -274,6 +285,22 @@ int parseOptions(int argc, char* argv[], Options& opt)
       if(!v) return 2;
       opt.pro = v;
     }
+    else if(arg == "--trace")
+    {
+      const char* v = value("--trace");
+      if(!v) return 2;
+      opt.trace = v;
+    }
+    else if(arg == "--trace-from" || arg == "--trace-frames")
+    {
+      const char* v = value(arg.c_str());
+      uInt32& target = arg == "--trace-from" ? opt.traceFrom : opt.traceFrames;
+      if(!v || !parseUnsigned(v, target))
+      {
+        if(v) std::cerr << "ERROR: bad frame number for " << arg << " '" << v << "'" << std::endl;
+        return 2;
+      }
+    }
     else if(arg == "--help" || arg == "-h")
     {
       usage(std::cout);
@@ -291,6 +318,11 @@ int parseOptions(int argc, char* argv[], Options& opt)
       std::cerr << "ERROR: more than one ROM given ('" << opt.rom << "', '" << arg << "')" << std::endl;
       return 2;
     }
+  }
+  if(opt.trace.empty() && (opt.traceFrom != 0 || opt.traceFrames != UINT32_MAX))
+  {
+    std::cerr << "ERROR: --trace-from and --trace-frames need --trace FILE" << std::endl;
+    return 2;
   }
   if(opt.rom.empty())
   {
@@ -413,6 +445,21 @@ int run(Options opt)
   Event& event = eventHandler.event();
   // Line counts of the frames run, as (count, lines) runs.
   std::vector<std::pair<uInt32, Int32>> lineRuns;
+  // The trace: the traced frames step instruction by instruction; with a trace asked
+  // for, the others run through the stepper too, so its cycle count covers them.
+  FileReplacer traceFile;
+  std::unique_ptr<ConsoleStepper> stepper;
+  SymbolTable symbols;
+  if(!opt.trace.empty())
+  {
+    if(!tia || !traceFile.open(opt.trace) || !traceFile.stream())
+    {
+      std::cerr << "ERROR: couldn't write the trace '" << opt.trace << "'" << std::endl;
+      return 1;
+    }
+    stepper.reset(new ConsoleStepper(console));
+    std::fprintf(traceFile.stream(), "%s\n", TraceWriter::header().c_str());
+  }
   auto start = std::chrono::steady_clock::now();
   for(uInt32 f = 0; f < opt.frames; ++f)
   {
@@ -421,7 +468,20 @@ int run(Options opt)
       movie.playInput(f, event);
     if(!opt.record.empty())
       movie.recordInput(f, event);
-    media.emulateFrame();
+    if(!stepper)
+      media.emulateFrame();
+    else if(f >= opt.traceFrom && f - opt.traceFrom < opt.traceFrames)
+    {
+      std::FILE* out = traceFile.stream();
+      do
+      {
+        stepper->openRun();
+        std::fprintf(out, "%s\n", TraceWriter::line(*stepper, symbols).c_str());
+      }
+      while(!stepper->step());
+    }
+    else
+      stepper->finishFrame();
     if(capture)
       capture->frameShown();
     if(!opt.record.empty() || !opt.play.empty())
@@ -514,6 +574,11 @@ int run(Options opt)
       std::cerr << "ERROR: couldn't write '" << opt.wav << "': " << error << std::endl;
       return 1;
     }
+  }
+  if(stepper && !traceFile.commit())
+  {
+    std::cerr << "ERROR: couldn't write the trace '" << opt.trace << "'" << std::endl;
+    return 1;
   }
   if(!opt.saveState.empty() && !osystem.saveState(opt.saveState))
   {
