@@ -147,9 +147,8 @@ bool M6502::findTimerWait(uInt16 pc, uInt8 branchOpcode, bool everyCycle, uInt8 
   // site whose code changes afterwards (RAM) can only miss a skip, which changes
   // nothing but the speed: the loop then runs read by read.
   const uInt8* site = first.directPeekBase + (pc & g.pageMask);
+  // (The interpreter looked the site up in the table before calling: knownNotTimerWait.)
   NotTimerWait& known = notTimerWaitSlot(site);
-  if(known.site == site && known.branchOpcode == branchOpcode)
-    return false;
   const uInt8 op = site[0];
   if(op != 0xAD && op != 0xAE && op != 0xAC && op != 0x2C)
   {
