@@ -3,6 +3,7 @@
 #include "core_port.hpp"
 #include "input.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,10 @@ const int kWheelKeyFrames = 2;
 // An axis' value below this (of 32767) counts as centred for the paddle it sets.
 const int kAxisDeadZone = 1200;
 
+// Pointer motion (pixels per event) taken as the handheld stick's full deflection until
+// a larger one is seen.
+const int kStickFull = 8;
+
 // The Gray code a wheel shows for its position, in the turning order of one direction.
 const int kGray[4] = { 0, 1, 3, 2 };
 
@@ -44,6 +49,12 @@ struct State
   int mouse_dx = 0, mouse_dy = 0;
   // Paddles set from a pad's first axis (-1: centred, the axis leaves the paddle alone).
   int axis_paddle[4] = { -1, -1, -1, -1 };
+  // The handheld's analog stick (its pointer motion): the paddle 0 position of the
+  // last motion this frame (-1: none), and the largest motion seen, taken as the
+  // stick's full deflection (at least kStickFull).
+  int stick_paddle = -1;
+  int stick_full = kStickFull;
+  int p2_paddle_frames = 0;
   int right_paddle[2] = { 500000, 500000 };   // P2, P3 (the left two live in input)
   // Driving wheels and motion devices per port.
   int wheel[2] = {};
@@ -74,21 +85,56 @@ bool moves_with_mouse(int k)
 
 bool ctrl(const SDL_keysym& key) { return (key.mod & (KMOD_LCTRL | KMOD_RCTRL)) != 0; }
 
-// Keypad key index (row by row: 1 2 3, 4 5 6, 7 8 9, * 0 #) of a key, or -1.
-int keypad_key(SDLKey sym, bool numeric)
+struct KeyRow
 {
-  if(numeric)
-  {
-    if(sym >= SDLK_KP1 && sym <= SDLK_KP9) return sym - SDLK_KP1;
-    if(sym == SDLK_KP_MULTIPLY) return 9;
-    if(sym == SDLK_KP0) return 10;
-    if(sym == SDLK_KP_PERIOD) return 11;
-    return -1;
-  }
-  if(sym >= SDLK_1 && sym <= SDLK_9) return sym - SDLK_1;
-  if(sym == SDLK_MINUS) return 9;
-  if(sym == SDLK_0) return 10;
-  if(sym == SDLK_EQUALS) return 11;
+  const char* id;
+  const char* label;
+  SDLKey key;
+};
+// Keypad keys row by row as the pad shows them: 1 2 3, 4 5 6, 7 8 9, * 0 #.
+const KeyRow kKeyRows[CK_KEY_COUNT] = {
+  { "K0_1", "Left keypad 1", SDLK_1 }, { "K0_2", "Left keypad 2", SDLK_2 },
+  { "K0_3", "Left keypad 3", SDLK_3 }, { "K0_4", "Left keypad 4", SDLK_4 },
+  { "K0_5", "Left keypad 5", SDLK_5 }, { "K0_6", "Left keypad 6", SDLK_6 },
+  { "K0_7", "Left keypad 7", SDLK_7 }, { "K0_8", "Left keypad 8", SDLK_8 },
+  { "K0_9", "Left keypad 9", SDLK_9 }, { "K0_*", "Left keypad *", SDLK_MINUS },
+  { "K0_0", "Left keypad 0", SDLK_0 }, { "K0_#", "Left keypad #", SDLK_EQUALS },
+  { "K1_1", "Right keypad 1", SDLK_KP1 }, { "K1_2", "Right keypad 2", SDLK_KP2 },
+  { "K1_3", "Right keypad 3", SDLK_KP3 }, { "K1_4", "Right keypad 4", SDLK_KP4 },
+  { "K1_5", "Right keypad 5", SDLK_KP5 }, { "K1_6", "Right keypad 6", SDLK_KP6 },
+  { "K1_7", "Right keypad 7", SDLK_KP7 }, { "K1_8", "Right keypad 8", SDLK_KP8 },
+  { "K1_9", "Right keypad 9", SDLK_KP9 }, { "K1_*", "Right keypad *", SDLK_KP_MULTIPLY },
+  { "K1_0", "Right keypad 0", SDLK_KP0 }, { "K1_#", "Right keypad #", SDLK_KP_PERIOD },
+  { "P2_UP", "Player 2 up", SDLK_w }, { "P2_DOWN", "Player 2 down", SDLK_s },
+  { "P2_LEFT", "Player 2 left", SDLK_a }, { "P2_RIGHT", "Player 2 right", SDLK_d },
+  { "P2_FIRE", "Player 2 fire", SDLK_LSHIFT },
+  { "X0_1", "Left extra 1", SDLK_z }, { "X0_2", "Left extra 2", SDLK_x },
+  { "X1_1", "Right extra 1", SDLK_q }, { "X1_2", "Right extra 2", SDLK_e },
+};
+
+// The keys the frontend reads itself: the handheld's buttons by symbol, Escape, Return
+// and Space (menu, fire), the play keys F5-F8 and Pause, F11 and F12 (full screen,
+// screenshot), and Right Alt / Meta that the window manager may keep.
+const SDLKey kReserved[] = {
+  SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_PAGEUP, SDLK_END, SDLK_PAGEDOWN, SDLK_HOME,
+  SDLK_LCTRL, SDLK_LALT, SDLK_RSHIFT, SDLK_RCTRL, SDLK_ESCAPE, SDLK_RETURN, SDLK_KP_ENTER,
+  SDLK_SPACE, SDLK_F5, SDLK_F6, SDLK_F7, SDLK_F8, SDLK_PAUSE, SDLK_F11, SDLK_F12,
+  SDLK_RALT, SDLK_LMETA, SDLK_RMETA, SDLK_LSUPER, SDLK_RSUPER, SDLK_MODE, SDLK_COMPOSE,
+};
+
+// The keys played on now; they outlast controller_input_reset.
+struct Keys
+{
+  int sym[CK_KEY_COUNT];
+  Keys() { for(int row = 0; row < CK_KEY_COUNT; ++row) sym[row] = kKeyRows[row].key; }
+};
+Keys gKeys;
+
+int key_row(int sym)
+{
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    if(gKeys.sym[row] == sym)
+      return row;
   return -1;
 }
 
@@ -129,61 +175,59 @@ bool key_event(const SDL_KeyboardEvent& e)
 {
   const SDL_keysym& key = e.keysym;
   const bool down = e.type == SDL_KEYDOWN;
-  if(ctrl(key))
+  const int row = key_row(key.sym);
+  if(ctrl(key) || row < 0)
     return false;
-  // Keypads: the left one on the number row, the right one on the numeric keypad.
-  for(int port = 0; port < 2; ++port)
+  if(row < CK_KEY_P2)
   {
-    const int k = keypad_key(key.sym, port == 1);
-    if(k >= 0 && kind(port) == CK_KEYBOARD)
-    {
-      state.keypad[port][k] = down;
-      send((port == 0 ? EV_K0_1 : EV_K1_1) + k, down ? 1 : 0);
-      return true;
-    }
+    // A keypad's key plays only while that port holds a keypad (else it is typed).
+    const int port = row < CK_KEY_K1 ? 0 : 1;
+    if(kind(port) != CK_KEYBOARD)
+      return false;
+    const int k = row - (port == 0 ? CK_KEY_K0 : CK_KEY_K1);
+    state.keypad[port][k] = down;
+    send((port == 0 ? EV_K0_1 : EV_K1_1) + k, down ? 1 : 0);
+    return true;
   }
-  int p2 = -1;
-  switch(key.sym)
+  if(row < CK_KEY_EXTRA)
   {
-    case SDLK_w: p2 = 0; break;
-    case SDLK_s: p2 = 1; break;
-    case SDLK_a: p2 = 2; break;
-    case SDLK_d: p2 = 3; break;
-    case SDLK_LSHIFT: p2 = 4; break;
-    default: break;
-  }
-  if(p2 >= 0)
-  {
-    state.p2[p2] = down;
+    state.p2[row - CK_KEY_P2] = down;
     send_player2();
     return true;
   }
-  int port = -1, which = 0;
-  switch(key.sym)
-  {
-    case SDLK_z: port = 0; which = 0; break;
-    case SDLK_x: port = 0; which = 1; break;
-    case SDLK_q: port = 1; which = 0; break;
-    case SDLK_e: port = 1; which = 1; break;
-    default: break;
-  }
-  if(port < 0)
-    return false;
-  state.extra[port][which] = down;
+  const int port = (row - CK_KEY_EXTRA) / 2;
+  state.extra[port][(row - CK_KEY_EXTRA) % 2] = down;
   send_extras(port);
   return true;
 }
 
-void pad_axis_paddle(int pad, int value)
+// The paddle position a stick's deflection (-32767..32767) points at, or -1 when it is
+// centred (the paddle stays where it is). Full left is the largest resistance, as the
+// d-pad's left adds to it.
+int axis_paddle_position(int value)
 {
   if(std::abs(value) < kAxisDeadZone)
-  {
-    state.axis_paddle[pad] = -1;
-    return;
-  }
-  // Full left is the largest resistance, as the d-pad's left adds to it.
+    return -1;
   const long span = kPaddleMax - kPaddleMin;
-  state.axis_paddle[pad] = int(kPaddleMin + (long(32767 - value) * span) / 65534);
+  return int(kPaddleMin + (long(32767 - value) * span) / 65534);
+}
+
+void pad_axis_paddle(int pad, int value)
+{
+  state.axis_paddle[pad] = axis_paddle_position(value);
+}
+
+// The handheld's analog stick arrives as pointer motion while its stick moves; the
+// motion's size is how far the stick leans, so it sets paddle 0 where it points.
+void stick_motion_paddle(int dx)
+{
+  if(dx == 0)
+    return;
+  state.stick_full = std::max(state.stick_full, std::abs(dx));
+  const int deflection = int(long(dx) * 32767 / state.stick_full);
+  const int position = axis_paddle_position(deflection);
+  if(position >= 0)
+    state.stick_paddle = position;
 }
 
 bool joystick_event(const SDL_Event& e)
@@ -191,8 +235,10 @@ bool joystick_event(const SDL_Event& e)
   const int which = e.type == SDL_JOYAXISMOTION ? e.jaxis.which
                   : e.type == SDL_JOYHATMOTION ? e.jhat.which : e.jbutton.which;
   // A pad's first axis sets its paddle when that paddle's port holds paddles.
-  if(e.type == SDL_JOYAXISMOTION && e.jaxis.axis == 0 && which < 4 &&
-     kind(which < 2 ? 0 : 1) == CK_PADDLES)
+  // Pad 1's analog stick (the axis the pad configuration names) sets paddle 0 too.
+  const bool first_axis = e.type == SDL_JOYAXISMOTION &&
+    (e.jaxis.axis == 0 || (which == 0 && e.jaxis.axis == current_pad_config().stick_x));
+  if(first_axis && which < 4 && kind(which < 2 ? 0 : 1) == CK_PADDLES)
   {
     pad_axis_paddle(which, e.jaxis.value);
     return true;
@@ -261,15 +307,14 @@ void paddles_frame(int k0, int k1)
     for(int p = 0; p < 2; ++p)
       if(state.axis_paddle[p] >= 0)
         paddle_set(p, state.axis_paddle[p]);
-    // Player 2's A and D turn paddle 1, faster the longer they are held.
-    static int held_frames = 0;
+    if(state.stick_paddle >= 0)
+      paddle_set(0, state.stick_paddle);
+    // Player 2's left and right keys turn paddle 1, faster the longer they are held.
     const int dir = (state.p2[2] ? 1 : 0) - (state.p2[3] ? 1 : 0);
-    held_frames = dir ? held_frames + 1 : 0;
+    state.p2_paddle_frames = dir ? state.p2_paddle_frames + 1 : 0;
     if(dir)
-    {
-      const int speed = held_frames < 8 ? 1 : held_frames < 24 ? 2 : 4;
-      paddle_set(1, clamp_paddle(paddle_resistance(1) + long(dir) * speed * 10000));
-    }
+      paddle_set(1, clamp_paddle(paddle_resistance(1) +
+                                 long(dir) * paddle_acceleration(state.p2_paddle_frames) * 10000));
   }
   if(k1 == CK_PADDLES)
   {
@@ -353,7 +398,16 @@ bool controller_input_event(const SDL_Event& event)
     case SDL_KEYUP:
       return key_event(event.key);
     case SDL_MOUSEMOTION:
-      if(input_pointer_is_stick() || !(moves_with_mouse(kind(0)) || moves_with_mouse(kind(1))))
+      if(input_pointer_is_stick())
+      {
+        // The handheld's analog stick: paddle 0's position while the left port holds
+        // paddles, otherwise the joystick it always was.
+        if(kind(0) != CK_PADDLES)
+          return false;
+        stick_motion_paddle(event.motion.xrel);
+        return true;
+      }
+      if(!(moves_with_mouse(kind(0)) || moves_with_mouse(kind(1))))
         return false;
       state.mouse_dx += event.motion.xrel;
       state.mouse_dy += event.motion.yrel;
@@ -400,6 +454,7 @@ void controller_input_frame(uint32_t buttons)
       motion_frame(port);
   }
   state.mouse_dx = state.mouse_dy = 0;
+  state.stick_paddle = -1;
 }
 
 void controller_input_reset()
@@ -435,4 +490,53 @@ int controller_input_sensitivity()
 void controller_input_set_sensitivity(int value)
 {
   state.sensitivity = value < 1 ? 1 : value > 10 ? 10 : value;
+}
+
+const char* controller_key_id(int row)
+{
+  return row >= 0 && row < CK_KEY_COUNT ? kKeyRows[row].id : "";
+}
+
+const char* controller_key_label(int row)
+{
+  return row >= 0 && row < CK_KEY_COUNT ? kKeyRows[row].label : "";
+}
+
+int controller_key(int row)
+{
+  return row >= 0 && row < CK_KEY_COUNT ? gKeys.sym[row] : SDLK_UNKNOWN;
+}
+
+int controller_key_default(int row)
+{
+  return row >= 0 && row < CK_KEY_COUNT ? kKeyRows[row].key : SDLK_UNKNOWN;
+}
+
+void controller_keys_defaults()
+{
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    gKeys.sym[row] = kKeyRows[row].key;
+}
+
+bool controller_key_reserved(int sym)
+{
+  if(sym <= SDLK_UNKNOWN || sym >= SDLK_LAST)
+    return true;
+  for(SDLKey k : kReserved)
+    if(k == sym)
+      return true;
+  return false;
+}
+
+int controller_set_key(int row, int sym)
+{
+  if(row < 0 || row >= CK_KEY_COUNT || controller_key_reserved(sym))
+    return -1;
+  // A key held on the old row is let go first, so nothing stays pressed.
+  controller_input_reset();
+  const int other = key_row(sym);
+  if(other >= 0 && other != row)
+    gKeys.sym[other] = gKeys.sym[row];
+  gKeys.sym[row] = sym;
+  return other >= 0 && other != row ? other : CK_KEY_COUNT;
 }

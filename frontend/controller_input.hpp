@@ -52,4 +52,27 @@ void controller_input_reset();
 int controller_input_sensitivity();
 void controller_input_set_sensitivity(int value);
 
+// The desktop keys above, one row each: the left keypad's twelve keys (1 2 3 4 5 6
+// 7 8 9 * 0 #), the right keypad's twelve, player 2's up, down, left, right and fire,
+// then the extra buttons (left 1, left 2, right 1, right 2).
+enum
+{
+  CK_KEY_K0 = 0, CK_KEY_K1 = 12, CK_KEY_P2 = 24, CK_KEY_EXTRA = 29, CK_KEY_COUNT = 33
+};
+// The row's name as a file keeps it ("K0_1" .. "K0_#", "P2_UP", "X1_2") and as the
+// screen shows it ("Left keypad 1", "Player 2 fire", "Right extra 2").
+const char* controller_key_id(int row);
+const char* controller_key_label(int row);
+// The key symbol (SDLKey) a row plays on, now and by default.
+int controller_key(int row);
+int controller_key_default(int row);
+void controller_keys_defaults();
+// Whether a key belongs to the frontend itself (pad buttons, menu, play and window
+// keys) and can never play a controller.
+bool controller_key_reserved(int sym);
+// Puts a key on a row. A reserved or unknown key is refused (-1, nothing changes); a
+// key another row played on moves here and that row takes this row's old key (the
+// other row's index is returned); otherwise CK_KEY_COUNT.
+int controller_set_key(int row, int sym);
+
 #endif

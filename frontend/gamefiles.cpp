@@ -2,7 +2,9 @@
 
 #include "cheats.hpp"
 #include "frontend.hpp"
+#include "controller_input.hpp"
 #include "input.hpp"
+#include "menu_controllers.hpp"
 #include "vkeyboard.hpp"
 #include "png_io.hpp"
 #include "FileReplacer.hpp"
@@ -456,6 +458,8 @@ void set_global_key(const char* key, const char* value, void*)
     frontend_volume = clamp(leadingDecimal(value), 0, 100);
   else if(strcasecmp(key, "vkbd_skin") == 0)
     vkbd_prefer_skin(value);
+  else if(strcasecmp(key, "mouse_sensitivity") == 0)
+    controller_input_set_sensitivity(leadingDecimal(value));
   else if(strcasecmp(key, "recent") == 0)
   {
     if(*value && gRecent.size() < RECENT_GAMES_MAX && std::strlen(value) < FRONTEND_PATH_MAX)
@@ -469,9 +473,30 @@ void set_global_key(const char* key, const char* value, void*)
   }
 }
 
+// A key-map file as read: the three sets and the desktop's controller keys.
+struct KeyboardFile
+{
+  int32_t sets[MAP_COUNT][BTN_COUNT];
+  int keys[CK_KEY_COUNT];
+};
+
 void set_keyboard_key(const char* key, const char* value, void* ctx)
 {
-  int32_t (*sets)[BTN_COUNT] = static_cast<int32_t (*)[BTN_COUNT]>(ctx);
+  KeyboardFile* file = static_cast<KeyboardFile*>(ctx);
+  int32_t (*sets)[BTN_COUNT] = file->sets;
+  // "KEY_<row>=<key symbol>": a desktop key of the controllers; a frontend key or a
+  // number that names no key leaves the row's default.
+  if(starts_with_nocase(key, "KEY_"))
+  {
+    for(int row = 0; row < CK_KEY_COUNT; ++row)
+      if(strcasecmp(key + 4, controller_key_id(row)) == 0)
+      {
+        const int sym = leadingDecimal(value);
+        if(!controller_key_reserved(sym))
+          file->keys[row] = sym;
+      }
+    return;
+  }
   // No pad button name starts with "L_" or "R_", so the prefix alone picks the set.
   int set = MAP_NORMAL;
   if(starts_with_nocase(key, "L_"))
@@ -490,11 +515,41 @@ void set_keyboard_key(const char* key, const char* value, void* ctx)
     }
 }
 
+// A settings file as read: the values go straight into the settings, the ports'
+// controller choices (0 Auto) are kept until the whole file was read.
+const char* const kControllerKeys[2] = { "left_controller", "right_controller" };
+struct SettingsFile
+{
+  IntKeyTable table;
+  int choice[2];
+};
+
+void set_settings_key(const char* key, const char* value, void* ctx)
+{
+  SettingsFile* file = static_cast<SettingsFile*>(ctx);
+  for(int port = 0; port < 2; ++port)
+    if(strcasecmp(key, kControllerKeys[port]) == 0)
+    {
+      const int choice = controller_choice_for_name(value);
+      if(choice >= 0)
+        file->choice[port] = choice;
+      else
+        std::fprintf(stderr, "WARNING: unknown controller '%s' ignored\n", value);
+      return;
+    }
+  set_int_key(key, value, &file->table);
+}
+
 }  // namespace
 
 std::string format_settings_file()
 {
-  return format_int_keys(kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]));
+  std::string out = format_int_keys(kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]));
+  // The ports' controllers, those not on Auto.
+  for(int port = 0; port < 2; ++port)
+    if(controller_choice(port) != 0)
+      out += format_line("%s=%s\n", kControllerKeys[port], controller_choice_names[controller_choice(port)]);
+  return out;
 }
 
 std::string format_joystick_file()
@@ -509,6 +564,10 @@ std::string format_keyboard_file()
   for(int s = 0; s < MAP_COUNT; ++s)
     for(int i = 0; i < BTN_COUNT; ++i)
       out += format_line("%s%s=%d\n", kPrefixes[s], pad_button_names[i], int(key_map[s][i]));
+  // The desktop's controller keys, those moved from their defaults.
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    if(controller_key(row) != controller_key_default(row))
+      out += format_line("KEY_%s=%d\n", controller_key_id(row), controller_key(row));
   return out;
 }
 
@@ -534,6 +593,7 @@ std::string format_global_config()
                     format_line("font_filename=%s\n", frontend_settings.font_filename) +
                     format_line("font_size=%d\n", int(frontend_settings.font_size));
   out += format_line("volume=%d\n", frontend_volume);
+  out += format_line("mouse_sensitivity=%d\n", controller_input_sensitivity());
   const std::string skin = vkbd_skin_name(vkbd_skin_index());
   if(!skin.empty())
     out += format_line("vkbd_skin=%s\n", skin.substr(0, skin.size() - (skin.back() == '/')).c_str());
@@ -576,8 +636,12 @@ void apply_global_choices()
 
 int load_settings_file(const char* path)
 {
-  IntKeyTable table{ kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]) };
-  read_key_values(path, set_int_key, &table);
+  SettingsFile file{ { kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]) }, { 0, 0 } };
+  read_key_values(path, set_settings_key, &file);
+  // A file without a port's line plays that port on Auto.
+  for(int port = 0; port < 2; ++port)
+    if(controller_choice(port) != file.choice[port])
+      set_controller_choice(port, file.choice[port]);
   return 0;
 }
 
@@ -589,13 +653,20 @@ int load_joystick_file(const char* path)
 
 int load_keyboard_file(const char* path)
 {
-  int32_t sets[MAP_COUNT][BTN_COUNT];
-  std::memcpy(sets, default_key_map, sizeof(sets));
-  if(!read_key_values(path, set_keyboard_key, sets))
+  KeyboardFile file;
+  std::memcpy(file.sets, default_key_map, sizeof(file.sets));
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    file.keys[row] = controller_key_default(row);
+  if(!read_key_values(path, set_keyboard_key, &file))
     return 1;
-  std::memcpy(key_map, sets, sizeof(sets));
+  std::memcpy(key_map, file.sets, sizeof(file.sets));
   key_map_l_active = 0;
   key_map_r_active = 0;
+  // Row by row through the one setter, so a key named twice ends on one row only.
+  controller_keys_defaults();
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    if(file.keys[row] != controller_key(row))
+      controller_set_key(row, file.keys[row]);
   return 0;
 }
 

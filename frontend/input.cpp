@@ -110,6 +110,8 @@ bool release_pending = false;
 bool hotkey_seen = false;
 uint32_t last_hotkey = 0;
 int32_t paddle[2] = { kPaddleRest, kPaddleRest };
+// Frames each pad button has turned a paddle without a break (the acceleration).
+int paddle_frames[BTN_COUNT] = {};
 bool autofire_seen = false;
 uint32_t last_autofire = 0;
 bool first_frame = true;
@@ -286,7 +288,7 @@ void paddle_step(int index)
     return;
   if(frontend_settings.active_player == 1 && v >= AK_J0_UP && v <= AK_J0_FIRE)
     v += 5;
-  int step = frontend_settings.atari_paddle_speed * 10000;
+  int step = frontend_settings.atari_paddle_speed * 10000 * paddle_acceleration(++paddle_frames[index]);
   int which;
   switch(v)
   {
@@ -359,6 +361,8 @@ void pad_read_edges()
   for(int i = 0; i <= BTN_JOY_FIRE; ++i)
   {
     uint32_t bit = 1u << i;
+    if(!(pad.buttons & bit))
+      paddle_frames[i] = 0;
     if(pad.buttons & bit)
     {
       paddle_step(i);
@@ -483,6 +487,11 @@ void paddle_set(int which, int value)
   value = std::max(kPaddleMin, std::min(kPaddleMax, value));
   paddle[which & 1] = value;
   core_port().set_paddle_event((which & 1) == 0 ? AK_P0_RESISTANCE : AK_P1_RESISTANCE, value);
+}
+
+int paddle_acceleration(int frames)
+{
+  return frames <= 8 ? 1 : frames <= 24 ? 2 : 4;
 }
 
 bool input_event_held(int key)
@@ -776,6 +785,7 @@ void key_state_reset()
   release_pending = false;
   key_map_l_active = key_map_r_active = 0;
   paddle[0] = paddle[1] = kPaddleRest;
+  std::memset(paddle_frames, 0, sizeof(paddle_frames));
 
   // Every key pressed before (pad, typed or virtual) is released, so no direction or
   // fire stays held in the game after a menu; the buttons still held count as seen.
@@ -1040,6 +1050,7 @@ void input_restart()
   hotkey_seen = false;
   autofire_seen = false;
   paddle[0] = paddle[1] = kPaddleRest;
+  std::memset(paddle_frames, 0, sizeof(paddle_frames));
   first_frame = true;
   first_menu = true;
   keyboard_shown = false;

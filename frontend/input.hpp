@@ -125,6 +125,10 @@ int console_key_for_code(int code);
 int paddle_resistance(int paddle);
 // Paddle 0 or 1 to a resistance (clamped to the d-pad's range), sent to the core.
 void paddle_set(int paddle, int value);
+// How many times its base step a paddle turns in the n-th frame (1, 2, ...) a key or the
+// d-pad has turned it without a break: 1 for 8 frames (fine aim), 2 up to frame 24,
+// then 4, so a held key crosses the whole range in about half a second.
+int paddle_acceleration(int frames);
 // Whether this unit holds an event (0..28) pressed now (pad, typed or virtual key).
 bool input_event_held(int key);
 // Whether pointer motion is the analog stick (see input_set_pointer_stick).

@@ -2,11 +2,14 @@
 #define MENU_CONTROLLERS_HPP
 
 // The Controllers screen: which controller each port of the running game holds (Auto:
-// the one its record or the program's detection chose), the mouse's sensitivity, and
-// the keys that play each kind. A choice holds for the game until another is loaded.
+// the one its record or the program's detection chose), the mouse's sensitivity, the
+// desktop keys that play each kind and a screen to change them. A choice holds for the
+// game until another is loaded; "Save for this game" keeps it in the game's settings
+// file (read again whenever the game is loaded), the sensitivity is kept in global.cfg
+// and the keys in the game's key-map file as soon as one is changed.
 #include "menu.hpp"
 
-enum { CTL_LEFT, CTL_RIGHT, CTL_SENSITIVITY, CTL_BACK, CTL_ITEM_COUNT };
+enum { CTL_LEFT, CTL_RIGHT, CTL_SENSITIVITY, CTL_KEYS, CTL_SAVE, CTL_BACK, CTL_ITEM_COUNT };
 
 // The choices a port offers, in the order RIGHT steps through them; 0 is Auto.
 enum { CTL_CHOICE_COUNT = 12 };
@@ -17,5 +20,13 @@ int controllers_menu();
 // Auto plugs in the game record's controller again).
 int controller_choice(int port);
 void set_controller_choice(int port, int choice);
+// The choice a settings file names ("AUTO" or a controller_choice_names entry, any
+// case), or -1.
+int controller_choice_for_name(const char* name);
+
+// The keys screen: the rows of one group of desktop keys (left keypad, right keypad,
+// player 2, extras; LEFT/RIGHT on the first item change the group); X on a row waits
+// for the key to put there (Escape or SELECT: keep the old one).
+int controller_keys_menu();
 
 #endif

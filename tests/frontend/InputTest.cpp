@@ -164,6 +164,7 @@ class Input : public ::testing::Test
       myHome = testpaths::makeTempDir("input");
       copy_field(frontend_settings.home_dir, myHome.c_str());
       key_map_defaults();
+      controller_keys_defaults();
       input_restart();
       input_set_pointer_stick(false);
       set_pad_config(pad_config_defaults());
@@ -214,6 +215,16 @@ class Input : public ::testing::Test
       int v = -1;
       for(const Sent& s : sent)
         if(!s.paddle && s.event == event)
+          v = s.value;
+      return v;
+    }
+
+    // The last resistance sent for a paddle event (-1: none).
+    int paddle_sent(int event) const
+    {
+      int v = -1;
+      for(const Sent& s : sent)
+        if(s.paddle && s.event == event)
           v = s.value;
       return v;
     }
@@ -579,11 +590,15 @@ TEST_F(Input, AutoFireTogglesAtItsPeriodAndSwitchingOffReleasesIt)
 TEST_F(Input, PaddlesFollowTheDpadWithinTheirRange)
 {
   push_key(true, SC_LEFT);
-  frames(30);                           // +20000 per frame from 500000: clamps at 1000000
+  frames(30);
   std::vector<Sent> p = events(true);
   ASSERT_EQ(p.size(), 30u);
+  // +20000 a frame from 500000 for eight frames, then +40000: clamps at 1000000.
   EXPECT_EQ(p[0], (Sent{ 1, AK_P0_RESISTANCE, 520000, true }));
-  EXPECT_EQ(p[24].value, 1000000);
+  EXPECT_EQ(p[7].value, 660000);
+  EXPECT_EQ(p[8].value, 700000);
+  EXPECT_EQ(p[15].value, 980000);
+  EXPECT_EQ(p[16].value, 1000000);
   EXPECT_EQ(p[29].value, 1000000);
   push_key(false, SC_LEFT);
   frame();
@@ -597,6 +612,18 @@ TEST_F(Input, PaddlesFollowTheDpadWithinTheirRange)
   EXPECT_EQ(p[1].value, 10000);
   EXPECT_EQ(p[3].value, 10000);
   push_key(false, SC_RIGHT);
+  frame();
+  // A new press starts slow again; past frame 24 it turns four steps a frame.
+  frontend_settings.atari_paddle_speed = 2;
+  sent.clear();
+  push_key(true, SC_LEFT);
+  frames(26);
+  p = events(true);
+  ASSERT_EQ(p.size(), 26u);
+  EXPECT_EQ(p[0].value, 30000);
+  EXPECT_EQ(p[23].value - p[22].value, 40000);   // frame 24
+  EXPECT_EQ(p[24].value - p[23].value, 80000);   // frame 25
+  push_key(false, SC_LEFT);
   frame();
 
   // Back to mid travel after the main menu.
@@ -1313,11 +1340,37 @@ TEST_F(Input, MouseTurnsPaddlesAndTheirPadAxesSetThem)
     EXPECT_EQ(value, c.expected) << c.pad;
   }
 
-  // The handheld's pointer is its analog stick, never a paddle.
-  sent.clear();
-  input_set_pointer_stick(true);
+  // Pad 1's analog stick (axis 2 by default) sets paddle 0 as well.
   push_joy_axis(0, 0, 0);
+  sent.clear();
+  push_joy_axis(2, 32767, 0);
   frame();
+  EXPECT_EQ(paddle_sent(AK_P0_RESISTANCE), 10000);
+  push_joy_axis(2, 0, 0);
+  frame();
+
+  // The handheld's analog stick (its pointer motion) sets paddle 0 where it leans,
+  // 8 pixels a motion being full until a larger motion is seen; the joystick stays.
+  input_set_pointer_stick(true);
+  struct Lean { int dx; int expected; } leans[] = {
+    { 8, 10000 }, { -8, 1000000 }, { -4, 752492 }, { 16, 10000 }, { 8, 257507 },
+  };
+  for(const Lean& l : leans)
+  {
+    sent.clear();
+    push_motion(l.dx, 0);
+    frame();
+    EXPECT_EQ(paddle_sent(AK_P0_RESISTANCE), l.expected) << l.dx;
+    EXPECT_EQ(last(AK_J1_RIGHT), -1) << l.dx;
+    EXPECT_EQ(last(AK_J1_LEFT), -1) << l.dx;
+  }
+  // Centred (no motion), the paddle stays where it is.
+  sent.clear();
+  frames(2);
+  EXPECT_EQ(paddle_sent(AK_P0_RESISTANCE), -1);
+
+  // Without paddles the handheld's stick is the joystick it always was.
+  port_kinds[0] = port_kinds[1] = CK_JOYSTICK;
   sent.clear();
   push_motion(10, 0);
   frame();
@@ -1325,6 +1378,44 @@ TEST_F(Input, MouseTurnsPaddlesAndTheirPadAxesSetThem)
     EXPECT_NE(e.event, AK_P0_RESISTANCE);
   EXPECT_EQ(last(AK_J1_RIGHT), 1);
   controller_input_set_sensitivity(5);
+}
+
+TEST_F(Input, DesktopKeysMoveSwapAndRefuseTheFrontendsOwn)
+{
+  port_kinds[0] = CK_KEYBOARD;
+  // A free key moves a row; the old key is free again (typed, not played).
+  EXPECT_EQ(controller_set_key(CK_KEY_P2, SDLK_i), CK_KEY_COUNT);
+  EXPECT_EQ(controller_set_key(CK_KEY_K0 + 4, SDLK_k), CK_KEY_COUNT);
+  // A key another row plays on: the rows swap keys.
+  EXPECT_EQ(controller_set_key(CK_KEY_EXTRA, SDLK_d), CK_KEY_P2 + 3);
+  EXPECT_EQ(controller_key(CK_KEY_P2 + 3), SDLK_z);
+  // The frontend's own keys and no key at all are refused, nothing changes.
+  for(int sym : { int(SDLK_ESCAPE), int(SDLK_F5), int(SDLK_UP), int(SDLK_SPACE), 0, int(SDLK_LAST) })
+    EXPECT_EQ(controller_set_key(CK_KEY_P2 + 1, sym), -1) << sym;
+  EXPECT_EQ(controller_key(CK_KEY_P2 + 1), SDLK_s);
+
+  struct Case { SDLKey sym; int event; } cases[] = {
+    { SDLK_i, AK_J1_UP }, { SDLK_k, EV_K0_1 + 4 }, { SDLK_z, AK_J1_RIGHT }, { SDLK_s, AK_J1_DOWN },
+  };
+  for(const Case& c : cases)
+  {
+    sent.clear();
+    push_key(true, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 1) << c.sym;
+    push_key(false, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 0) << c.sym;
+  }
+  // W and 5 left their rows: typed characters now.
+  sent.clear();
+  push_key(true, 0, SDLK_w, KMOD_NONE, 'w');
+  push_key(true, 0, SDLK_5, KMOD_NONE, '5');
+  frames(2);
+  EXPECT_EQ(last(AK_J1_UP), -1);
+  EXPECT_EQ(last(EV_K0_1 + 4), -1);
+  controller_keys_defaults();
+  EXPECT_EQ(controller_key(CK_KEY_P2), SDLK_w);
 }
 
 TEST_F(Input, WheelTurnsThroughItsGrayCodeFromKeysAndMouse)
