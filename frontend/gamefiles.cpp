@@ -637,8 +637,10 @@ void apply_global_choices()
 int load_settings_file(const char* path)
 {
   SettingsFile file{ { kSettingsKeys, sizeof(kSettingsKeys) / sizeof(kSettingsKeys[0]) }, { 0, 0 } };
-  read_key_values(path, set_settings_key, &file);
-  // A file without a port's line plays that port on Auto.
+  // A file read without a port's line plays that port on Auto; a missing one changes
+  // nothing, like the values.
+  if(!read_key_values(path, set_settings_key, &file))
+    return 0;
   for(int port = 0; port < 2; ++port)
     if(controller_choice(port) != file.choice[port])
       set_controller_choice(port, file.choice[port]);

@@ -119,8 +119,6 @@ void draw_keys(const MenuLayout& layout)
   }
 }
 
-MenuScreen controllers_screen();
-
 MenuResult keys_act(int)
 {
   controller_keys_menu();
@@ -133,7 +131,7 @@ int apply_and_save()
   return save_settings_file();
 }
 
-MenuResult save_act(int) { return menu_save_file(controllers_screen(), apply_and_save); }
+MenuResult save_act(int) { return menu_save_file(controllers_menu_screen(), apply_and_save); }
 
 const MenuItem kItems[CTL_ITEM_COUNT] = {
   { "Left controller   :", left_value, 22, left_act, false },
@@ -144,7 +142,9 @@ const MenuItem kItems[CTL_ITEM_COUNT] = {
   { "Back to Menu", nullptr, 0, menu_apply_act, false },
 };
 
-MenuScreen controllers_screen()
+}  // namespace
+
+MenuScreen controllers_menu_screen()
 {
   MenuScreen s = menu_screen(kItems, CTL_ITEM_COUNT, &gItem, 360, 200);
   s.enter = fill_copy;
@@ -153,6 +153,8 @@ MenuScreen controllers_screen()
   s.leave = menu_clear_twice;
   return s;
 }
+
+namespace {
 
 // ---- the keys screen ----
 
@@ -175,8 +177,6 @@ int gKeyItem = 0;
 bool gGroupChanged = false;
 // Items: the group, its rows, "Default keys", "Back to Menu".
 MenuItem gKeyItems[KEYS_MAX_ROWS + 3];
-
-MenuScreen keys_screen();
 
 void group_value(char* text, int size) { std::snprintf(text, std::size_t(size), "%s", kGroups[gGroup].name); }
 
@@ -236,7 +236,7 @@ MenuResult row_act(int)
   const int row = row_of_item(gKeyItem);
   char text[96];
   std::snprintf(text, sizeof(text), "Press the key for %s (Escape: keep it)", controller_key_label(row));
-  menu_show_message(keys_screen(), text, menu_yellow());
+  menu_show_message(controller_keys_menu_screen(), text, menu_yellow());
   const int sym = wait_for_key();
   if(sym == 0)
     return MENU_NO_REPEAT;
@@ -244,17 +244,17 @@ MenuResult row_act(int)
   if(other < 0)
   {
     std::snprintf(text, sizeof(text), "%s is the frontend's own key", key_name(sym).c_str());
-    menu_message(keys_screen(), text, menu_red());
+    menu_message(controller_keys_menu_screen(), text, menu_red());
     return MENU_NO_REPEAT;
   }
   // Kept in the game's key-map file at once.
   if(save_keyboard_file() != 0)
-    menu_message(keys_screen(), "Can't save the key map !", menu_red());
+    menu_message(controller_keys_menu_screen(), "Can't save the key map !", menu_red());
   else if(other < CK_KEY_COUNT)
   {
     std::snprintf(text, sizeof(text), "%s now has %s", controller_key_label(other),
                   key_name(controller_key(other)).c_str());
-    menu_message(keys_screen(), text, menu_yellow());
+    menu_message(controller_keys_menu_screen(), text, menu_yellow());
   }
   pad_wait_release();
   return MENU_NO_REPEAT;
@@ -263,12 +263,14 @@ MenuResult row_act(int)
 MenuResult defaults_act(int)
 {
   controller_keys_defaults();
-  menu_message(keys_screen(), save_keyboard_file() == 0 ? "Default keys !" : "Can't save the key map !",
+  menu_message(controller_keys_menu_screen(), save_keyboard_file() == 0 ? "Default keys !" : "Can't save the key map !",
                menu_yellow());
   return MENU_NO_REPEAT;
 }
 
-MenuScreen keys_screen()
+}  // namespace
+
+MenuScreen controller_keys_menu_screen()
 {
   const int rows = kGroups[gGroup].count;
   gKeyItems[0] = MenuItem{ "Keys of          :", group_value, 14, group_act, true };
@@ -277,11 +279,13 @@ MenuScreen keys_screen()
   gKeyItems[rows].gap_after = true;
   gKeyItems[rows + 1] = MenuItem{ "Default keys", nullptr, 0, defaults_act, false };
   gKeyItems[rows + 2] = MenuItem{ "Back to Menu", nullptr, 0, menu_apply_act, false };
-  MenuScreen s = menu_screen(gKeyItems, rows + 3, &gKeyItem, 360, 420);
+  MenuScreen s = menu_screen(gKeyItems, rows + 3, &gKeyItem, 2 * cell_width, 440);
   s.label = key_label;
   s.leave = menu_clear_twice;
   return s;
 }
+
+namespace {
 
 }  // namespace
 
@@ -314,7 +318,7 @@ int controller_choice_for_name(const char* name)
 
 int controllers_menu()
 {
-  return menu_run(controllers_screen());
+  return menu_run(controllers_menu_screen());
 }
 
 int controller_keys_menu()
@@ -322,8 +326,19 @@ int controller_keys_menu()
   do
   {
     gGroupChanged = false;
-    menu_run(keys_screen());
+    menu_run(controller_keys_menu_screen());
   }
   while(gGroupChanged && !frontend_exit_requested());
   return 1;
+}
+
+void controllers_menu_set_item(int item)
+{
+  gItem = item >= 0 && item < CTL_ITEM_COUNT ? item : CTL_LEFT;
+}
+
+void controller_keys_menu_set_item(int group, int item)
+{
+  gGroup = group >= 0 && group < kGroupCount ? group : 0;
+  gKeyItem = item >= 0 && item <= kGroups[gGroup].count + 2 ? item : 0;
 }

@@ -16,6 +16,7 @@ enum { CTL_CHOICE_COUNT = 12 };
 extern const char* const controller_choice_names[CTL_CHOICE_COUNT];
 
 int controllers_menu();
+MenuScreen controllers_menu_screen();
 // The choice in a port (0 Auto), and setting it (applied to the running game at once;
 // Auto plugs in the game record's controller again).
 int controller_choice(int port);
@@ -28,5 +29,9 @@ int controller_choice_for_name(const char* name);
 // player 2, extras; LEFT/RIGHT on the first item change the group); X on a row waits
 // for the key to put there (Escape or SELECT: keep the old one).
 int controller_keys_menu();
+MenuScreen controller_keys_menu_screen();
+// The screens' current items (tests start a screen on a given one).
+void controllers_menu_set_item(int item);
+void controller_keys_menu_set_item(int group, int item);
 
 #endif

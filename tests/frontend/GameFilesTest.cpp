@@ -1,8 +1,10 @@
 // Per-game files: exact bytes of every writer, the reading rules of every format, the
 // game name, the slot scan and the safe replacement of files.
 #include "gamefiles.hpp"
+#include "controller_input.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
+#include "menu_controllers.hpp"
 #include "png_io.hpp"
 #include "MenuDriver.hpp"
 #include "TestPaths.hpp"
@@ -353,6 +355,89 @@ TEST_F(GameFiles, PathsThatDoNotFitAreRefusedNotCut)
   EXPECT_EQ(save_cheat_file(), 1);
   EXPECT_TRUE(dir_entries(home("set")).empty());
   EXPECT_TRUE(dir_entries(home("cht")).empty());
+}
+
+TEST_F(GameFiles, ControllerChoicesAreKeptInTheGamesSettingsFile)
+{
+  const std::string plain = read_bytes(home("set/Pac.set"));
+  set_controller_choice(0, controller_choice_for_name("PADDLES"));
+  set_controller_choice(1, controller_choice_for_name("genesis"));
+  ASSERT_EQ(save_settings_file(), 0);
+  const std::string written = read_bytes(home("set/Pac.set"));
+  EXPECT_EQ(written.substr(written.find("left_controller")),
+            "left_controller=PADDLES\nright_controller=GENESIS\n");
+
+  // Read back: named choices, Auto for a port without a line, a bad name ignored.
+  struct Case { const char* file; int left, right; } cases[] = {
+    { "left_controller=PADDLES\nright_controller=GENESIS\n", 2, 6 },
+    { "left_controller=keyboard\n", 3, 0 },
+    { "atari_view_fps=1\n", 0, 0 },
+    { "left_controller=AUTO\nright_controller=TRAKBALL\n", 0, 7 },
+    { "left_controller=steering\nright_controller=\n", 0, 0 },
+  };
+  for(const Case& c : cases)
+  {
+    set_controller_choice(0, 5);
+    set_controller_choice(1, 5);
+    write_bytes(home("c.set"), c.file);
+    EXPECT_EQ(load_settings_file(home("c.set").c_str()), 0);
+    EXPECT_EQ(controller_choice(0), c.left) << c.file;
+    EXPECT_EQ(controller_choice(1), c.right) << c.file;
+  }
+  // A missing file leaves the choices as they are.
+  EXPECT_EQ(load_settings_file(home("none.set").c_str()), 0);
+  EXPECT_EQ(controller_choice(0), 0);
+  // Another game starts on Auto.
+  set_controller_choice(0, 2);
+  copy_field(frontend_settings.game_name, "Other");
+  EXPECT_EQ(controller_choice(0), 0);
+  copy_field(frontend_settings.game_name, "Pac");
+}
+
+TEST_F(GameFiles, MovedDesktopKeysAreKeptInTheKeyMapFile)
+{
+  controller_keys_defaults();
+  ASSERT_EQ(save_keyboard_file(), 0);
+  const std::string plain = read_bytes(home("kbd/Pac.kbd"));
+  EXPECT_EQ(plain.find("KEY_"), std::string::npos);   // only moved keys are written
+
+  controller_set_key(CK_KEY_P2, SDLK_i);
+  controller_set_key(CK_KEY_K1 + 11, SDLK_KP_DIVIDE);
+  ASSERT_EQ(save_keyboard_file(), 0);
+  EXPECT_EQ(read_bytes(home("kbd/Pac.kbd")), plain + "KEY_K1_#=267\nKEY_P2_UP=105\n");
+
+  // Read back over defaults; a frontend key or a key named twice ends on one row only.
+  controller_keys_defaults();
+  EXPECT_EQ(load_keyboard_file(home("kbd/Pac.kbd").c_str()), 0);
+  EXPECT_EQ(controller_key(CK_KEY_P2), SDLK_i);
+  EXPECT_EQ(controller_key(CK_KEY_K1 + 11), SDLK_KP_DIVIDE);
+  write_bytes(home("k.kbd"), "KEY_P2_UP=27\nKEY_x0_1=100\nKEY_P2_FIRE=100\nKEY_NOPE=5\n");
+  EXPECT_EQ(load_keyboard_file(home("k.kbd").c_str()), 0);
+  // Escape refused: the default. D taken row by row as on the screen: fire takes it
+  // from right (which gets Left Shift), then extra 1 takes it from fire (which gets Z).
+  EXPECT_EQ(controller_key(CK_KEY_P2), SDLK_w);
+  EXPECT_EQ(controller_key(CK_KEY_EXTRA), SDLK_d);
+  EXPECT_EQ(controller_key(CK_KEY_P2 + 4), SDLK_z);
+  EXPECT_EQ(controller_key(CK_KEY_P2 + 3), SDLK_LSHIFT);
+  // A file without controller keys puts them back to their defaults.
+  write_bytes(home("k.kbd"), "X=15\n");
+  EXPECT_EQ(load_keyboard_file(home("k.kbd").c_str()), 0);
+  for(int row = 0; row < CK_KEY_COUNT; ++row)
+    EXPECT_EQ(controller_key(row), controller_key_default(row)) << row;
+}
+
+TEST_F(GameFiles, MouseSensitivityIsKeptInGlobalConfig)
+{
+  controller_input_set_sensitivity(8);
+  ASSERT_EQ(write_global_config(), 0);
+  EXPECT_NE(read_bytes(home("global.cfg")).find("\nmouse_sensitivity=8\n"), std::string::npos);
+  for(const char* line : { "mouse_sensitivity=3\n", "mouse_sensitivity=40\n", "mouse_sensitivity=-2\n" })
+  {
+    write_bytes(home("global.cfg"), line);
+    read_global_config();
+    EXPECT_EQ(controller_input_sensitivity(), line[18] == '3' ? 3 : line[18] == '4' ? 10 : 1) << line;
+  }
+  controller_input_set_sensitivity(5);
 }
 
 // ---- readers ----

@@ -8,6 +8,8 @@
 #include "browser.hpp"
 #include "gamefiles.hpp"
 #include "menu.hpp"
+#include "controller_input.hpp"
+#include "menu_controllers.hpp"
 #include "menu_joystick.hpp"
 #include "menu_keyboard.hpp"
 #include "menu_main.hpp"
@@ -992,6 +994,92 @@ TEST_F(OptionMenus, LayoutColoursAndBlankLines)
     // The "Game:" line, white, at the top right.
     EXPECT_GT(count_colour(p, 800 - 13 * W, 10, 11 * W, H, rgb(255, 255, 255)), 10);
   }
+}
+
+TEST_F(OptionMenus, ControllerChoicesPlugInAtOnceAndSaveKeepsThemForTheGame)
+{
+  const int before = core_port().controller_type(0);
+  controllers_menu_set_item(CTL_LEFT);
+  tap(BTN_RIGHT);                         // Auto -> Joystick
+  tap(BTN_RIGHT);                         // -> Paddles
+  tap(BTN_DOWN);
+  tap(BTN_DOWN);
+  tap(BTN_RIGHT);                         // sensitivity 5 -> 6
+  tap(BTN_DOWN);
+  tap(BTN_DOWN);                          // "Save for this game"
+  tap(BTN_X);
+  Picture saved;
+  message_then_wait(saved);
+  tap(BTN_A);
+  EXPECT_EQ(controllers_menu(), 1);
+  EXPECT_GT(message_pixels(saved, controllers_menu_screen(), menu_yellow()), 10);
+  EXPECT_EQ(core_port().controller_type(0), CK_PADDLES);
+  EXPECT_EQ(controller_input_sensitivity(), 6);
+  const std::string file = read_bytes(home("set/Boing.set"));
+  EXPECT_NE(file.find("\nleft_controller=PADDLES\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find("right_controller"), std::string::npos) << file;
+
+  // Loading the game's files again plugs the saved choice back in after Auto.
+  set_controller_choice(0, 0);
+  EXPECT_EQ(core_port().controller_type(0), before);
+  load_game_files_after_rom();
+  EXPECT_EQ(core_port().controller_type(0), CK_PADDLES);
+  EXPECT_EQ(controller_choice(0), 2);
+
+  // A back to Auto (the record's joystick).
+  menutest::reset_script();
+  controllers_menu_set_item(CTL_LEFT);
+  tap(BTN_LEFT);
+  tap(BTN_LEFT);
+  tap(BTN_SELECT);
+  EXPECT_EQ(controllers_menu(), 1);
+  EXPECT_EQ(controller_choice(0), 0);
+  EXPECT_EQ(core_port().controller_type(0), before);
+  controller_input_set_sensitivity(5);
+}
+
+TEST_F(OptionMenus, KeysScreenPutsThePressedKeyOnTheRowAndKeepsItInTheKeyMap)
+{
+  controller_keys_defaults();
+  controllers_menu_set_item(CTL_KEYS);
+  controller_keys_menu_set_item(0, 1);
+  tap(BTN_X);                             // "Change keys": Left keypad, row 1
+  tap(BTN_X);
+  menutest::type_key(SDLK_k);             // 1 -> K
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  menutest::type_key(SDLK_k);             // row 2 takes K, row 1 gets 2
+  Picture swapped;
+  message_then_wait(swapped);
+  tap(BTN_X);
+  menutest::type_key(SDLK_F5);            // the frontend's: refused
+  Picture refused;
+  message_then_wait(refused);
+  tap(BTN_X);
+  menutest::type_key(SDLK_ESCAPE);        // kept
+  tap(BTN_UP);
+  tap(BTN_UP);
+  tap(BTN_RIGHT);                         // Right keypad: its rows
+  tap(BTN_DOWN);
+  tap(BTN_X);
+  menutest::type_key(SDLK_u);
+  tap(BTN_A);                             // leaves the keys
+  tap(BTN_A);                             // and the Controllers screen
+  EXPECT_EQ(controllers_menu(), 1);
+  EXPECT_EQ(controller_key(CK_KEY_K0), SDLK_2);
+  EXPECT_EQ(controller_key(CK_KEY_K0 + 1), SDLK_k);
+  EXPECT_EQ(controller_key(CK_KEY_K1), SDLK_u);
+  for(int row = CK_KEY_K0 + 2; row < CK_KEY_COUNT; ++row)
+  {
+    if(row != CK_KEY_K1)
+      EXPECT_EQ(controller_key(row), controller_key_default(row)) << row;
+  }
+  const MenuScreen s = controller_keys_menu_screen();
+  EXPECT_GT(message_pixels(swapped, s, menu_yellow()), 0);
+  EXPECT_GT(message_pixels(refused, s, menu_red()), 0);
+  const std::string kbd = read_bytes(home("kbd/Boing.kbd"));
+  EXPECT_NE(kbd.find("KEY_K0_1=50\nKEY_K0_2=107\nKEY_K1_1=117\n"), std::string::npos) << kbd;
+  controller_keys_defaults();
 }
 
 TEST_F(OptionMenus, TheMainMenuOpensEachMenu)
