@@ -1072,7 +1072,9 @@ TEST_F(OptionMenus, KeysScreenPutsThePressedKeyOnTheRowAndKeepsItInTheKeyMap)
   for(int row = CK_KEY_K0 + 2; row < CK_KEY_COUNT; ++row)
   {
     if(row != CK_KEY_K1)
+    {
       EXPECT_EQ(controller_key(row), controller_key_default(row)) << row;
+    }
   }
   const MenuScreen s = controller_keys_menu_screen();
   EXPECT_GT(message_pixels(swapped, s, menu_yellow()), 0);
