@@ -2,7 +2,8 @@
 #define CONTROLLER_INPUT_HPP
 
 // The game's controllers other than the pad's joystick, played from a desktop's
-// keyboard and mouse and from up to four game pads, while a game plays:
+// keyboard and mouse and from up to four game pads, while a game plays (the keys are
+// the defaults; any of them can move, see controller_set_key):
 //   keypad (left port)      number row 1-9, 0, "-" = *, "=" = #
 //   keypad (right port)     numeric keypad 1-9, 0, "*" = *, "." = #
 //   player 2 joystick       W A S D, fire Left Shift (the right port's controller)
@@ -13,7 +14,9 @@
 //                           mouse's right button; grabbed while such a game plays
 //   game pads 2-4           player 2's joystick (pad 2: hat or first stick, buttons
 //                           1-3 fire and the extras); paddles: pad N's first axis
-//                           sets paddle N-1 (pad 1 too)
+//                           sets paddle N-1 (pad 1 too, and pad 1's analog stick)
+//   the handheld's stick    (pointer motion while it is the stick) sets paddle 0
+//                           where it leans while the left port holds paddles
 // The d-pad's left/right also turn a driving controller's wheel and move a trak-ball
 // or mouse. Ctrl with a letter stays the typed console key it always was.
 #include <SDL.h>

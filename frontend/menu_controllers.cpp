@@ -110,7 +110,7 @@ void draw_keys(const MenuLayout& layout)
     "Booster grip, Genesis C: " + key_names(CK_KEY_EXTRA, 2) + " (left), " +
       key_names(CK_KEY_EXTRA + 2, 2) + " (right); pad A B (left)",
     "Mouse: paddles, driving, trak-ball, mice; grabbed while one plays",
-    "Paddles: the d-pad (faster when held), the mouse, the analog stick, a pad's axis",
+    "Paddles: d-pad (faster held), mouse, analog stick, pad axes",
   };
   for(const std::string& line : lines)
   {
@@ -273,7 +273,7 @@ MenuResult defaults_act(int)
 MenuScreen controller_keys_menu_screen()
 {
   const int rows = kGroups[gGroup].count;
-  gKeyItems[0] = MenuItem{ "Keys of          :", group_value, 14, group_act, true };
+  gKeyItems[0] = MenuItem{ "Keys of           :", group_value, 14, group_act, true };
   for(int i = 1; i <= rows; ++i)
     gKeyItems[i] = MenuItem{ "", nullptr, 0, row_act, false };
   gKeyItems[rows].gap_after = true;
