@@ -11,6 +11,7 @@
 #include "OSystemHeadless.hpp"
 #include "Properties.hpp"
 #include "RandomSource.hpp"
+#include "SaveKeyStore.hpp"
 #include "Settings.hpp"
 #include "System.hpp"
 
@@ -56,6 +57,8 @@ const retro_controller_description ourPortTypes[] = {
   { "Keypad", LibretroInput::kKeypad },
   { "Driving controller", LibretroInput::kDriving },
   { "Booster grip", LibretroInput::kBooster },
+  { "Genesis pad", LibretroInput::kGenesis },
+  { "SaveKey", LibretroInput::kSaveKey },
 };
 const retro_controller_info ourPorts[] = {
   { ourPortTypes, sizeof(ourPortTypes) / sizeof(ourPortTypes[0]) },
@@ -278,7 +281,7 @@ void LibretroCore::announceGame()
     desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left" });
     desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right" });
     desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Fire" });
-    desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Fire (second paddle, grip trigger)" });
+    desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Fire (second paddle, grip trigger, Genesis C)" });
     desc.push_back({ port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Grip booster" });
     desc.push_back({ port, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Paddle / wheel" });
     desc.push_back({ port, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_RIGHT, RETRO_DEVICE_ID_ANALOG_X, "Second paddle" });
@@ -570,19 +573,40 @@ bool LibretroCore::cheatSet(unsigned index, bool enabled, const char* code)
 void* LibretroCore::memoryData(unsigned id)
 {
   Console* c = console();
-  if(!c || id != RETRO_MEMORY_SYSTEM_RAM)
+  if(!c)
     return nullptr;
   int size = 0;
-  // The RIOT's RAM is the machine's own memory; tools write it as the program does.
-  return const_cast<uInt8*>(c->riot().accessRam(size));
+  switch(id)
+  {
+    // The RIOT's RAM is the machine's own memory; tools write it as the program does.
+    case RETRO_MEMORY_SYSTEM_RAM: return const_cast<uInt8*>(c->riot().accessRam(size));
+    case RETRO_MEMORY_SAVE_RAM:   return saveKeyData();
+    default:                      return nullptr;
+  }
 }
 
 std::size_t LibretroCore::memorySize(unsigned id)
 {
   Console* c = console();
-  if(!c || id != RETRO_MEMORY_SYSTEM_RAM)
+  if(!c)
     return 0;
   int size = 0;
-  c->riot().accessRam(size);
-  return std::size_t(size);
+  switch(id)
+  {
+    case RETRO_MEMORY_SYSTEM_RAM: c->riot().accessRam(size); return std::size_t(size);
+    case RETRO_MEMORY_SAVE_RAM:   return SaveKeyStore::kSize;
+    default:                      return 0;
+  }
+}
+
+uInt8* LibretroCore::saveKeyData()
+{
+  // The session's one SaveKey store, made now if no game plugged one in yet. It has no
+  // file (the core's host has no home directory and no "savekey" setting): the
+  // frontend loads its save file into these bytes and writes them back. It is offered
+  // for every game, so that a SaveKey chosen after loading (or by the next game's
+  // record) finds what the last session saved rather than a blank device whose save
+  // file then replaces the player's.
+  SaveKeyStore* store = mySession->host().saveKeyStore();
+  return store ? store->data() : nullptr;
 }

@@ -66,6 +66,8 @@ class LibretroCore
     void cheatReset() { myCheats.clear(); }
     bool cheatSet(unsigned index, bool enabled, const char* code);
 
+    // SYSTEM_RAM: the RIOT's 128 bytes. SAVE_RAM: the SaveKey's 32 KB EEPROM, kept by
+    // the frontend in the game's save file.
     void* memoryData(unsigned id);
     std::size_t memorySize(unsigned id);
 
@@ -86,6 +88,7 @@ class LibretroCore
     LibretroSound& sound() const;
     // The machine's state in the project's format.
     bool saveMachine(string& bytes);
+    uInt8* saveKeyData();
 
     const Callbacks& myCallbacks;
     std::unique_ptr<HostSession> mySession;

@@ -60,6 +60,8 @@ const char* LibretroInput::controllerKind(unsigned device)
     case kKeypad:   return "KEYBOARD";
     case kDriving:  return "DRIVING";
     case kBooster:  return "BOOSTER-GRIP";
+    case kGenesis:  return "GENESIS";
+    case kSaveKey:  return "SAVEKEY";
     default:        return "";
   }
 }
@@ -103,15 +105,16 @@ void LibretroInput::apply(StateCallback state, Event& event)
       case Controller::Paddles:     applyPaddles(state, port, jack, event); break;
       case Controller::Keyboard:    applyKeypad(state, port, jack, event); break;
       case Controller::Driving:     applyDriving(state, port, jack, event); break;
-      case Controller::BoosterGrip: applyJoystick(state, port, jack, event, true); break;
-      default:                      applyJoystick(state, port, jack, event, false); break;
+      case Controller::SaveKey:
+      case Controller::AtariVox:    break;  // no buttons: the game talks to its EEPROM
+      default:                      applyJoystick(state, port, jack, event, myType[port]); break;
     }
   }
   applySwitches(state, event);
 }
 
 void LibretroInput::applyJoystick(StateCallback state, unsigned port, int jack, Event& event,
-                                  bool booster)
+                                  Controller::Type type)
 {
   const int x = axis(state, port, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X);
   const int y = axis(state, port, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y);
@@ -120,13 +123,19 @@ void LibretroInput::applyJoystick(StateCallback state, unsigned port, int jack, 
   event.setEventValue(base + 1, pad(state, port, RETRO_DEVICE_ID_JOYPAD_DOWN) || y > kStickThreshold);
   event.setEventValue(base + 2, pad(state, port, RETRO_DEVICE_ID_JOYPAD_LEFT) || x < -kStickThreshold);
   event.setEventValue(base + 3, pad(state, port, RETRO_DEVICE_ID_JOYPAD_RIGHT) || x > kStickThreshold);
-  if(booster)
+  if(type == Controller::BoosterGrip)
   {
     // The grip's thumb button is the fire button; its trigger and booster buttons are
     // read on the paddle lines (pins 9 and 5).
     event.setEventValue(base + 4, pad(state, port, RETRO_DEVICE_ID_JOYPAD_B));
     event.setEventValue(jack == 0 ? Event::G0_Pin9 : Event::G1_Pin9, pad(state, port, RETRO_DEVICE_ID_JOYPAD_A));
     event.setEventValue(jack == 0 ? Event::G0_Pin5 : Event::G1_Pin5, pad(state, port, RETRO_DEVICE_ID_JOYPAD_Y));
+  }
+  else if(type == Controller::Genesis)
+  {
+    // The pad's B is the fire button, its C (on a paddle line) the RetroPad's A.
+    event.setEventValue(base + 4, pad(state, port, RETRO_DEVICE_ID_JOYPAD_B));
+    event.setEventValue(jack == 0 ? Event::S0_C : Event::S1_C, pad(state, port, RETRO_DEVICE_ID_JOYPAD_A));
   }
   else
     event.setEventValue(base + 4, pad(state, port, RETRO_DEVICE_ID_JOYPAD_B) ||

@@ -29,6 +29,8 @@ class LibretroInput
     static constexpr unsigned kKeypad = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 1);
     static constexpr unsigned kDriving = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 2);
     static constexpr unsigned kBooster = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 3);
+    static constexpr unsigned kGenesis = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 4);
+    static constexpr unsigned kSaveKey = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 5);
 
     // The "Controller.Left/Right" value a device type plugs in; "" for Auto and for
     // types this core does not know (they keep the game's controller).
@@ -68,7 +70,10 @@ class LibretroInput
   private:
     template<class Visit> void fields(Visit& field);
 
-    void applyJoystick(StateCallback state, unsigned port, int jack, Event& event, bool booster);
+    // A joystick, a booster grip or a Genesis pad (`type`): the directions and the
+    // fire button, and the buttons each adds.
+    void applyJoystick(StateCallback state, unsigned port, int jack, Event& event,
+                       Controller::Type type);
     void applyPaddles(StateCallback state, unsigned port, int jack, Event& event);
     void applyKeypad(StateCallback state, unsigned port, int jack, Event& event);
     void applyDriving(StateCallback state, unsigned port, int jack, Event& event);

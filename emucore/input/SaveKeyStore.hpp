@@ -31,6 +31,10 @@ class SaveKeyStore
 
     uInt8 read(uInt32 address) const { return myData[address & (kSize - 1)]; }
     void write(uInt32 address, uInt8 value);
+    // All kSize bytes, for a host that keeps them itself (the libretro core hands them
+    // to its frontend as save RAM, which reads and writes them in place). Changes made
+    // through it are not marked dirty: a store without a path writes no file anyway.
+    uInt8* data() { return myData.data(); }
 
     // Called often (each frame) with a steady clock in milliseconds.
     void tick(uInt64 nowMs);

@@ -18,6 +18,8 @@ namespace {
 
 constexpr unsigned kPaddles = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_ANALOG, 0);
 constexpr unsigned kJoystick = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 0);
+constexpr unsigned kGenesis = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 4);
+constexpr unsigned kSaveKey = RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 5);
 
 bool exists(const std::string& path)
 {
@@ -290,8 +292,8 @@ TEST_F(LibretroCoreTest, PortDeviceTypesPlugTheirControllerAndPaddlesFollowStick
   const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
   ASSERT_NE(ram, nullptr);
   ASSERT_EQ(host->retro_get_memory_size(RETRO_MEMORY_SYSTEM_RAM), 128u);
-  EXPECT_EQ(host->portTypes(0), 6u);
-  EXPECT_EQ(host->portTypes(1), 6u);
+  EXPECT_EQ(host->portTypes(0), 8u);
+  EXPECT_EQ(host->portTypes(1), 8u);
 
   host->run(3);
   EXPECT_EQ(ram[1], 0xFF) << "a joystick has no paddle line";
@@ -355,6 +357,88 @@ TEST_F(LibretroCoreTest, AnUnknownDeviceTypeKeepsTheGamesController)
   EXPECT_EQ(ram[1], 0xFF) << "auto: the game's record (a joystick)";
 }
 
+// ctl_buttons shows the left port in $80: bits 0-3 up, down, left, right; bit 4 fire
+// (INPT4 low); bit 6 INPT1 high (a Genesis pad's C released).
+TEST_F(LibretroCoreTest, AGenesisPadHasBOnFireAndCOnTheRetroPadsA)
+{
+  ASSERT_TRUE(host->loadData(read(testpaths::rom("ctl_buttons"))));
+  const struct { unsigned device; std::vector<unsigned> held; uint8_t shown; const char* what; } kCases[] = {
+    { kGenesis, {}, 0x40, "Genesis at rest: C released holds INPT1 high" },
+    { kGenesis, { RETRO_DEVICE_ID_JOYPAD_B }, 0x50, "B is the fire button" },
+    { kGenesis, { RETRO_DEVICE_ID_JOYPAD_A }, 0x00, "A is C: INPT1 low, no fire" },
+    { kGenesis, { RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_B,
+                  RETRO_DEVICE_ID_JOYPAD_A }, 0x19, "directions with both buttons" },
+    { kJoystick, { RETRO_DEVICE_ID_JOYPAD_A }, 0x10, "a joystick fires on A too" },
+  };
+  for(const auto& c : kCases)
+  {
+    host->retro_set_controller_port_device(0, c.device);
+    const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    host->releaseAll();
+    for(unsigned id : c.held)
+      host->press(0, id);
+    host->run(2);
+    EXPECT_EQ(ram[0] & 0x5F, c.shown) << c.what;
+  }
+  // The right port's pad drives the right jack only.
+  host->retro_set_controller_port_device(0, kGenesis);
+  host->retro_set_controller_port_device(1, kGenesis);
+  host->releaseAll();
+  host->press(1, RETRO_DEVICE_ID_JOYPAD_A);
+  host->press(1, RETRO_DEVICE_ID_JOYPAD_B);
+  host->run(2);
+  EXPECT_EQ(static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM))[0] & 0x5F, 0x40);
+}
+
+// ctl_savekey reads the SaveKey's byte at $3000 at power-on and writes it back plus one:
+// $80 shows the value read back, $81 bit 0 that every byte was acknowledged, bit 1 that
+// the read-back equals what was written.
+TEST_F(LibretroCoreTest, TheSaveKeysEepromIsTheSaveRamTheFrontendKeeps)
+{
+  const std::vector<uint8_t> rom = read(testpaths::rom("ctl_savekey"));
+  ASSERT_TRUE(host->loadData(rom));
+  ASSERT_EQ(host->retro_get_memory_size(RETRO_MEMORY_SAVE_RAM), 32768u);
+  uint8_t* sram = static_cast<uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SAVE_RAM));
+  ASSERT_NE(sram, nullptr);
+  EXPECT_TRUE(std::all_of(sram, sram + 32768, [](uint8_t b) { return b == 0xFF; })) << "a new device";
+
+  // A frontend loads its save file into the bytes after loading the game; the player
+  // then plugs the SaveKey in: the rebuilt machine keeps the same bytes at the same place.
+  std::vector<uint8_t> saved(32768, 0xFF);
+  saved[0x3000] = 0x41;
+  saved[0x7FFF] = 0x5A;
+  std::copy(saved.begin(), saved.end(), sram);
+  host->retro_set_controller_port_device(1, kSaveKey);
+  ASSERT_EQ(host->retro_get_memory_data(RETRO_MEMORY_SAVE_RAM), sram);
+  host->retro_reset();
+  host->run(5);
+  const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_EQ(ram[0], 0x42) << "the game read the frontend's byte and counted on";
+  EXPECT_EQ(ram[1] & 3, 3) << "acknowledged, read back as written";
+  saved[0x3000] = 0x42;
+  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), sram)) << "only the written byte changed";
+
+  // The next session starts from what the frontend wrote to its save file.
+  restart();
+  ASSERT_TRUE(host->loadData(rom));
+  sram = static_cast<uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SAVE_RAM));
+  std::copy(saved.begin(), saved.end(), sram);
+  host->retro_set_controller_port_device(1, kSaveKey);
+  host->retro_reset();
+  host->run(5);
+  ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_EQ(ram[0], 0x43);
+  EXPECT_EQ(sram[0x3000], 0x43);
+
+  // Without a SaveKey plugged in the game finds no device and the bytes stay.
+  host->retro_set_controller_port_device(1, kJoystick);
+  host->retro_reset();
+  host->run(5);
+  ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_EQ(ram[1] & 3, 0);
+  EXPECT_EQ(sram[0x3000], 0x43);
+}
+
 // ---------------------------------------------------------------------------------------
 // Cheats and memory
 
@@ -405,7 +489,6 @@ TEST_F(LibretroCoreTest, MemoryMapShowsRiotRamAndCartridgeRam)
   host->retro_cheat_set(0, true, "0085-A5");
   host->run(1);
   EXPECT_EQ(static_cast<const uint8_t*>(map[0].ptr)[5], 0xA5);
-  EXPECT_EQ(host->retro_get_memory_size(RETRO_MEMORY_SAVE_RAM), 0u);
 }
 
 // ---------------------------------------------------------------------------------------

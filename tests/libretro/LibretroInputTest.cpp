@@ -69,10 +69,13 @@ TEST_F(LibretroInputTest, EachControllerTakesItsButtonsKeysAndStick)
     { "wheel fire on the mouse", Controller::Driving, 0, Controller::Left, [] { mouse(0, RETRO_DEVICE_ID_MOUSE_LEFT, 1); }, Event::D0_Fire },
     { "first paddle fires on B", Controller::Paddles, 0, Controller::Left, [] { pad(0, RETRO_DEVICE_ID_JOYPAD_B); }, Event::P0_Fire },
     { "second paddle on the right mouse button", Controller::Paddles, 1, Controller::Right, [] { mouse(1, RETRO_DEVICE_ID_MOUSE_RIGHT, 1); }, Event::P3_Fire },
+    { "Genesis B fires", Controller::Genesis, 0, Controller::Left, [] { pad(0, RETRO_DEVICE_ID_JOYPAD_B); }, Event::J0_Fire },
+    { "Genesis C on A", Controller::Genesis, 1, Controller::Right, [] { pad(1, RETRO_DEVICE_ID_JOYPAD_A); }, Event::S1_C },
+    { "Genesis C, swapped ports", Controller::Genesis, 0, Controller::Right, [] { pad(0, RETRO_DEVICE_ID_JOYPAD_A); }, Event::S1_C },
   };
   // The events any controller may set, apart from resistances and wheel codes.
   std::vector<int> buttons;
-  for(int e = Event::J0_Up; e <= Event::D1_Fire; ++e)
+  for(int e = Event::J0_Up; e <= Event::S1_C; ++e)
     if(e != Event::P0_Resistance && e != Event::P1_Resistance && e != Event::P2_Resistance &&
        e != Event::P3_Resistance && e != Event::D0_Code && e != Event::D1_Code)
       buttons.push_back(e);

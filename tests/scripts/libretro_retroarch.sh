@@ -1,7 +1,7 @@
 #!/bin/bash
 # The libretro core in Debian's RetroArch, headless under Xvfb: it loads a game (plain and
 # in a ZIP archive), runs 300 frames and its screenshot is the runner's frame after 300
-# frames, scaled. Skipped (status 77) when RetroArch, Xvfb or the core is missing.
+# frames, scaled; the SaveKey's memory lives in RetroArch's save file. Skipped (status 77) when RetroArch, Xvfb or the core is missing.
 #   libretro_retroarch.sh <build-dir> <source-dir>
 set -u
 BUILD=$1
@@ -77,4 +77,29 @@ compare_with_runner "$ROM" "$tmp/zip.png"
 # The picture is the game's, not a blank or a menu: more than a few colours.
 colours=$(convert "$tmp/plain.png" -format '%k' info:)
 [ "$colours" -ge 4 ] || fail "the screenshot has $colours colours"
-echo "libretro_retroarch: RetroArch shows the runner's frame, plain and from a ZIP"
+
+# A SaveKey in port 2 and its memory in RetroArch's save file: ctl_savekey reads the
+# byte at $3000 at power-on and writes it back plus one, so each run counts the file's
+# byte up. RetroArch keeps device types in remap files (its main configuration's are
+# reset when a core loads), and it loads the save file before it sets them.
+byte_at() { od -An -tx1 -j "$2" -N 1 "$1" | tr -d ' '; }
+mkdir -p "$tmp/saves"
+cat >> "$tmp/ra.cfg" <<CFG
+savefile_directory = "$tmp/saves"
+sort_savefiles_enable = "false"
+sort_savefiles_by_content_enable = "false"
+savefiles_in_content_dir = "false"
+CFG
+mkdir -p "$tmp/home/.config/retroarch/config/remaps/vcsplay"
+echo "input_libretro_device_p2 = \"$(( (5 + 1) << 8 | 1 ))\"" \
+  > "$tmp/home/.config/retroarch/config/remaps/vcsplay/vcsplay.rmp"
+python3 -c 'import sys; b = bytearray(b"\xff" * 32768); b[0x3000] = 0x41; sys.stdout.buffer.write(b)' \
+  > "$tmp/saves/ctl_savekey.srm"
+for want in 42 43; do
+  retroarch_shot "$BUILD/roms/ctl_savekey.bin" "$tmp/savekey.png"
+  [ "$(stat -c %s "$tmp/saves/ctl_savekey.srm")" = 32768 ] || fail "the save file is not the SaveKey's 32 KB"
+  got=$(byte_at "$tmp/saves/ctl_savekey.srm" $((0x3000)))
+  [ "$got" = "$want" ] || fail "the save file's byte at \$3000 is $got after a run, want $want"
+done
+[ ! -e "$tmp/home/.vcsplay/savekey.dat" ] && [ ! -e "$tmp/savekey.dat" ] || fail "the core wrote a savekey.dat"
+echo "libretro_retroarch: RetroArch shows the runner's frame, plain and from a ZIP; the SaveKey is its save file"
