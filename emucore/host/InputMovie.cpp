@@ -163,7 +163,13 @@ bool InputMovie::load(const string& file, string& error)
         header.cpu = value;
       }
       else if(key == "type")
+      {
+        // A control character (a stray CR, say) would not survive the text written back.
+        for(char c : value)
+          if(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return fail("the type holds a control character");
         header.type = value;
+      }
       else if(key == "seed" || key == "check" || key == "frames")
       {
         if(!number(value, key == "check" ? 1 : 0, UINT32_MAX, v))

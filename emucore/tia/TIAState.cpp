@@ -119,10 +119,15 @@ void TIA::settleLoadedState(bool m0Drift)
   // The display window is this console's; the drawing position is kept inside it.
   myDisplayStartClock = myFrameStartClock + myDrawStartOffset;
   myDisplayStopClock = myFrameStartClock + myDrawStopOffset;
+  // A position moved into the window, or at its start, begins its line. One exactly at
+  // the window's end keeps its count: a finished last line (0) and the next line not
+  // begun (a whole line) are both valid there and draw nothing more, and keeping what
+  // was read makes a loaded state save to the same bytes.
   const Int64 lastUpdate = myLastUpdateClock;
-  if(lastUpdate <= myDisplayStartClock || lastUpdate >= myDisplayStopClock)
+  const Int64 kept = std::min(std::max(lastUpdate, myDisplayStartClock), myDisplayStopClock);
+  if(kept != lastUpdate || lastUpdate == myDisplayStartClock)
   {
-    myLastUpdateClock = std::min(std::max(lastUpdate, myDisplayStartClock), myDisplayStopClock);
+    myLastUpdateClock = kept;
     myClocksLeftOnLine = kClocksPerLine;
   }
   computeWritePointer();

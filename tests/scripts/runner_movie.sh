@@ -72,6 +72,9 @@ printf 'hello\n' > "$TMP/foreign"
 expect_refused "not a movie" "$TMP/foreign" "ERROR: movie '$TMP/foreign' line 1: not a vcsplay movie (it starts 'hello')"
 sed '9s/.*/40:15:x/' "$good" > "$TMP/badinput"
 expect_refused "bad input" "$TMP/badinput" "ERROR: movie '$TMP/badinput' line 9: bad input '40:15:x' (FRAME:EVENT:VALUE)"
+sed "s/^type=.*/type=$(printf '\033')/" "$good" > "$TMP/badtype"
+expect_refused "a control character in the type" "$TMP/badtype" \
+  "ERROR: movie '$TMP/badtype' line 4: the type holds a control character"
 sed 's/^md5=.*/md5=00000000000000000000000000000000/' "$good" > "$TMP/other"
 expect_refused "another game" "$TMP/other" \
   "ERROR: movie '$TMP/other' is of another game (00000000000000000000000000000000, this ROM is $(grep '^md5=' "$good" | cut -d= -f2))"

@@ -96,9 +96,13 @@ TEST(ConsoleStateTest, LoadedStateContinuesLikeTheSavedMachine)
             << "the picture should change between frames";
       }
 
-      // A fresh console of the same game takes the state as well.
+      // A fresh console of the same game takes the state as well, and saves it again
+      // to the same bytes.
       ASSERT_TRUE(os.createConsole(rom));
       ASSERT_TRUE(os.loadState(state));
+      const string again = dir + "/" + t.type + "-" + cpu + "-again.sta";
+      ASSERT_TRUE(os.saveState(again));
+      EXPECT_TRUE(testpaths::readFile(again) == testpaths::readFile(state)) << "a loaded state saves to other bytes";
       EXPECT_EQ(run(5), after);
       ++checked;
     }
