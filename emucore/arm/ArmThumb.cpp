@@ -290,6 +290,442 @@ void ArmThumb::branchTo(uInt32 target, bool thumb)
   myClocks += fetchClocks(target + (thumb ? 2 : 4));
 }
 
+namespace {
+
+// The operations of decoded Thumb instructions.
+enum ThumbOp : uInt8
+{
+  kUndecoded,
+  kLslImm, kLsrImm, kAsrImm, kMovsReg,               // format 1 (LSL #0: MOVS)
+  kAddReg, kSubReg, kAddImm3, kSubImm3,              // format 2
+  kMovImm, kCmpImm, kAddImm, kSubImm,                // format 3
+  kAnd, kEor, kLslReg, kLsrReg, kAsrReg, kAdc, kSbc, kRorReg,
+  kTst, kNeg, kCmp, kCmn, kOrr, kMul, kBic, kMvn,    // format 4
+  kHiAdd, kHiAddPc, kHiCmp, kHiMov, kHiMovPc, kBx,   // format 5
+  kLdrLiteral,                                       // format 6 (imm: the address)
+  kStrReg, kStrbReg, kLdrReg, kLdrbReg,              // format 7
+  kStrhReg, kLdrhReg, kLdrsbReg, kLdrshReg,          // format 8
+  kStrImm, kLdrImm, kStrbImm, kLdrbImm,              // format 9 (imm: the offset)
+  kStrhImm, kLdrhImm,                                // format 10
+  kStrSp, kLdrSp,                                    // format 11
+  kMovConst, kAddSp,                                 // format 12 (ADD rd, PC: a constant)
+  kSpAdd,                                            // format 13 (imm: signed, as added)
+  kPush, kPop,                                       // format 14 (imm: the list, bit 8 LR/PC)
+  kStmia, kLdmia,                                    // format 15
+  kBranchIf, kBranch,                                // formats 16, 18 (imm: the target)
+  kBlHigh, kBlLow,                                   // format 19 (high: LR's value)
+  kFault                                             // rd: which text, imm: the value
+};
+
+const char* const kThumbFaults[] = { "undefined Thumb instruction", "empty register list", "SWI" };
+
+}  // namespace
+
+ArmThumb::Decoded ArmThumb::decodeThumb(uInt32 op, uInt32 pc)
+{
+  Decoded d;
+  d.half = uInt16(op);
+  d.rd = uInt8(op & 7);
+  d.rs = uInt8((op >> 3) & 7);
+  d.rn = uInt8((op >> 6) & 7);
+  d.imm = 0;
+  const uInt32 pcv = pc + 4;  // PC as an operand
+  auto fault = [&d](int what, uInt32 value) {
+    d.op = kFault;
+    d.rd = uInt8(what);
+    d.imm = value;
+  };
+  switch(op >> 12)
+  {
+    case 0x0:
+    case 0x1:
+      if(((op >> 11) & 3) == 3)
+      {
+        // Format 2: ADD/SUB Rd, Rs, Rn or #imm3.
+        static const uInt8 ops[4] = { kAddReg, kSubReg, kAddImm3, kSubImm3 };
+        d.op = ops[(op >> 9) & 3];
+        d.imm = (op >> 6) & 7;
+      }
+      else
+      {
+        // Format 1: LSL/LSR/ASR Rd, Rs, #off5 (LSR/ASR #0 shift by 32).
+        const uInt32 amount = (op >> 6) & 31;
+        switch((op >> 11) & 3)
+        {
+          case 0: d.op = amount ? kLslImm : kMovsReg; break;
+          case 1: d.op = kLsrImm; break;
+          default: d.op = kAsrImm; break;
+        }
+        d.imm = amount ? amount : 32;
+      }
+      break;
+    case 0x2:
+    case 0x3:
+    {
+      // Format 3: MOV/CMP/ADD/SUB Rd, #imm8.
+      static const uInt8 ops[4] = { kMovImm, kCmpImm, kAddImm, kSubImm };
+      d.op = ops[(op >> 11) & 3];
+      d.rd = uInt8((op >> 8) & 7);
+      d.imm = op & 0xFF;
+      break;
+    }
+    case 0x4:
+      if((op & 0x0800) != 0)
+      {
+        // Format 6: LDR Rd, [PC, #imm8 * 4].
+        d.op = kLdrLiteral;
+        d.rd = uInt8((op >> 8) & 7);
+        d.imm = (pcv & ~3u) + ((op & 0xFF) << 2);
+      }
+      else if((op & 0x0400) == 0)
+      {
+        // Format 4: ALU operations.
+        d.op = uInt8(kAnd + ((op >> 6) & 15));
+      }
+      else
+      {
+        // Format 5: high-register ADD/CMP/MOV and BX (rs 15 reads the PC).
+        d.rd = uInt8((op & 7) | ((op >> 4) & 8));
+        d.rs = uInt8((op >> 3) & 15);
+        switch((op >> 8) & 3)
+        {
+          case 0: d.op = d.rd == 15 ? kHiAddPc : kHiAdd; break;
+          case 1: d.op = kHiCmp; break;
+          case 2: d.op = d.rd == 15 ? kHiMovPc : kHiMov; break;
+          default: d.op = kBx; break;
+        }
+      }
+      break;
+    case 0x5:
+    {
+      // Formats 7 and 8: loads and stores with a register offset.
+      static const uInt8 ops[8] = { kStrReg, kStrhReg, kStrbReg, kLdrhReg,
+                                    kLdrReg, kLdrsbReg, kLdrbReg, kLdrshReg };
+      d.op = ops[(op >> 9) & 7];
+      break;
+    }
+    case 0x6:
+    case 0x7:
+    {
+      // Format 9: STR/LDR/STRB/LDRB with an immediate offset.
+      static const uInt8 ops[4] = { kStrImm, kLdrImm, kStrbImm, kLdrbImm };
+      const bool byte = (op & 0x1000) != 0;
+      d.op = ops[(op >> 11) & 3];
+      d.imm = byte ? (op >> 6) & 31 : ((op >> 6) & 31) << 2;
+      break;
+    }
+    case 0x8:
+      // Format 10: STRH/LDRH with an immediate offset.
+      d.op = (op & 0x0800) ? kLdrhImm : kStrhImm;
+      d.imm = ((op >> 6) & 31) << 1;
+      break;
+    case 0x9:
+      // Format 11: STR/LDR Rd, [SP, #imm8 * 4].
+      d.op = (op & 0x0800) ? kLdrSp : kStrSp;
+      d.rd = uInt8((op >> 8) & 7);
+      d.imm = (op & 0xFF) << 2;
+      break;
+    case 0xA:
+      // Format 12: ADD Rd, PC/SP, #imm8 * 4.
+      d.rd = uInt8((op >> 8) & 7);
+      d.op = (op & 0x0800) ? kAddSp : kMovConst;
+      d.imm = (op & 0x0800) ? (op & 0xFF) << 2 : (pcv & ~3u) + ((op & 0xFF) << 2);
+      break;
+    case 0xB:
+      if((op & 0x0F00) == 0x0000)
+      {
+        // Format 13: ADD/SUB SP, #imm7 * 4.
+        const uInt32 imm = (op & 0x7F) << 2;
+        d.op = kSpAdd;
+        d.imm = (op & 0x80) ? 0u - imm : imm;
+      }
+      else if((op & 0x0600) != 0x0400)
+        fault(0, op);
+      else if((op & 0x01FF) == 0)
+        fault(1, op);
+      else
+      {
+        // Format 14: PUSH {rlist, LR} / POP {rlist, PC}.
+        d.op = (op & 0x0800) ? kPop : kPush;
+        d.imm = op & 0x01FF;
+      }
+      break;
+    case 0xC:
+      // Format 15: STMIA/LDMIA Rb!, {rlist}.
+      if((op & 0xFF) == 0)
+        fault(1, op);
+      else
+      {
+        d.op = (op & 0x0800) ? kLdmia : kStmia;
+        d.rd = uInt8((op >> 8) & 7);
+        d.imm = op & 0xFF;
+      }
+      break;
+    case 0xD:
+    {
+      const uInt32 cond = (op >> 8) & 15;
+      if(cond == 0xF)
+        fault(2, op & 0xFF);
+      else if(cond == 0xE)
+        fault(0, op);
+      else
+      {
+        // Format 16: conditional branch.
+        d.op = kBranchIf;
+        d.rd = uInt8(cond);
+        d.imm = pcv + uInt32(int32_t(int8_t(op & 0xFF)) * 2);
+      }
+      break;
+    }
+    case 0xE:
+      if(op & 0x0800)
+        fault(0, op);
+      else
+      {
+        // Format 18: unconditional branch, signed 11-bit halfword offset.
+        d.op = kBranch;
+        d.imm = pcv + uInt32((int32_t(op << 21) >> 21) * 2);
+      }
+      break;
+    default:
+      // Format 19: the two halves of BL.
+      if((op & 0x0800) == 0)
+      {
+        d.op = kBlHigh;
+        d.imm = pcv + (uInt32(int32_t(op << 21) >> 21) << 12);
+      }
+      else
+      {
+        d.op = kBlLow;
+        d.imm = (op & 0x07FF) << 1;
+      }
+      break;
+  }
+  return d;
+}
+
+inline uInt32 ArmThumb::loadWord(uInt32 address)
+{
+  if((address & 3) == 0 && inside(address, myRamBase, myRamSize, 4))
+  {
+    myClocks += 1;
+    const uInt8* p = myRam + (address - myRamBase);
+    return uInt32(p[0]) | (uInt32(p[1]) << 8) | (uInt32(p[2]) << 16) | (uInt32(p[3]) << 24);
+  }
+  return load(address, 4);
+}
+
+inline uInt32 ArmThumb::loadHalf(uInt32 address)
+{
+  const uInt32 aligned = address & ~1u;
+  if(inside(aligned, myRamBase, myRamSize, 2))
+  {
+    myClocks += 1;
+    const uInt8* p = myRam + (aligned - myRamBase);
+    return uInt32(p[0]) | (uInt32(p[1]) << 8);
+  }
+  return load(address, 2);
+}
+
+inline uInt32 ArmThumb::loadByte(uInt32 address)
+{
+  if(address - myRamBase < myRamSize)
+  {
+    myClocks += 1;
+    return myRam[address - myRamBase];
+  }
+  return load(address, 1);
+}
+
+inline void ArmThumb::storeWord(uInt32 address, uInt32 value)
+{
+  const uInt32 aligned = address & ~3u;
+  if(aligned < 0xE0000000u && inside(aligned, myRamBase, myRamSize, 4))
+  {
+    myClocks += 1;
+    uInt8* p = myRam + (aligned - myRamBase);
+    p[0] = uInt8(value);
+    p[1] = uInt8(value >> 8);
+    p[2] = uInt8(value >> 16);
+    p[3] = uInt8(value >> 24);
+    return;
+  }
+  store(address, value, 4);
+}
+
+inline __attribute__((always_inline)) bool ArmThumb::executeThumb(const Decoded& d, uInt32 pc)
+{
+  uInt32* r = myR;
+  const uInt32 rd = d.rd;
+  switch(d.op)
+  {
+    case kLslImm:
+      myC = (r[d.rs] >> (32 - d.imm)) & 1;
+      r[rd] = r[d.rs] << d.imm;
+      setNZ(r[rd]);
+      return true;
+    case kLsrImm:
+      myC = (r[d.rs] >> (d.imm - 1)) & 1;
+      r[rd] = uInt32(uInt64(r[d.rs]) >> d.imm);
+      setNZ(r[rd]);
+      return true;
+    case kAsrImm:
+      myC = (r[d.rs] >> (d.imm - 1)) & 1;
+      r[rd] = uInt32(int32_t(r[d.rs]) >> (d.imm < 32 ? d.imm : 31));
+      setNZ(r[rd]);
+      return true;
+    case kMovsReg: r[rd] = r[d.rs]; setNZ(r[rd]); return true;
+    case kAddReg: r[rd] = add(r[d.rs], r[d.rn], false, true); return true;
+    case kSubReg: r[rd] = sub(r[d.rs], r[d.rn], true, true); return true;
+    case kAddImm3: r[rd] = add(r[d.rs], d.imm, false, true); return true;
+    case kSubImm3: r[rd] = sub(r[d.rs], d.imm, true, true); return true;
+    case kMovImm: r[rd] = d.imm; setNZ(d.imm); return true;
+    case kCmpImm: sub(r[rd], d.imm, true, true); return true;
+    case kAddImm: r[rd] = add(r[rd], d.imm, false, true); return true;
+    case kSubImm: r[rd] = sub(r[rd], d.imm, true, true); return true;
+    case kAnd: r[rd] &= r[d.rs]; setNZ(r[rd]); return true;
+    case kEor: r[rd] ^= r[d.rs]; setNZ(r[rd]); return true;
+    case kLslReg:
+    case kLsrReg:
+    case kAsrReg:
+    case kRorReg:
+    {
+      const uInt32 type = d.op == kRorReg ? 3 : uInt32(d.op - kLslReg);
+      bool carry = myC;
+      r[rd] = shift(r[rd], type, r[d.rs] & 0xFF, true, carry);
+      myC = carry;
+      setNZ(r[rd]);
+      myClocks += 1;
+      return true;
+    }
+    case kAdc: r[rd] = add(r[rd], r[d.rs], myC, true); return true;
+    case kSbc: r[rd] = sub(r[rd], r[d.rs], myC, true); return true;
+    case kTst: setNZ(r[rd] & r[d.rs]); return true;
+    case kNeg: r[rd] = sub(0, r[d.rs], true, true); return true;
+    case kCmp: sub(r[rd], r[d.rs], true, true); return true;
+    case kCmn: add(r[rd], r[d.rs], false, true); return true;
+    case kOrr: r[rd] |= r[d.rs]; setNZ(r[rd]); return true;
+    case kMul:
+    {
+      // Internal cycles by the size of the multiplier (the old Rd). C is left as it was
+      // (ARMv4 leaves it unpredictable).
+      const uInt32 m = r[rd];
+      myClocks += ((m >> 8) == 0 || (m >> 8) == 0xFFFFFF) ? 1
+                : ((m >> 16) == 0 || (m >> 16) == 0xFFFF) ? 2
+                : ((m >> 24) == 0 || (m >> 24) == 0xFF) ? 3 : 4;
+      r[rd] = m * r[d.rs];
+      setNZ(r[rd]);
+      return true;
+    }
+    case kBic: r[rd] &= ~r[d.rs]; setNZ(r[rd]); return true;
+    case kMvn: r[rd] = ~r[d.rs]; setNZ(r[rd]); return true;
+    case kHiAdd: r[rd] += d.rs == 15 ? pc + 4 : r[d.rs]; return true;
+    case kHiAddPc: branchTo(pc + 4 + (d.rs == 15 ? pc + 4 : r[d.rs]), true); return true;
+    case kHiCmp: sub(rd == 15 ? pc + 4 : r[rd], d.rs == 15 ? pc + 4 : r[d.rs], true, true); return true;
+    case kHiMov: r[rd] = d.rs == 15 ? pc + 4 : r[d.rs]; return true;
+    case kHiMovPc: branchTo(d.rs == 15 ? pc + 4 : r[d.rs], true); return true;
+    case kBx:
+    {
+      const uInt32 value = d.rs == 15 ? pc + 4 : r[d.rs];
+      branchTo(value, (value & 1) != 0);
+      return true;
+    }
+    case kLdrLiteral: r[rd] = loadWord(d.imm); myClocks += 1; return !myStopped;
+    case kStrReg: storeWord(r[d.rs] + r[d.rn], r[rd]); return !myStopped;
+    case kStrbReg: store(r[d.rs] + r[d.rn], r[rd], 1); return !myStopped;
+    case kLdrReg: r[rd] = loadWord(r[d.rs] + r[d.rn]); myClocks += 1; return !myStopped;
+    case kLdrbReg: r[rd] = loadByte(r[d.rs] + r[d.rn]); myClocks += 1; return !myStopped;
+    case kStrhReg: store(r[d.rs] + r[d.rn], r[rd], 2); return !myStopped;
+    case kLdrhReg: r[rd] = loadHalf(r[d.rs] + r[d.rn]); myClocks += 1; return !myStopped;
+    case kLdrsbReg:
+      r[rd] = uInt32(int32_t(int8_t(loadByte(r[d.rs] + r[d.rn]))));
+      myClocks += 1;
+      return !myStopped;
+    case kLdrshReg:
+      r[rd] = uInt32(int32_t(int16_t(loadHalf(r[d.rs] + r[d.rn]))));
+      myClocks += 1;
+      return !myStopped;
+    case kStrImm: storeWord(r[d.rs] + d.imm, r[rd]); return !myStopped;
+    case kLdrImm: r[rd] = loadWord(r[d.rs] + d.imm); myClocks += 1; return !myStopped;
+    case kStrbImm: store(r[d.rs] + d.imm, r[rd], 1); return !myStopped;
+    case kLdrbImm: r[rd] = loadByte(r[d.rs] + d.imm); myClocks += 1; return !myStopped;
+    case kStrhImm: store(r[d.rs] + d.imm, r[rd], 2); return !myStopped;
+    case kLdrhImm: r[rd] = loadHalf(r[d.rs] + d.imm); myClocks += 1; return !myStopped;
+    case kStrSp: storeWord(r[13] + d.imm, r[rd]); return !myStopped;
+    case kLdrSp: r[rd] = loadWord(r[13] + d.imm); myClocks += 1; return !myStopped;
+    case kMovConst: r[rd] = d.imm; return true;
+    case kAddSp: r[rd] = r[13] + d.imm; return true;
+    case kSpAdd: r[13] += d.imm; return true;
+    case kPush:
+    {
+      const uInt32 list = d.imm;
+      const uInt32 count = uInt32(__builtin_popcount(list));
+      uInt32 address = r[13] - 4 * count;
+      r[13] = address;
+      for(int i = 0; i < 8; ++i)
+        if((list >> i) & 1) { storeWord(address, r[i]); address += 4; }
+      if(list & 0x100)
+        storeWord(address, r[14]);
+      return !myStopped;
+    }
+    case kPop:
+    {
+      const uInt32 list = d.imm;
+      uInt32 address = r[13];
+      for(int i = 0; i < 8; ++i)
+        if((list >> i) & 1) { r[i] = loadWord(address); address += 4; }
+      uInt32 target = 0;
+      if(list & 0x100) { target = loadWord(address); address += 4; }
+      r[13] = address;
+      myClocks += 1;
+      if(myStopped)
+        return false;
+      if(list & 0x100)
+        branchTo(target, true);  // ARMv4T: POP {PC} stays in Thumb state
+      return true;
+    }
+    case kStmia:
+    case kLdmia:
+    {
+      const uInt32 list = d.imm;
+      const bool loading = d.op == kLdmia;
+      uInt32 address = r[rd];
+      for(int i = 0; i < 8; ++i)
+      {
+        if(!((list >> i) & 1))
+          continue;
+        if(loading) r[i] = loadWord(address);
+        else storeWord(address, r[i]);
+        address += 4;
+      }
+      // Write-back, unless a load just wrote the base register itself.
+      if(!(loading && ((list >> rd) & 1)))
+        r[rd] = address;
+      if(loading)
+        myClocks += 1;
+      return !myStopped;
+    }
+    case kBranchIf:
+      if(condition(rd))
+        branchTo(d.imm, true);
+      return true;
+    case kBranch: branchTo(d.imm, true); return true;
+    case kBlHigh: r[14] = d.imm; return true;
+    case kBlLow:
+    {
+      const uInt32 target = r[14] + d.imm;
+      r[14] = (pc + 2) | 1;
+      branchTo(target, true);
+      return true;
+    }
+    case kFault:
+      fault(kThumbFaults[rd], d.imm);
+      return false;
+    default:  // kUndecoded: never reaches here (the record is made first)
+      __builtin_unreachable();
+  }
+}
+
 ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uInt32 arg,
                               uInt64 maxClocks)
 {
@@ -302,325 +738,95 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
   myR[0] = arg;
   myR[13] = sp;
   myR[14] = returnAddress;
+  if(myDecoded.size() != myFlashSize / 2 + myRamSize / 2)
+    myDecoded.assign(myFlashSize / 2 + myRamSize / 2, Decoded{ 0, 0, kUndecoded, 0, 0, 0 });
   branchTo(entry, (entry & 1) != 0);
   const uInt32 stopAt = returnAddress & ~1u;
+  // Kept in locals: stores into the SRAM (bytes) could alias the members.
+  const uInt8* const flash = myFlash;
+  Decoded* const cache = myDecoded.data();
+  const uInt32 flashHalves = myFlashSize >> 1;
+  uInt8* const ram = myRam;
+  const uInt32 ramBase = myRamBase, ramHalves = myRamSize >> 1;
+  const bool native = myNative != nullptr;
+  const uInt32 nativeFirst = myNativeFirst, nativeSpan = myNativeSpan;
   while(true)
   {
-    if(myR[15] == stopAt)
+    const uInt32 pc = myR[15];
+    if(pc == stopAt)
       return Stop::Returned;
     if(myClocks >= maxClocks)
     {
       myStop = Stop::Limit;
-      myStopPc = myR[15];
+      myStopPc = pc;
       myMessageDue = true;
       return Stop::Limit;
     }
     ++myInstructions;
-    if(myNative && myR[15] - myNativeFirst <= myNativeSpan)
+    if(native && pc - nativeFirst <= nativeSpan)
     {
       // A firmware helper: its effect, about ten instructions' time, and back to LR.
-      myNative(myNativeContext, *this, myR[15]);
+      myNative(myNativeContext, *this, pc);
       myClocks += 10;
       branchTo(myR[14], (myR[14] & 1) != 0);
       continue;
     }
-    if(!(myThumb ? stepThumb() : stepArm()))
-      return myStop;
-  }
-}
-
-bool ArmThumb::stepThumb()
-{
-  const uInt32 pc = myR[15];
-  uInt32 op;
-  if(!fetch(pc, 2, op))
-    return false;
-  myR[15] = pc + 2;
-  const uInt32 pcv = pc + 4;  // PC as an operand
-  uInt32* r = myR;
-
-  switch(op >> 12)
-  {
-    case 0x0:
-    case 0x1:
+    if(!myThumb)
     {
-      const uInt32 rd = op & 7, rs = (op >> 3) & 7;
-      if(((op >> 11) & 3) == 3)
-      {
-        // Format 2: ADD/SUB Rd, Rs, Rn or #imm3.
-        const uInt32 operand = (op & 0x0400) ? (op >> 6) & 7 : r[(op >> 6) & 7];
-        r[rd] = (op & 0x0200) ? sub(r[rs], operand, true, true) : add(r[rs], operand, false, true);
-      }
-      else
-      {
-        // Format 1: LSL/LSR/ASR Rd, Rs, #off5.
-        bool carry = myC;
-        r[rd] = shift(r[rs], (op >> 11) & 3, (op >> 6) & 31, false, carry);
-        myC = carry;
-        setNZ(r[rd]);
-      }
-      return true;
+      if(!stepArm())
+        return myStop;
+      continue;
     }
-    case 0x2:
-    case 0x3:
+    const Decoded* d;
+    Decoded decoded;
+    // The halfword's index in the flash or the SRAM; an odd PC (rotated into bit 31)
+    // is past both.
+    const uInt32 index = (pc >> 1) | (pc << 31);
+    const uInt32 ramOffset = pc - ramBase;
+    const uInt32 ramIndex = (ramOffset >> 1) | (ramOffset << 31);
+    const uInt8* code = nullptr;
+    Decoded* cached = nullptr;
+    if(index < flashHalves)
     {
-      // Format 3: MOV/CMP/ADD/SUB Rd, #imm8.
-      const uInt32 rd = (op >> 8) & 7, imm = op & 0xFF;
-      switch((op >> 11) & 3)
-      {
-        case 0: r[rd] = imm; setNZ(imm); break;
-        case 1: sub(r[rd], imm, true, true); break;
-        case 2: r[rd] = add(r[rd], imm, false, true); break;
-        default: r[rd] = sub(r[rd], imm, true, true); break;
-      }
-      return true;
+      code = flash + pc;
+      cached = cache + index;
+      // The fetch's clocks (fetchClocks for a flash address): one from the buffered
+      // line or the next (the lines' difference at most 1, as unsigned), else the wait.
+      const uInt32 line = pc >> 4;
+      myClocks += line - myFetchLine <= 1 ? 1 : myFlashWait;
+      myFetchLine = line;
     }
-    case 0x4:
+    else if(ramIndex < ramHalves)
     {
-      if((op & 0x0800) != 0)
-      {
-        // Format 6: LDR Rd, [PC, #imm8 * 4].
-        const uInt32 address = (pcv & ~3u) + ((op & 0xFF) << 2);
-        r[(op >> 8) & 7] = load(address, 4);
-        myClocks += 1;
-        return !myStopped;
-      }
-      if((op & 0x0400) == 0)
-      {
-        // Format 4: ALU operations.
-        const uInt32 rd = op & 7, rs = (op >> 3) & 7;
-        const uInt32 a = r[rd], b = r[rs];
-        bool carry = myC;
-        switch((op >> 6) & 15)
-        {
-          case 0x0: r[rd] = a & b; setNZ(r[rd]); break;
-          case 0x1: r[rd] = a ^ b; setNZ(r[rd]); break;
-          case 0x2: r[rd] = shift(a, 0, b & 0xFF, true, carry); myC = carry; setNZ(r[rd]); myClocks += 1; break;
-          case 0x3: r[rd] = shift(a, 1, b & 0xFF, true, carry); myC = carry; setNZ(r[rd]); myClocks += 1; break;
-          case 0x4: r[rd] = shift(a, 2, b & 0xFF, true, carry); myC = carry; setNZ(r[rd]); myClocks += 1; break;
-          case 0x5: r[rd] = add(a, b, myC, true); break;
-          case 0x6: r[rd] = sub(a, b, myC, true); break;
-          case 0x7: r[rd] = shift(a, 3, b & 0xFF, true, carry); myC = carry; setNZ(r[rd]); myClocks += 1; break;
-          case 0x8: setNZ(a & b); break;
-          case 0x9: r[rd] = sub(0, b, true, true); break;
-          case 0xA: sub(a, b, true, true); break;
-          case 0xB: add(a, b, false, true); break;
-          case 0xC: r[rd] = a | b; setNZ(r[rd]); break;
-          case 0xD:
-          {
-            // MUL: internal cycles by the size of the multiplier (the old Rd). C is left
-            // as it was (ARMv4 leaves it unpredictable).
-            const uInt32 m = a;
-            myClocks += ((m >> 8) == 0 || (m >> 8) == 0xFFFFFF) ? 1
-                      : ((m >> 16) == 0 || (m >> 16) == 0xFFFF) ? 2
-                      : ((m >> 24) == 0 || (m >> 24) == 0xFF) ? 3 : 4;
-            r[rd] = a * b;
-            setNZ(r[rd]);
-            break;
-          }
-          case 0xE: r[rd] = a & ~b; setNZ(r[rd]); break;
-          default:  r[rd] = ~b; setNZ(r[rd]); break;
-        }
-        return true;
-      }
-      // Format 5: high-register ADD/CMP/MOV and BX.
-      const uInt32 rd = (op & 7) | ((op >> 4) & 8), rs = ((op >> 3) & 15);
-      const uInt32 value = rs == 15 ? pcv : r[rs];
-      switch((op >> 8) & 3)
-      {
-        case 0:
-          if(rd == 15) { branchTo(pcv + value, true); return true; }
-          r[rd] += value;
-          return true;
-        case 1:
-          sub(rd == 15 ? pcv : r[rd], value, true, true);
-          return true;
-        case 2:
-          if(rd == 15) { branchTo(value, true); return true; }
-          r[rd] = value;
-          return true;
-        default:
-          branchTo(value, (value & 1) != 0);
-          return true;
-      }
-    }
-    case 0x5:
-    {
-      const uInt32 rd = op & 7;
-      const uInt32 address = r[(op >> 3) & 7] + r[(op >> 6) & 7];
-      if((op & 0x0200) == 0)
-      {
-        // Format 7: STR/STRB/LDR/LDRB with a register offset.
-        switch((op >> 10) & 3)
-        {
-          case 0: store(address, r[rd], 4); break;
-          case 1: store(address, r[rd], 1); break;
-          case 2: r[rd] = load(address, 4); myClocks += 1; break;
-          default: r[rd] = load(address, 1); myClocks += 1; break;
-        }
-      }
-      else
-      {
-        // Format 8: STRH/LDRH/LDRSB/LDRSH with a register offset.
-        switch((op >> 10) & 3)
-        {
-          case 0: store(address, r[rd], 2); break;
-          case 1: r[rd] = load(address, 2); myClocks += 1; break;
-          case 2: r[rd] = uInt32(int32_t(int8_t(load(address, 1)))); myClocks += 1; break;
-          default: r[rd] = uInt32(int32_t(int16_t(load(address, 2)))); myClocks += 1; break;
-        }
-      }
-      return !myStopped;
-    }
-    case 0x6:
-    case 0x7:
-    {
-      // Format 9: STR/LDR/STRB/LDRB with an immediate offset.
-      const uInt32 rd = op & 7, base = r[(op >> 3) & 7], imm = (op >> 6) & 31;
-      const bool byte = (op & 0x1000) != 0;
-      const uInt32 address = base + (byte ? imm : imm << 2);
-      if(op & 0x0800) { r[rd] = load(address, byte ? 1 : 4); myClocks += 1; }
-      else store(address, r[rd], byte ? 1 : 4);
-      return !myStopped;
-    }
-    case 0x8:
-    {
-      // Format 10: STRH/LDRH with an immediate offset.
-      const uInt32 rd = op & 7;
-      const uInt32 address = r[(op >> 3) & 7] + (((op >> 6) & 31) << 1);
-      if(op & 0x0800) { r[rd] = load(address, 2); myClocks += 1; }
-      else store(address, r[rd], 2);
-      return !myStopped;
-    }
-    case 0x9:
-    {
-      // Format 11: STR/LDR Rd, [SP, #imm8 * 4].
-      const uInt32 rd = (op >> 8) & 7;
-      const uInt32 address = r[13] + ((op & 0xFF) << 2);
-      if(op & 0x0800) { r[rd] = load(address, 4); myClocks += 1; }
-      else store(address, r[rd], 4);
-      return !myStopped;
-    }
-    case 0xA:
-    {
-      // Format 12: ADD Rd, PC/SP, #imm8 * 4.
-      const uInt32 base = (op & 0x0800) ? r[13] : (pcv & ~3u);
-      r[(op >> 8) & 7] = base + ((op & 0xFF) << 2);
-      return true;
-    }
-    case 0xB:
-    {
-      if((op & 0x0F00) == 0x0000)
-      {
-        // Format 13: ADD/SUB SP, #imm7 * 4.
-        const uInt32 imm = (op & 0x7F) << 2;
-        r[13] = (op & 0x80) ? r[13] - imm : r[13] + imm;
-        return true;
-      }
-      if((op & 0x0600) != 0x0400)
-      {
-        fault("undefined Thumb instruction", op);
-        return false;
-      }
-      // Format 14: PUSH {rlist, LR} / POP {rlist, PC}.
-      const bool extra = (op & 0x0100) != 0;
-      int count = extra ? 1 : 0;
-      for(int i = 0; i < 8; ++i)
-        count += (op >> i) & 1;
-      if(count == 0)
-      {
-        fault("empty register list", op);
-        return false;
-      }
-      if((op & 0x0800) == 0)
-      {
-        uInt32 address = r[13] - 4 * uInt32(count);
-        r[13] = address;
-        for(int i = 0; i < 8; ++i)
-          if((op >> i) & 1) { store(address, r[i], 4); address += 4; }
-        if(extra)
-          store(address, r[14], 4);
-        return !myStopped;
-      }
-      uInt32 address = r[13];
-      for(int i = 0; i < 8; ++i)
-        if((op >> i) & 1) { r[i] = load(address, 4); address += 4; }
-      uInt32 target = 0;
-      if(extra) { target = load(address, 4); address += 4; }
-      r[13] = address;
+      code = ram + ramOffset;
+      cached = cache + flashHalves + ramIndex;
       myClocks += 1;
-      if(myStopped)
-        return false;
-      if(extra)
-        branchTo(target, true);  // ARMv4T: POP {PC} stays in Thumb state
-      return true;
     }
-    case 0xC:
+    if(cached)
     {
-      // Format 15: STMIA/LDMIA Rb!, {rlist}.
-      const uInt32 rb = (op >> 8) & 7;
-      if((op & 0xFF) == 0)
+      // The record made at the first run of this halfword, compared in the host's byte
+      // order with the halfword there now (SRAM code may change, flash by a patch).
+      uInt16 raw;
+      std::memcpy(&raw, code, 2);
+      if(cached->half != raw || cached->op == kUndecoded)
       {
-        fault("empty register list", op);
-        return false;
+        *cached = decodeThumb(uInt32(code[0]) | (uInt32(code[1]) << 8), pc);
+        cached->half = raw;
       }
-      uInt32 address = r[rb];
-      const bool load_ = (op & 0x0800) != 0;
-      for(int i = 0; i < 8; ++i)
-      {
-        if(!((op >> i) & 1))
-          continue;
-        if(load_) r[i] = load(address, 4);
-        else store(address, r[i], 4);
-        address += 4;
-      }
-      // Write-back, unless a load just wrote the base register itself.
-      if(!(load_ && ((op >> rb) & 1)))
-        r[rb] = address;
-      if(load_)
-        myClocks += 1;
-      return !myStopped;
+      d = cached;
     }
-    case 0xD:
+    else
     {
-      const uInt32 cond = (op >> 8) & 15;
-      if(cond == 0xF)
-      {
-        fault("SWI", op & 0xFF);
-        return false;
-      }
-      if(cond == 0xE)
-      {
-        fault("undefined Thumb instruction", op);
-        return false;
-      }
-      // Format 16: conditional branch.
-      if(condition(cond))
-        branchTo(pcv + uInt32(int32_t(int8_t(op & 0xFF)) * 2), true);
-      return true;
+      // An odd PC or one outside both blocks: fetch says which (the fault).
+      uInt32 half;
+      if(!fetch(pc, 2, half))
+        return myStop;
+      decoded = decodeThumb(half, pc);
+      d = &decoded;
     }
-    case 0xE:
-      if(op & 0x0800)
-      {
-        fault("undefined Thumb instruction", op);
-        return false;
-      }
-      // Format 18: unconditional branch, signed 11-bit halfword offset.
-      branchTo(pcv + uInt32((int32_t(op << 21) >> 21) * 2), true);
-      return true;
-    default:
-      // Format 19: the two halves of BL.
-      if((op & 0x0800) == 0)
-      {
-        r[14] = pcv + (uInt32(int32_t(op << 21) >> 21) << 12);
-        return true;
-      }
-      {
-        const uInt32 target = r[14] + ((op & 0x07FF) << 1);
-        r[14] = (pc + 2) | 1;
-        branchTo(target, true);
-      }
-      return true;
+    myR[15] = pc + 2;
+    if(!executeThumb(*d, pc))
+      return myStop;
   }
 }
 

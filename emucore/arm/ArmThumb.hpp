@@ -4,6 +4,7 @@
 #include "bspf.hpp"
 
 #include <string>
+#include <vector>
 
 // The ARM7TDMI (ARMv4T) of the coprocessor cartridges, as far as the game code they run
 // needs it: every Thumb instruction format and a small ARM-state subset (data processing,
@@ -22,6 +23,12 @@
 // (a fetch from either costs one clock, any other line `flashWaitClocks`), and keeps the
 // last data line apart. This is a model of the chip's documented behaviour, not a trace
 // of a real board.
+//
+// Speed: each Thumb halfword of flash and SRAM is decoded once, at its first execution,
+// into a record of its operation and operands (PC-relative addresses worked out). The
+// record keeps the halfword it came from and is made again when the memory there no
+// longer holds it (SRAM code written anew, a cheat or debugger patch of the flash), so
+// no write needs to tell the core.
 class ArmThumb
 {
   public:
@@ -100,9 +107,27 @@ class ArmThumb
     bool write32(uInt32 address, uInt32 value);
 
   private:
-    // One instruction in each state; false when the run must stop (myStop set).
-    bool stepThumb();
+    // A decoded Thumb instruction: what it does (Op), its registers, and an immediate,
+    // target or address worked out from the halfword and its address; `half` is the
+    // halfword it was made from.
+    struct Decoded
+    {
+      uInt32 imm;
+      uInt16 half;
+      uInt8 op, rd, rs, rn;
+    };
+    static Decoded decodeThumb(uInt32 half, uInt32 pc);
+    // One Thumb instruction at `pc` (myR[15] already past it); false when the run must
+    // stop (myStop set).
+    inline bool executeThumb(const Decoded& d, uInt32 pc);
+    // One ARM-state instruction; false when the run must stop.
     bool stepArm();
+    // Word, halfword and byte loads and stores: SRAM at once, the rest through
+    // load/store.
+    inline uInt32 loadWord(uInt32 address);
+    inline uInt32 loadHalf(uInt32 address);
+    inline uInt32 loadByte(uInt32 address);
+    inline void storeWord(uInt32 address, uInt32 value);
 
     // Memory accesses with their cost; on an unmapped address they set the fault.
     uInt32 load(uInt32 address, int bytes);
@@ -133,6 +158,9 @@ class ArmThumb
 
     const uInt8* myFlash;
     uInt32 myFlashSize;
+    // One record per halfword of the flash, then of the SRAM (made at the first call;
+    // `op` 0 until decoded).
+    std::vector<Decoded> myDecoded;
     uInt8* myRam;
     uInt32 myRamBase;
     uInt32 myRamSize;

@@ -307,6 +307,22 @@ void CartridgeCDFJ::checkHotSpot(uInt16 offset)
 
 uInt8 CartridgeCDFJ::peek(uInt16 address)
 {
+  // Most reads: a ROM byte below the registers and hot spots, no call being fed, no
+  // fast fetch due, and not an opcode fast fetch looks at. They take no call; the rest
+  // goes to peekSlow.
+  const uInt16 offset = address & 0x0FFF;
+  if(!feeding() && !myFetch && offset < 0x0FF0)
+  {
+    const uInt8 value = romByte(offset);
+    if((myMode & 0x0F) != 0 ||
+       (value != 0xA9 && value != 0x4C && value != myFastOpcodes[0] && value != myFastOpcodes[1]))
+      return value;
+  }
+  return peekSlow(address);
+}
+
+__attribute__((noinline)) uInt8 CartridgeCDFJ::peekSlow(uInt16 address)
+{
   address &= 0x1FFF;
   uInt8 fed;
   if(feedByte(address, fed))

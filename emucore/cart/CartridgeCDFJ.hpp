@@ -94,6 +94,8 @@ class CartridgeCDFJ final : public CartridgeArm
     // The stream an LDA # (or LDX #/LDY # in CDFJ+) operand reads: 0-34, 35 for the
     // audio sample, or -1 for an ordinary constant.
     int operandStream(uInt8 operand) const;
+    // peek for the reads its fast path leaves: calls, registers, hot spots, fast fetch.
+    uInt8 peekSlow(uInt16 address);
     uInt8 readStream(int n);
     uInt8 amplitude();
     uInt8 sample();

@@ -77,6 +77,29 @@ bool CartridgeDPCPlus::insideWindow(int i) const
   return uInt8(top - p) > uInt8(top - bottom);
 }
 
+// The data fetchers' reads ($1008-$101F), which fast fetch makes most of the reads.
+inline uInt8 CartridgeDPCPlus::readFetcher(uInt8 r)
+{
+  const int i = r & 7;
+  if(r < 0x18)
+  {
+    // DFxDATA, DFxDATAW (0 outside the window): the byte at the pointer, which moves on.
+    const uInt32 pw = word(kPointers + 4 * i);
+    const uInt16 p = uInt16(pw >> 20);
+    uInt8 value = myRam[kDisplayData + p];
+    if(r >= 0x10 && !insideWindow(i))
+      value = 0;
+    setWord(kPointers + 4 * i, (uInt32((p + 1) & 0x0FFF) << 20) | (pw & 0x000FFFFF));
+    return value;
+  }
+  // DFxFRACDATA: integer part in bits 31-20, fraction in 19-12.
+  const uInt32 f = word(kFracPointers + 4 * i);
+  const uInt8 value = myRam[kDisplayData + (f >> 20)];
+  const uInt32 step = uInt32(myRam[kFracIncrements + 4 * i]) << 12;
+  setWord(kFracPointers + 4 * i, (f + step) & 0xFFFFF000);
+  return value;
+}
+
 uInt8 CartridgeDPCPlus::readRegister(uInt8 r)
 {
   const int i = r & 7;
@@ -113,23 +136,8 @@ uInt8 CartridgeDPCPlus::readRegister(uInt8 r)
     }
     case 1:  // DFxDATA
     case 2:  // DFxDATAW
-    {
-      const uInt32 pw = word(kPointers + 4 * i);
-      const uInt16 p = uInt16(pw >> 20);
-      uInt8 value = myRam[kDisplayData + p];
-      if((r >> 3) == 2 && !insideWindow(i))
-        value = 0;
-      setWord(kPointers + 4 * i, (uInt32((p + 1) & 0x0FFF) << 20) | (pw & 0x000FFFFF));
-      return value;
-    }
-    case 3:  // DFxFRACDATA: integer part in bits 31-20, fraction in 19-12
-    {
-      const uInt32 f = word(kFracPointers + 4 * i);
-      const uInt8 value = myRam[kDisplayData + (f >> 20)];
-      const uInt32 step = uInt32(myRam[kFracIncrements + 4 * i]) << 12;
-      setWord(kFracPointers + 4 * i, (f + step) & 0xFFFFF000);
-      return value;
-    }
+    case 3:  // DFxFRACDATA
+      return readFetcher(r);
     default:  // DFxFLAG: no increment
       return insideWindow(i) ? 0xFF : 0x00;
   }
@@ -251,6 +259,24 @@ void CartridgeDPCPlus::callFunction(uInt8 function)
 
 uInt8 CartridgeDPCPlus::peek(uInt16 address)
 {
+  // Most reads: a ROM byte outside the registers and hot spots, no call being fed and
+  // no fast-fetch operand due. They take no call; the rest goes to peekSlow.
+  const uInt16 offset = address & 0x0FFF;
+  if(!feeding() && !myLdaPending && uInt16(offset - 0x80) < 0x0FF6 - 0x80)
+  {
+    const uInt8 value = romByte(offset);
+    if(value == 0xA9 && myFastFetch)
+    {
+      myLdaPending = true;
+      myLdaAddress = address & 0x1FFF;
+    }
+    return value;
+  }
+  return peekSlow(address);
+}
+
+__attribute__((noinline)) uInt8 CartridgeDPCPlus::peekSlow(uInt16 address)
+{
   address &= 0x1FFF;
   uInt8 fed;
   if(feedByte(address, fed))
@@ -264,6 +290,8 @@ uInt8 CartridgeDPCPlus::peek(uInt16 address)
     if(((address ^ (myLdaAddress + 1)) & 0x07FF) == 0 && offset >= 0x80)
     {
       const uInt8 operand = romByte(offset);
+      if(operand >= 0x08 && operand < 0x20)
+        return readFetcher(operand);
       if(operand < 0x28)
         return readRegister(operand);
       return operand;

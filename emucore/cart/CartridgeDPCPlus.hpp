@@ -62,7 +62,10 @@ class CartridgeDPCPlus final : public CartridgeArm
   private:
     uInt32 bankOffset(uInt16 offset) const override { return 0x0C00 + (uInt32(myBank) << 12) + offset; }
     bool insideWindow(int i) const;
+    // peek for the reads its fast path leaves: calls, registers, hot spots, operands.
+    uInt8 peekSlow(uInt16 address);
     uInt8 readRegister(uInt8 r);
+    uInt8 readFetcher(uInt8 r);
     void writeRegister(uInt8 r, uInt8 v);
     void callFunction(uInt8 function);
     uInt8 romByte(uInt16 offset) const { return myImage[bankOffset(offset)]; }
