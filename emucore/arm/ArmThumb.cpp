@@ -321,10 +321,11 @@ const char* const kThumbFaults[] = { "undefined Thumb instruction", "empty regis
 
 }  // namespace
 
-ArmThumb::Decoded ArmThumb::decodeThumb(uInt32 op, uInt32 pc)
+ArmThumb::Decoded ArmThumb::decodeThumb(uInt16 raw, const uInt8* code, uInt32 pc)
 {
+  const uInt32 op = uInt32(code[0]) | (uInt32(code[1]) << 8);
   Decoded d;
-  d.half = uInt16(op);
+  d.half = raw;
   d.rd = uInt8(op & 7);
   d.rs = uInt8((op >> 3) & 7);
   d.rn = uInt8((op >> 6) & 7);
@@ -739,7 +740,7 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
   myR[13] = sp;
   myR[14] = returnAddress;
   if(myDecoded.size() != myFlashSize / 2 + myRamSize / 2)
-    myDecoded.assign(myFlashSize / 2 + myRamSize / 2, Decoded{ 0, 0, kUndecoded, 0, 0, 0 });
+    myDecoded.assign(myFlashSize / 2 + myRamSize / 2, Decoded{ 0, 0x10000, kUndecoded, 0, 0, 0 });
   branchTo(entry, (entry & 1) != 0);
   const uInt32 stopAt = returnAddress & ~1u;
   // Kept in locals: stores into the SRAM (bytes) could alias the members.
@@ -777,55 +778,53 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
         return myStop;
       continue;
     }
-    const Decoded* d;
-    Decoded decoded;
     // The halfword's index in the flash or the SRAM; an odd PC (rotated into bit 31)
-    // is past both.
+    // is past both. Each record is compared with the halfword there now, in the host's
+    // byte order (SRAM code may be written anew, the flash patched) and made again when
+    // it differs.
     const uInt32 index = (pc >> 1) | (pc << 31);
-    const uInt32 ramOffset = pc - ramBase;
-    const uInt32 ramIndex = (ramOffset >> 1) | (ramOffset << 31);
-    const uInt8* code = nullptr;
-    Decoded* cached = nullptr;
     if(index < flashHalves)
     {
-      code = flash + pc;
-      cached = cache + index;
+      uInt16 raw;
+      std::memcpy(&raw, flash + pc, 2);
+      Decoded& d = cache[index];
+      if(d.half != raw)
+        d = decodeThumb(raw, flash + pc, pc);
       // The fetch's clocks (fetchClocks for a flash address): one from the buffered
       // line or the next (the lines' difference at most 1, as unsigned), else the wait.
       const uInt32 line = pc >> 4;
       myClocks += line - myFetchLine <= 1 ? 1 : myFlashWait;
       myFetchLine = line;
-    }
-    else if(ramIndex < ramHalves)
-    {
-      code = ram + ramOffset;
-      cached = cache + flashHalves + ramIndex;
-      myClocks += 1;
-    }
-    if(cached)
-    {
-      // The record made at the first run of this halfword, compared in the host's byte
-      // order with the halfword there now (SRAM code may change, flash by a patch).
-      uInt16 raw;
-      std::memcpy(&raw, code, 2);
-      if(cached->half != raw || cached->op == kUndecoded)
-      {
-        *cached = decodeThumb(uInt32(code[0]) | (uInt32(code[1]) << 8), pc);
-        cached->half = raw;
-      }
-      d = cached;
-    }
-    else
-    {
-      // An odd PC or one outside both blocks: fetch says which (the fault).
-      uInt32 half;
-      if(!fetch(pc, 2, half))
+      myR[15] = pc + 2;
+      if(!executeThumb(d, pc))
         return myStop;
-      decoded = decodeThumb(half, pc);
-      d = &decoded;
+      continue;
     }
+    const uInt32 ramOffset = pc - ramBase;
+    const uInt32 ramIndex = (ramOffset >> 1) | (ramOffset << 31);
+    if(ramIndex < ramHalves)
+    {
+      uInt16 raw;
+      std::memcpy(&raw, ram + ramOffset, 2);
+      Decoded& d = cache[flashHalves + ramIndex];
+      if(d.half != raw)
+        d = decodeThumb(raw, ram + ramOffset, pc);
+      myClocks += 1;
+      myR[15] = pc + 2;
+      if(!executeThumb(d, pc))
+        return myStop;
+      continue;
+    }
+    // An odd PC or one outside both blocks: the fetch faults.
+    uInt32 half;
+    if(!fetch(pc, 2, half))
+      return myStop;
+    uInt8 bytes[2] = { uInt8(half), uInt8(half >> 8) };
+    uInt16 raw;
+    std::memcpy(&raw, bytes, 2);
+    const Decoded d = decodeThumb(raw, bytes, pc);
     myR[15] = pc + 2;
-    if(!executeThumb(*d, pc))
+    if(!executeThumb(d, pc))
       return myStop;
   }
 }

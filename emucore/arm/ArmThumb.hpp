@@ -113,10 +113,11 @@ class ArmThumb
     struct Decoded
     {
       uInt32 imm;
-      uInt16 half;
+      uInt32 half;  // in the host's byte order; above 0xFFFF before the first decoding
       uInt8 op, rd, rs, rn;
     };
-    static Decoded decodeThumb(uInt32 half, uInt32 pc);
+    // The record of the halfword at `code` (`raw` as the host reads it) at `pc`.
+    static Decoded decodeThumb(uInt16 raw, const uInt8* code, uInt32 pc);
     // One Thumb instruction at `pc` (myR[15] already past it); false when the run must
     // stop (myStop set).
     inline bool executeThumb(const Decoded& d, uInt32 pc);
@@ -158,8 +159,7 @@ class ArmThumb
 
     const uInt8* myFlash;
     uInt32 myFlashSize;
-    // One record per halfword of the flash, then of the SRAM (made at the first call;
-    // `op` 0 until decoded).
+    // One record per halfword of the flash, then of the SRAM (made at the first call).
     std::vector<Decoded> myDecoded;
     uInt8* myRam;
     uInt32 myRamBase;
