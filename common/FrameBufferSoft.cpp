@@ -307,17 +307,16 @@ void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, O
     uInt32 offset = (firstRow + r) * width + firstColumn;
     const uInt8* cur = current + offset;
     const uInt8* prev = previous + offset;
+    // Every row of the line is written from the pixels (no row copied from the one
+    // above: the copy would read back what was just written).
     Out* out = dest + uInt32(M) * r * pitch;
-    Out* o = out;
-    for(uInt32 i = 0; i < columns; ++i, o += K)
+    for(uInt32 i = 0; i < columns; ++i, out += K)
     {
       const Out v = pixel(cur, prev, i);
-      for(int k = 0; k < K; ++k)
-        o[k] = v;
+      for(int m = 0; m < M; ++m)
+        for(int k = 0; k < K; ++k)
+          out[uInt32(m) * pitch + k] = v;
     }
-    // The further rows of the line are copies of the first.
-    for(int m = 1; m < M; ++m)
-      std::memcpy(out + uInt32(m) * pitch, out, columns * K * sizeof(Out));
   }
 }
 

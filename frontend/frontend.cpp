@@ -967,22 +967,24 @@ void show_frame()
     flip();
     return;
   }
-  // Beyond a few rectangles, one around them all costs less to send.
-  const std::size_t kMostRects = 32;
-  Box around;
-  if(picture_rects.size() > kMostRects)
-  {
-    for(const SDL_Rect& r : picture_rects)
-      around.add(r.x, r.y, r.w, r.h);
-    picture_rects.clear();
-  }
-  around.add(unsent.x0, unsent.y0, unsent.x1 - unsent.x0, unsent.y1 - unsent.y0);
-  if(!around.empty())
-    picture_rects.push_back({ Sint16(around.x0), Sint16(around.y0), Uint16(around.x1 - around.x0),
-                              Uint16(around.y1 - around.y0) });
+  // What was drawn over the picture since the last flip is shown with it.
+  if(!unsent.empty())
+    picture_rects.push_back({ Sint16(unsent.x0), Sint16(unsent.y0), Uint16(unsent.x1 - unsent.x0),
+                              Uint16(unsent.y1 - unsent.y0) });
   if(!picture_rects.empty())
   {
+    // Only the changed rectangles are scaled; beyond a few of them one around them all
+    // costs less to send.
     scale_rects(picture_rects.data(), int(picture_rects.size()));
+    const std::size_t kMostRects = 32;
+    if(picture_rects.size() > kMostRects)
+    {
+      Box around;
+      for(const SDL_Rect& r : picture_rects)
+        around.add(r.x, r.y, r.w, r.h);
+      picture_rects.assign(1, { Sint16(around.x0), Sint16(around.y0), Uint16(around.x1 - around.x0),
+                                Uint16(around.y1 - around.y0) });
+    }
     SDL_UpdateRects(video ? video : screen, int(picture_rects.size()), picture_rects.data());
   }
   picture_rects.clear();

@@ -540,6 +540,12 @@ TEST_F(Frontend, FramesShowEveryChangeAndNothingStaleInTheWindow)
       true },
     { "the message gone, the frame the same", nothing, nothing, false },
     { "a pixel changed", [&] { src.cur(120, 40) ^= 0x3C; }, nothing, false },
+    { "a pixel changed on every fifth line (more rectangles than are sent one by one)",
+      [&] {
+        for(uInt32 line = 0; line < 210; line += 5)
+          src.cur(line, (line * 7) % 160) ^= 0x5A;
+      },
+      nothing, false },
     { "enlarged, with the frame-rate counter over the picture",
       [] {
         frontend_settings.atari_render_mode = 1;
@@ -557,71 +563,74 @@ TEST_F(Frontend, FramesShowEveryChangeAndNothingStaleInTheWindow)
     { "normal again", [] { frontend_settings.atari_render_mode = 0; }, nothing, false },
   };
 
-  setenv("VCSPLAY_SCALE", "2", 1);
-  for(int depth : { 16, 32 })
-  {
-    frontend_set_depth(depth);
-    frontend_forget_images();
-    vkbd_free_skin();
-    if(depth == 16)
-      start();
-    else
-      ASSERT_EQ(screen_init(), 1);
-    SDL_Surface* screen = screen_surface();
-    SDL_Surface* video = video_surface();
-    ASSERT_EQ(screen->format->BitsPerPixel, depth);
-    ASSERT_EQ(screen_scale(), 2);
-    ASSERT_NE(screen, video);
-    ASSERT_EQ(video->w, 1600);
-    ASSERT_EQ(video->format->BytesPerPixel, screen->format->BytesPerPixel);
-
-    OSystemHeadless osystem;
-    osystem.setScreenDimensions(800, 480);
-    FrameBufferSoft fb(osystem);
-    fb.setHost(&frontend_frame_host());
-    fb.setScreenTracker(&frontend_screen_tracker());
-    ASSERT_TRUE(fb.openVideo());
-    fb.setMediaSource(&src);
-    fb.setPalette(src.colors);
-    FrameBuffer::Host& host = frontend_frame_host();
-    frontend_settings.atari_render_mode = frontend_settings.atari_view_fps = 0;
-    frontend_settings.atari_flicker_mode = 0;
-    screen_fill(0);
-    flip();
-
-    auto pixel = [](SDL_Surface* s, int x, int y) -> uint32_t {
-      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-      return s->format->BytesPerPixel == 2 ? reinterpret_cast<const uint16_t*>(row)[x]
-                                           : reinterpret_cast<const uint32_t*>(row)[x];
-    };
-    for(const Step& step : steps)
+  for(int scale : { 2, 3 })
+    for(int depth : { 16, 32 })
     {
-      SCOPED_TRACE(testing::Message() << depth << " bits: " << step.what);
-      step.before();
-      host.renderMode() == 0 ? fb.renderNormal() : fb.renderEnlarged();
-      step.after();
-      host.flip();
+      setenv("VCSPLAY_SCALE", std::to_string(scale).c_str(), 1);
+      frontend_set_depth(depth);
+      frontend_forget_images();
+      vkbd_free_skin();
+      if(depth == 16)
+        start();
+      else
+        ASSERT_EQ(screen_init(), 1);
+      SDL_Surface* screen = screen_surface();
+      SDL_Surface* video = video_surface();
+      ASSERT_EQ(screen->format->BitsPerPixel, depth);
+      ASSERT_EQ(screen_scale(), scale);
+      ASSERT_NE(screen, video);
+      ASSERT_EQ(video->w, 800 * scale);
+      ASSERT_EQ(video->format->BytesPerPixel, screen->format->BytesPerPixel);
 
-      const bool enlarged = host.renderMode() != 0;
-      const int x0 = enlarged ? 0 : 80, k = enlarged ? 5 : 4;
-      int stale = 0, wrong = 0;
-      for(int y = 0; y < 480; ++y)
-        for(int x = 0; x < 800; ++x)
-        {
-          const uint32_t want = pixel(screen, x, y);
-          if((pixel(video, 2 * x, 2 * y) != want || pixel(video, 2 * x + 1, 2 * y + 1) != want) && ++stale <= 3)
-            ADD_FAILURE() << "the window shows (" << x << "," << y << ") as " << std::hex
-                          << pixel(video, 2 * x, 2 * y) << ", the screen holds " << want;
-          if(step.overdrawn || x < x0 || x >= x0 + 160 * k || y < 30 || y >= 450)
-            continue;
-          const uint16_t picture = uint16_t(fb.colorTable()[src.cur(uInt32(y - 30) / 2, uInt32(x - x0) / k)]);
-          if(screen_colour_at(x, y) != picture && ++wrong <= 3)
-            ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << screen_colour_at(x, y)
-                          << ", the picture has " << picture;
-        }
-      EXPECT_EQ(stale + wrong, 0);
+      OSystemHeadless osystem;
+      osystem.setScreenDimensions(800, 480);
+      FrameBufferSoft fb(osystem);
+      fb.setHost(&frontend_frame_host());
+      fb.setScreenTracker(&frontend_screen_tracker());
+      ASSERT_TRUE(fb.openVideo());
+      fb.setMediaSource(&src);
+      fb.setPalette(src.colors);
+      FrameBuffer::Host& host = frontend_frame_host();
+      frontend_settings.atari_render_mode = frontend_settings.atari_view_fps = 0;
+      frontend_settings.atari_flicker_mode = 0;
+      screen_fill(0);
+      flip();
+
+      auto pixel = [](SDL_Surface* s, int x, int y) -> uint32_t {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        return s->format->BytesPerPixel == 2 ? reinterpret_cast<const uint16_t*>(row)[x]
+                                             : reinterpret_cast<const uint32_t*>(row)[x];
+      };
+      for(const Step& step : steps)
+      {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << depth << " bits: " << step.what);
+        step.before();
+        host.renderMode() == 0 ? fb.renderNormal() : fb.renderEnlarged();
+        step.after();
+        host.flip();
+
+        const bool enlarged = host.renderMode() != 0;
+        const int x0 = enlarged ? 0 : 80, k = enlarged ? 5 : 4;
+        int stale = 0, wrong = 0;
+        for(int y = 0; y < 480; ++y)
+          for(int x = 0; x < 800; ++x)
+          {
+            const uint32_t want = pixel(screen, x, y);
+            const int vx = scale * x, vy = scale * y, last = scale - 1;
+            if((pixel(video, vx, vy) != want || pixel(video, vx + last, vy + last) != want ||
+                pixel(video, vx + last, vy) != want || pixel(video, vx, vy + last) != want) && ++stale <= 3)
+              ADD_FAILURE() << "the window shows (" << x << "," << y << ") as " << std::hex
+                            << pixel(video, vx, vy) << ", the screen holds " << want;
+            if(step.overdrawn || x < x0 || x >= x0 + 160 * k || y < 30 || y >= 450)
+              continue;
+            const uint16_t picture = uint16_t(fb.colorTable()[src.cur(uInt32(y - 30) / 2, uInt32(x - x0) / k)]);
+            if(screen_colour_at(x, y) != picture && ++wrong <= 3)
+              ADD_FAILURE() << "pixel (" << x << "," << y << ") = " << std::hex << screen_colour_at(x, y)
+                            << ", the picture has " << picture;
+          }
+        EXPECT_EQ(stale + wrong, 0);
+      }
     }
-  }
   unsetenv("VCSPLAY_SCALE");
   frontend_set_depth(0);
 }

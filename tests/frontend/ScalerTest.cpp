@@ -31,52 +31,54 @@ TEST(Scaler, EveryBlockCopiesItsPixelAtFactorsOneToFour)
   const Case cases[] = { { 4, true, false }, { 2, false, false }, { 2, true, false }, { 4, true, true } };
   for(const Case& c : cases)
   {
+    // The margin puts rows on every 4-byte alignment (the 32-bit rows that start on a
+    // 16-byte boundary are written four source pixels at a time, the others one by one).
     for(int s = 1; s <= 4; ++s)
-    {
-      SCOPED_TRACE(testing::Message() << c.bpp << " bytes, table " << c.table << ", 32-bit source "
-                                      << c.wide_source << ", scale " << s);
-      // Room around the picture: one row above and below, bytes left and right.
-      const int margin = 8;
-      const int dst_pitch = (w * s + 5) * c.bpp + 2 * margin;
-      std::vector<uint8_t> buffer(std::size_t(dst_pitch) * (h * s + 2), 0x5A);
-      uint8_t* dst = buffer.data() + dst_pitch + margin;
-      if(c.wide_source)
-        scale_picture(wide.data(), src_pitch, w, h, dst, dst_pitch, s);
-      else
-        scale_picture(src.data(), src_pitch, w, h, dst, dst_pitch, c.bpp, s, c.table ? lut.data() : nullptr);
-
-      int wrong = 0;
-      for(int y = 0; y < h * s; ++y)
-        for(int x = 0; x < w * s; ++x)
-        {
-          const uint16_t in = src[std::size_t(y / s) * src_pitch + x / s];
-          const uint8_t* at = dst + std::size_t(y) * dst_pitch + std::size_t(x) * c.bpp;
-          uint32_t got = 0, want = c.table ? lut[in] : in;
-          if(c.bpp == 4)
-            std::memcpy(&got, at, 4);
-          else
-          {
-            uint16_t v;
-            std::memcpy(&v, at, 2);
-            got = v;
-            want &= 0xFFFF;
-          }
-          wrong += got != want;
-        }
-      EXPECT_EQ(wrong, 0);
-      // Outside the picture every byte is as it was.
-      int touched = 0;
-      for(std::size_t i = 0; i < buffer.size(); ++i)
+      for(int margin : { 4, 8, 16 })
       {
-        const long off = long(i) - long(dst - buffer.data());
-        const long row = off >= 0 ? off / dst_pitch : -1;
-        const long col = off >= 0 ? off % dst_pitch : -1;
-        const bool inside = off >= 0 && row < h * s && col < long(w) * s * c.bpp;
-        if(!inside)
-          touched += buffer[i] != 0x5A;
+        SCOPED_TRACE(testing::Message() << c.bpp << " bytes, table " << c.table << ", 32-bit source "
+                                        << c.wide_source << ", scale " << s << ", margin " << margin);
+        // Room around the picture: one row above and below, bytes left and right.
+        const int dst_pitch = (w * s + 5) * c.bpp + 2 * margin;
+        std::vector<uint8_t> buffer(std::size_t(dst_pitch) * (h * s + 2), 0x5A);
+        uint8_t* dst = buffer.data() + dst_pitch + margin;
+        if(c.wide_source)
+          scale_picture(wide.data(), src_pitch, w, h, dst, dst_pitch, s);
+        else
+          scale_picture(src.data(), src_pitch, w, h, dst, dst_pitch, c.bpp, s, c.table ? lut.data() : nullptr);
+
+        int wrong = 0;
+        for(int y = 0; y < h * s; ++y)
+          for(int x = 0; x < w * s; ++x)
+          {
+            const uint16_t in = src[std::size_t(y / s) * src_pitch + x / s];
+            const uint8_t* at = dst + std::size_t(y) * dst_pitch + std::size_t(x) * c.bpp;
+            uint32_t got = 0, want = c.table ? lut[in] : in;
+            if(c.bpp == 4)
+              std::memcpy(&got, at, 4);
+            else
+            {
+              uint16_t v;
+              std::memcpy(&v, at, 2);
+              got = v;
+              want &= 0xFFFF;
+            }
+            wrong += got != want;
+          }
+        EXPECT_EQ(wrong, 0);
+        // Outside the picture every byte is as it was.
+        int touched = 0;
+        for(std::size_t i = 0; i < buffer.size(); ++i)
+        {
+          const long off = long(i) - long(dst - buffer.data());
+          const long row = off >= 0 ? off / dst_pitch : -1;
+          const long col = off >= 0 ? off % dst_pitch : -1;
+          const bool inside = off >= 0 && row < h * s && col < long(w) * s * c.bpp;
+          if(!inside)
+            touched += buffer[i] != 0x5A;
+        }
+        EXPECT_EQ(touched, 0);
       }
-      EXPECT_EQ(touched, 0);
-    }
   }
 }
 
