@@ -482,7 +482,9 @@ int file_type(const char* name)
   if(!dot)
     return FILE_TYPE_NONE;
   const char* ext = dot + 1;
-  if(!strcasecmp(ext, "rom") || !strcasecmp(ext, "a26") || !strcasecmp(ext, "bin"))
+  // A Moviecart movie (.mvc) loads like a game.
+  if(!strcasecmp(ext, "rom") || !strcasecmp(ext, "a26") || !strcasecmp(ext, "bin") ||
+     !strcasecmp(ext, "mvc"))
     return FILE_TYPE_ROM;
   if(!strcasecmp(ext, "kbd")) return FILE_TYPE_KBD;
   if(!strcasecmp(ext, "joy")) return FILE_TYPE_JOY;

@@ -11,7 +11,7 @@
 enum
 {
   FILE_TYPE_NONE = 0,
-  FILE_TYPE_ROM = 1,    // .rom .a26 .bin
+  FILE_TYPE_ROM = 1,    // .rom .a26 .bin .mvc
   FILE_TYPE_KBD = 3,
   FILE_TYPE_JOY = 4,
   FILE_TYPE_CHT = 5,

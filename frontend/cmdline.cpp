@@ -79,9 +79,9 @@ void print_usage(std::FILE* out)
   std::fprintf(out,
     "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE] [ROM]\n"
     "\n"
-    "Plays an Atari 2600 game image (.bin, .a26, .rom or a .zip holding one). With a\n"
-    "ROM it starts that game at once; without one it starts default.bin and shows the\n"
-    "main menu.\n"
+    "Plays an Atari 2600 game image (.bin, .a26, .rom, a Moviecart movie .mvc, or a .zip\n"
+    "holding one). With a ROM it starts that game at once; without one it starts\n"
+    "default.bin and shows the main menu.\n"
     "\n"
     "  --scale N   window N times 800 x 480, N from 1 to 4 (also VCSPLAY_SCALE=N)\n"
     "  --last      start the last game played (the file browser's L shows the last ten)\n"

@@ -37,7 +37,7 @@ struct ZipMember
   uint16_t flags = 0;
 };
 
-// True when the last four characters of name are ".rom", ".a26" or ".bin" (any case):
+// True when the last four characters of name are ".rom", ".a26", ".bin" or ".mvc" (any case):
 // the core's rule (OSystem::isRomFileName), so both readers pick the same member.
 bool zip_has_rom_extension(const char* name, std::size_t length);
 

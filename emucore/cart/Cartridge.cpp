@@ -30,6 +30,7 @@
 #include "CartridgeFE.hpp"
 #include "CartridgeMB.hpp"
 #include "CartridgeMC.hpp"
+#include "CartridgeMVC.hpp"
 #include "CartridgeMultiGame.hpp"
 #include "CartridgeSB.hpp"
 #include "CartridgeSignatures.hpp"
@@ -143,6 +144,8 @@ const CartridgeType ourTypes[] = {
   { "32IN1",  makeMultiGame<32> },
   { "64IN1",  makeMultiGame<64> },
   { "128IN1", makeMultiGame<128> },
+  // A movie file played by the cartridge's own kernel.
+  { "MVC",    CartridgeMVC::create },
 };
 
 // Bytes [0, h) equal bytes [h, 2h).
@@ -348,6 +351,11 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
   if(!image)
     size = 0;
 
+  // A Moviecart movie: fields of 512-byte blocks, each starting "MVC" 0. A file that
+  // starts so but is cut inside a block is still a movie: the cartridge plays its whole
+  // fields and says where it stops.
+  if(size >= 4 && std::memcmp(image, "MVC\0", 4) == 0)
+    return "MVC";
   if(const char* marked = markedHomebrewType(image, size))
     return marked;
   if(const char* coprocessor = coprocessorType(image, size))

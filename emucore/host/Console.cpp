@@ -3,6 +3,7 @@
 #include "Cartridge.hpp"
 #include "CartridgeAR.hpp"
 #include "CartridgeArm.hpp"
+#include "CartridgeMVC.hpp"
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
 #include "M6502High.hpp"
@@ -65,6 +66,9 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
   if(!cart)
     return;  // the factory reported the type
+  // The loader hands over a file's first 512 KB; a movie plays from its file.
+  if(CartridgeMVC* movie = dynamic_cast<CartridgeMVC*>(cart.get()))
+    movie->streamFrom(osystem.romFile());
   if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
     std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
               << Cartridge::autodetectType(image, size) << std::endl;

@@ -236,7 +236,7 @@ bool meantAsArchive(const string& file)
 
 bool OSystem::isRomFileName(const char* name, std::size_t length)
 {
-  static const char* const kExtensions[] = { ".rom", ".a26", ".bin" };
+  static const char* const kExtensions[] = { ".rom", ".a26", ".bin", ".mvc" };
   if(!name || length < 4)
     return false;
   for(const char* ext : kExtensions)

@@ -27,8 +27,9 @@ class OSystem
     // Largest ROM image read from a plain file or accepted from a ZIP member.
     static constexpr uInt32 kMaxRomSize = 524288;
 
-    // Whether a file or archive member name ends in ".rom", ".a26" or ".bin" (any
-    // case): the one rule both ZIP readers use to pick the game's member.
+    // Whether a file or archive member name ends in ".rom", ".a26", ".bin" or ".mvc" (a
+    // Moviecart movie; any case): the one rule both ZIP readers use to pick the game's
+    // member.
     static bool isRomFileName(const char* name, std::size_t length);
 
     virtual bool create();

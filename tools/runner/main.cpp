@@ -123,7 +123,8 @@ void usage(std::ostream& out)
          "(the extra reads and writes of some instructions): a program that reads hot\n"
          "spots or floating TIA bits through them runs differently under it, by design.\n"
          "--wav FILE writes the sound the player would play (frames shown at 60 per second,\n"
-         "a 48 kHz device taking \"fragsize\" frames a request, the player's default volume).\n";
+         "a 48 kHz device taking \"fragsize\" frames a request, the player's default volume).\n"
+         "ROM may be a Moviecart movie (.mvc): it plays from its file, as long as it is.\n";
   out << "types (--type; without it the image's size and marks decide):";
   for(const string& t : Cartridge::typeNames())
     out << " " << t;
