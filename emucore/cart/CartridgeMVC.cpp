@@ -123,9 +123,6 @@ Cartridge* CartridgeMVC::create(const uInt8* image, uInt32 size)
   }
   cart->myStream.useBytes(image, size);
   cart->myFieldCount = size / cart->myFieldSize;
-  if(size % cart->myFieldSize != 0)
-    std::cerr << "WARNING: the Moviecart file ends in a part field (" << size % cart->myFieldSize
-              << " bytes); the movie stops after field " << cart->myFieldCount - 1 << std::endl;
   cart->reset();
   return cart.release();
 }
@@ -143,9 +140,6 @@ bool CartridgeMVC::streamFrom(const string& path)
   if(!myStream.useFile(path, error))
     return false;
   myFieldCount = uInt32(std::min<uInt64>(myStream.size() / myFieldSize, 0xFFFFFFFFu));
-  if(myStream.size() % myFieldSize != 0)
-    std::cerr << "WARNING: the Moviecart file ends in a part field (" << myStream.size() % myFieldSize
-              << " bytes); the movie stops after field " << myFieldCount - 1 << std::endl;
   return true;
 }
 
@@ -200,10 +194,15 @@ void CartridgeMVC::startField(uInt32 index)
   Layout layout;
   if(!readField(index, data, layout))
   {
-    if(index < myFieldCount && !myWarned)
+    // Said once, when the movie gets there.
+    if(!myWarned)
     {
-      std::cerr << "WARNING: Moviecart field " << index << " is damaged or missing; the movie "
-                   "stops there" << std::endl;
+      if(index < myFieldCount)
+        std::cerr << "WARNING: Moviecart field " << index << " is damaged or missing; the movie "
+                     "stops before it" << std::endl;
+      else if(myStream.size() % myFieldSize != 0)
+        std::cerr << "WARNING: the Moviecart file ends in a part field ("
+                  << myStream.size() % myFieldSize << " bytes); the movie stops before it" << std::endl;
       myWarned = true;
     }
     myEnded = true;
@@ -264,7 +263,7 @@ void CartridgeMVC::nextField()
     next = (field ^ 1) < Int64(myFieldCount) ? (field ^ 1) : field;
   if(next >= Int64(myFieldCount))
   {
-    myEnded = true;
+    startField(myFieldCount);  // the end: says why, when a part field is left
     next = (field ^ 1) < Int64(myFieldCount) ? (field ^ 1) : field;
   }
   else if(back)
