@@ -15,8 +15,9 @@ The picture: a line has 10 cells of 8 pixels; field parity p carries the cells 2
 (k = 0..4), so two fields make a frame. Visible lines are cut in three bands:
   - top third: colour bars, cell s solid in colour ((s + 1) << 4) | 8 on a black ground;
   - middle third: every cell's left half (graphics 0xF0) white (0x0E) on red (0x44);
-  - bottom third: a yellow (0x1E) block filling cell (frame % 10) on black, so it moves
-    one cell right every frame (two fields).
+  - bottom third: a yellow (0x1E) block filling cells c and c + 1, c = frame % 9, on
+    black, so each field draws half of it and it moves one cell right every frame (two
+    fields).
 The sound: a square wave of 0 and 15, 32 scan lines a period (about 492 Hz at the NTSC
 line rate), continuous from field to field.
 """
@@ -60,7 +61,7 @@ def field_bytes(index, pal, old):
                 graphics.append(0xF0)
                 colours.append(0x0E)
             else:
-                graphics.append(0xFF if cell == frame % 10 else 0x00)
+                graphics.append(0xFF if cell in (frame % 9, frame % 9 + 1) else 0x00)
                 colours.append(0x1E)
         background.append(0x44 if band <= y < 2 * band else 0x00)
     timecode = bytes(60)

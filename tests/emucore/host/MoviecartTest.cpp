@@ -1,5 +1,6 @@
 // Moviecart movies played through a whole console: the movies of tools/make_mvc.py
-// (bars, a white-on-red band, a block moving one cell a frame, a 32-line square wave).
+// (bars, a white-on-red band, a block of two cells moving one cell a frame, a 32-line
+// square wave).
 #include "HostFixture.hpp"
 
 #include "Cartridge.hpp"
@@ -70,7 +71,7 @@ string checkField(const Picture& p, uInt32 field, uInt32 visible)
       else if(y < 2 * band)
         want = inCell && dx < 4 ? 0x0E : 0x44;
       else
-        want = inCell && s == frame % 10 ? 0x1E : 0;
+        want = inCell && (s == frame % 9 || s == frame % 9 + 1) ? 0x1E : 0;
       if(p.at(x, y) != want)
       {
         std::ostringstream why;
