@@ -44,39 +44,14 @@ both=$(frame --frames 300 --event 100:14:1 --event 150:14:0 --event 200:10:1 --e
 
 # The picture is a full-size PNG with more than the background in it.
 "$RUN" --frames 300 --png "$TMP/game.png" "$ROM" > /dev/null || fail "png run"
-python3 - "$TMP/game.png" <<'PY' || fail "png content"
-import struct, sys, zlib
-d = open(sys.argv[1], 'rb').read()
-assert d[:8] == b'\x89PNG\r\n\x1a\n'
-w, h, depth, colour = struct.unpack('>IIBB', d[16:26])
-assert (w, depth, colour) == (320, 8, 2), (w, depth, colour)
-pos, idat = 8, b''
-while pos < len(d):
-    n, kind = struct.unpack('>I4s', d[pos:pos + 8])
-    if kind == b'IDAT':
-        idat += d[pos + 8:pos + 8 + n]
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = 3 * w
-prev = bytearray(stride)
-colours = set()
-for y in range(h):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-            line[i] = (line[i] + pr) & 255
-    colours.update(bytes(line[i:i + 3]) for i in range(0, stride, 3))
-    prev = line
+python3 - "$(dirname "$0")/lib" "$TMP/game.png" <<'PY' || fail "png content"
+import sys
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, sys.argv[1])
+from png_pixels import rows
+w, h, picture = rows(sys.argv[2])
+assert w == 320, w
+colours = set(p for row in picture for p in row)
 # sky, ground, digits, cannon, saucer (and black blanking)
 assert len(colours) >= 5, len(colours)
 PY

@@ -26,39 +26,19 @@ done
 
 "$RUN" --frames 6 --png "$TMP/even.png" "$M" > /dev/null || fail "png run"
 "$RUN" --frames 7 --png "$TMP/odd.png" "$M" > /dev/null || fail "png run"
-python3 - "$TMP/even.png" "$TMP/odd.png" <<'PY' || fail "pictures"
-import struct, sys, zlib
+python3 - "$(dirname "$0")/lib" "$TMP/even.png" "$TMP/odd.png" <<'PY' || fail "pictures"
+import sys
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, sys.argv[1])
+from png_pixels import rows as png_rows
 
 def pixels(path):
-    d = open(path, 'rb').read()
-    w, h = struct.unpack('>II', d[16:24])
-    pos, idat = 8, b''
-    while pos < len(d):
-        n, kind = struct.unpack('>I4s', d[pos:pos + 8])
-        if kind == b'IDAT':
-            idat += d[pos + 8:pos + 8 + n]
-        pos += 12 + n
-    raw, stride, prev, rows = zlib.decompress(idat), 3 * w, bytearray(3 * w), []
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], (prev[i - 3] if i >= 3 else 0)
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else (b if pb <= pc else c))) & 255
-        rows.append([bytes(line[i:i + 3]) for i in range(0, stride, 6)])  # one per TIA pixel
-        prev = line
-    return rows
+    # One entry per TIA pixel (the picture is two PNG pixels wide per TIA pixel).
+    return [r[::2] for r in png_rows(path)[2]]
 
 black = bytes(3)
 cells = []
-for parity, path in enumerate(sys.argv[1:]):
+for parity, path in enumerate(sys.argv[2:]):
     rows = pixels(path)
     top = next(y for y, r in enumerate(rows) if any(p != black for p in r))
     bars = rows[top + 10]
