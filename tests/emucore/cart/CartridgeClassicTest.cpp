@@ -226,6 +226,8 @@ TEST(CartridgeClassic, EveryListedTypeIsBuiltByItsName)
     else if(name.find("IN1") != std::string::npos)
       size = uInt32(std::stoi(name)) * 4096;
     std::vector<uInt8> image(size);
+    if(name == "MVC")  // one field of a movie, in the old layout
+      image = { 'M', 'V', 'C', 0 }, image.resize(size = 2560);
     Properties props;
     props.set("Cartridge.Type", name);
     testing::internal::CaptureStderr();
