@@ -23,6 +23,14 @@ class Cartridge3F : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      if(!(address & 0x1000))
+        return false;
+      // windowByte only picks the byte (it hands out a reference for patchByte).
+      value = const_cast<Cartridge3F*>(this)->windowByte(address);
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
 
     // A bank past the image's end is taken modulo the number of banks.

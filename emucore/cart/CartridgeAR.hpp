@@ -47,6 +47,15 @@ class CartridgeAR final : public Cartridge
     // not match it, bytes outside 0-255.
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    // The byte of the mapped segment, without the access that counts towards a write
+    // (or loads the tape at $F850).
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      if(!(address & 0x1000))
+        return false;
+      value = myImage[mySegmentOffsets[(address & 0x0800) ? 1 : 0] + (address & 0x07FF)];
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
 
     // Applies configuration `bank` (0-31).

@@ -19,6 +19,11 @@ class CartridgeCV final : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override { return myRom[address & 0x07FF]; }
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      value = myRom[address & 0x07FF];
+      return true;
+    }
     void poke(uInt16, uInt8) override {}
     const uInt8* accessRam(int& size) override;
 

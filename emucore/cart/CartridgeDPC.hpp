@@ -38,6 +38,15 @@ class CartridgeDPC final : public Cartridge
     // counters are kept to their 11 bits.
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    // The program ROM; the fetchers' registers ($1000-$103F) move when read.
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      const uInt16 offset = address & 0x0FFF;
+      if(!(address & 0x1000) || offset <= 0x03F)
+        return false;
+      value = myProgramImage[(uInt32(myCurrentBank) << 12) + offset];
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
 
     void selectBank(uInt16 bank) override;

@@ -46,6 +46,16 @@ class CartridgeDPCPlus final : public CartridgeArm
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    // The program's ROM byte (a fast fetch's operand as written); unknown for the
+    // fetcher ports and while the driver feeds the 6507.
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      const uInt16 offset = address & 0x0FFF;
+      if(!(address & 0x1000) || feeding() || offset < 0x80)
+        return false;
+      value = romByte(offset);
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
     const uInt8* accessRam(int& size) override;
 

@@ -20,6 +20,11 @@ class CartridgeE0 final : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      value = myImage[imageIndex(address)];
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
 
     bool patchByte(uInt16 address, uInt8 value) override;

@@ -19,6 +19,12 @@ class CartridgeFE final : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override { return myImage[imageIndex(address)]; }
+    // The bank is the address's line 13 itself: give the whole address.
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      value = myImage[imageIndex(address)];
+      return true;
+    }
     void poke(uInt16, uInt8) override {}
 
     bool patchByte(uInt16 address, uInt8 value) override;

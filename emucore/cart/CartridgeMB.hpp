@@ -18,6 +18,11 @@ class CartridgeMB final : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    bool inspect(uInt16 address, uInt8& value) const override
+    {
+      value = myImage[(uInt32(myCurrentBank) << 12) + (address & 0x0FFF)];
+      return true;
+    }
     void poke(uInt16 address, uInt8 value) override;
 
     // Bank (bank & 15): the bank before it, then one step.

@@ -33,6 +33,22 @@ void CartridgeMC::install(System& system)
   mapPages(0x1000, 0x2000, nullptr, nullptr, 0);
 }
 
+bool CartridgeMC::inspect(uInt16 address, uInt8& value) const
+{
+  const uInt16 bus = address & 0x1FFF;
+  if(bus < 0x1000)
+    return false;
+  const uInt16 segment = (bus >> 10) & 3;
+  const uInt8 r = mySlice[segment];
+  if(myBootLock && segment == 3)
+    value = myImage[sizeof(myImage) - 1024 + (bus & 0x03FF)];
+  else if(r & 0x80)
+    value = myImage[(uInt32(r & 0x7F) << 10) + (bus & 0x03FF)];
+  else  // a read of the write half gives 0 (and clears the byte, which this does not)
+    value = (bus & 0x0200) ? myRam[(uInt32(r & 0x3F) << 9) + (bus & 0x01FF)] : 0;
+  return true;
+}
+
 uInt8 CartridgeMC::peek(uInt16 address)
 {
   const uInt16 bus = address & 0x1FFF;

@@ -57,6 +57,14 @@ void CartridgeWD::selectBank(uInt16 bank)
   }
 }
 
+bool CartridgeWD::inspect(uInt16 address, uInt8& value) const
+{
+  if(!(address & 0x1000))
+    return false;
+  value = (address & 0x0F80) == 0 ? myRam[address & (kRamSize - 1)] : myImage[romOffset(address)];
+  return true;
+}
+
 uInt8 CartridgeWD::peek(uInt16 address)
 {
   if(address & 0x1000)

@@ -29,6 +29,7 @@ class CartridgeWD final : public Cartridge
     bool save(Serializer& out) override;
     bool load(Deserializer& in) override;
     uInt8 peek(uInt16 address) override;
+    bool inspect(uInt16 address, uInt8& value) const override;
     void poke(uInt16 address, uInt8 value) override;
     const uInt8* accessRam(int& size) override;
 

@@ -486,12 +486,10 @@ void TIA::adjustForCycleReset()
 void TIA::emulateFrame()
 {
   openFrameRun();
-  runProgram();
-  if(restOfCutFrameEnded())
-  {
-    startAfterCutFrame();
+  bool secondRun = false;
+  do
     runProgram();
-  }
+  while(nextRunInFrame(secondRun));
   closeFrameRun();
 }
 
@@ -507,19 +505,19 @@ void TIA::openFrameRun()
   myFrameInProgress = true;
 }
 
-bool TIA::restOfCutFrameEnded() const
+bool TIA::nextRunInFrame(bool& secondRun)
 {
-  return !myFrameInProgress && myCutFrameLines && myScanline <= myLineLimit;
-}
-
-void TIA::startAfterCutFrame()
-{
-  // The rest ended at VSYNC: the program's frame was the cut piece and this rest,
-  // and that whole frame decides the PAL colour loss of the next.
+  if(secondRun || myFrameInProgress || !myCutFrameLines || myScanline > myLineLimit)
+    return false;
+  // The rest of a cut frame ended at its VSYNC: the program's frame was the cut piece
+  // and this rest, and that whole frame decides the PAL colour loss of the next, which
+  // starts now.
   myLastFrameLines = myCutFrameLines + myScanline;
   myCutFrameLines = 0;
   startFrame();
   myFrameInProgress = true;
+  secondRun = true;
+  return true;
 }
 
 void TIA::beginStepping()
@@ -535,17 +533,13 @@ bool TIA::stepInstruction()
   --myStepBudget;
   if(running && myFrameInProgress && myStepBudget > 0)
     return true;
-  // The end of a program run, as runProgram ends one; the rest of a cut frame that
-  // ended at its VSYNC is followed by a second run, as in emulateFrame.
+  // The end of a program run, as runProgram ends one, followed by the frame's second
+  // run where emulateFrame runs one.
   myScanline = Int32(scanlines());
-  if(!myStepRestRun && restOfCutFrameEnded())
-  {
-    startAfterCutFrame();
-    myStepBudget = kFrameInstructionBudget;
-    myStepRestRun = true;
-    return true;
-  }
-  return false;
+  if(!nextRunInFrame(myStepRestRun))
+    return false;
+  myStepBudget = kFrameInstructionBudget;
+  return true;
 }
 
 void TIA::endStepping()

@@ -155,8 +155,11 @@ class TIA : public Device, public MediaSource
 
     // emulateFrame's pieces, shared with the stepping path.
     void openFrameRun();
-    bool restOfCutFrameEnded() const;
-    void startAfterCutFrame();
+    // After a run of the program: when it was the frame's first run (`secondRun`
+    // false) and it ended the rest of a frame cut at the line limit, the next frame
+    // starts, `secondRun` is set and true says that a second run follows. The one
+    // sequence of emulateFrame and of the stepping path.
+    bool nextRunInFrame(bool& secondRun);
     void closeFrameRun();
     void beginFrame();   // a new frame in the other buffer
     void startFrame();   // the frame's clocks begin now, drawing from the top

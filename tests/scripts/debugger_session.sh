@@ -190,6 +190,8 @@ watch sideways $80
 trap $40
 poke $02 1
 delete 99
+step 0
+scanline 2 3
 runto frame 1
 load /nonexistent.sta
 foo
@@ -205,6 +207,8 @@ has errors "frame 3 line 100 clock 0" \
   "ERROR: \$40 is not a TIA register (\$00-\$3F)" \
   "ERROR: nothing to write at \$0002 (a register, or ROM this scheme cannot patch)" \
   "ERROR: no breakpoint, watchpoint or trap 99" \
+  "ERROR: step wants a count of 1 or more" \
+  "ERROR: scanline takes one count, not 2 arguments" \
   "ERROR: frame 1 has begun already (now 3)" \
   "ERROR: couldn't load '/nonexistent.sta' (missing, of another game, or corrupt)" \
   "ERROR: unknown command 'foo' (help lists them)" \

@@ -47,6 +47,16 @@ else
   fail "trace_beam: the traced run failed"
 fi
 
+# With the program's symbols (dasm's .sym or listing) the operands are its labels.
+for symbols in "$BUILD/roms/trace_beam.sym" "$BUILD/roms/trace_beam.lst"; do
+  sed 's/BNE \$F022 /BNE Wait  /; s/JMP \$F009 /JMP Frame /' "$TMP/want" > "$TMP/want-labels"
+  grep -q "JMP Frame" "$TMP/want-labels" || fail "the hand-worked trace has no JMP to label"
+  "$RUN" --frames 3 --trace "$TMP/trace" --trace-from 1 --trace-frames 1 --trace-symbols "$symbols" \
+    "$BUILD/roms/trace_beam.bin" > /dev/null || fail "trace_beam with $(basename "$symbols"): the run failed"
+  diff "$TMP/want-labels" "$TMP/trace" > "$TMP/diff" ||
+    fail "trace_beam with $(basename "$symbols") differs: $(cat "$TMP/diff")"
+done
+
 # The F8 test cartridge starts in bank 1 and switches to 0 and back: the bank column
 # follows it at the same addresses.
 "$RUN" --frames 1 --trace "$TMP/f8" "$BUILD/roms/cartf8_ramfill.bin" > /dev/null || fail "cartf8_ramfill: the traced run failed"
@@ -74,7 +84,12 @@ done
 
 # Errors: one line, no trace file left behind.
 out=$("$RUN" --trace-from 3 "$BUILD/roms/trace_beam.bin" 2>&1) && fail "--trace-from alone was accepted"
-echo "$out" | grep -q "ERROR: --trace-from and --trace-frames need --trace FILE" || fail "--trace-from alone: '$out'"
+echo "$out" | grep -q "ERROR: --trace-from, --trace-frames and --trace-symbols need --trace FILE" || fail "--trace-from alone: '$out'"
+printf 'Wait = $F022\n' > "$TMP/junk.sym"
+out=$("$RUN" --trace "$TMP/t" --trace-symbols "$TMP/junk.sym" "$BUILD/roms/trace_beam.bin" 2>&1) &&
+  fail "a file of no symbols was accepted"
+echo "$out" | grep -q "ERROR: --trace-symbols: .* is neither a dasm symbol file nor a listing" ||
+  fail "--trace-symbols of no symbol file: '$out'"
 out=$("$RUN" --trace "$TMP/nodir/t" "$BUILD/roms/trace_beam.bin" 2>&1) && fail "an unwritable trace was accepted"
 echo "$out" | grep -q "ERROR: couldn't write the trace" || fail "unwritable trace: '$out'"
 out=$("$RUN" --trace "$TMP/t" --trace-frames x "$BUILD/roms/trace_beam.bin" 2>&1) && fail "--trace-frames x was accepted"

@@ -111,6 +111,6 @@ bool ConsoleStepper::inspect(uInt16 address, uInt8& value) const
     return true;
   const PageAccess& page = system.getPageAccess(uInt16(line >> system.pageShift()));
   if(page.device == &myConsole.cartridge())
-    return myConsole.cartridge().inspect(line, value);
+    return myConsole.cartridge().inspect(address, value);   // FE decodes line 13 as well
   return false;
 }

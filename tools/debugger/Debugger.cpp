@@ -120,9 +120,8 @@ void Debugger::openRun()
 bool Debugger::cmdRewind(const std::vector<string>& args)
 {
   Int64 n = 1;
-  string err;
-  if(!args.empty() && (!parseValue(args[0], n, err) || n < 1))
-    return error(err.empty() ? "rewind wants a count of 1 or more" : err);
+  if(!countArgument(args, "rewind", n))
+    return false;
   if(Int64(myHistory.size()) < n)
     return error("only " + std::to_string(myHistory.size()) + " frame starts are recorded");
   // Frames after the one gone back to are forgotten: running on records them again.
@@ -479,6 +478,19 @@ void Debugger::showWhere()
   myOut << text << std::endl;
 }
 
+bool Debugger::countArgument(const std::vector<string>& args, const char* command, Int64& count)
+{
+  count = 1;
+  if(args.empty())
+    return true;
+  if(args.size() > 1)
+    return error(string(command) + " takes one count, not " + std::to_string(args.size()) + " arguments");
+  string err;
+  if(!parseValue(args[0], count, err) || count < 1)
+    return error(err.empty() ? string(command) + " wants a count of 1 or more" : err);
+  return true;
+}
+
 bool Debugger::cmdRun(const std::vector<string>& args)
 {
   if(!args.empty())
@@ -490,9 +502,8 @@ bool Debugger::cmdRun(const std::vector<string>& args)
 bool Debugger::cmdStep(const std::vector<string>& args)
 {
   Int64 n = 1;
-  string err;
-  if(!args.empty() && (!parseValue(args[0], n, err) || n < 1))
-    return error(err.empty() ? "step wants a count of 1 or more" : err);
+  if(!countArgument(args, "step", n))
+    return false;
   report(runUntil([] { return false; }, uInt64(n)));
   return true;
 }
@@ -500,9 +511,8 @@ bool Debugger::cmdStep(const std::vector<string>& args)
 bool Debugger::cmdScanline(const std::vector<string>& args)
 {
   Int64 n = 1;
-  string err;
-  if(!args.empty() && (!parseValue(args[0], n, err) || n < 1))
-    return error(err.empty() ? "scanline wants a count of 1 or more" : err);
+  if(!countArgument(args, "scanline", n))
+    return false;
   Int32 line;
   uInt32 clock;
   myStepper.beam(line, clock);
@@ -528,9 +538,8 @@ bool Debugger::cmdScanline(const std::vector<string>& args)
 bool Debugger::cmdFrame(const std::vector<string>& args)
 {
   Int64 n = 1;
-  string err;
-  if(!args.empty() && (!parseValue(args[0], n, err) || n < 1))
-    return error(err.empty() ? "frame wants a count of 1 or more" : err);
+  if(!countArgument(args, "frame", n))
+    return false;
   const Int64 target = myStepper.frame() + n;
   report(runUntil([&] { return myStepper.frame() >= target; }));
   return true;

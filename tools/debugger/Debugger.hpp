@@ -80,6 +80,9 @@ class Debugger
     // Values and parsing.
     bool nameValue(const string& name, Int64& value);
     bool parseValue(const string& text, Int64& value, string& error);
+    // The optional count of step, scanline, frame and rewind: 1 when none is given;
+    // false, the error said, when it is no number of 1 or more or more follow.
+    bool countArgument(const std::vector<string>& args, const char* command, Int64& count);
     uInt8 peekQuiet(uInt16 address);
     string disassembleAt(uInt16 address, uInt8& length);
     string label(uInt16 address) const;

@@ -43,7 +43,9 @@ string TraceWriter::line(ConsoleStepper& stepper, const SymbolTable& symbols)
   char bytes[12] = "";
   for(int i = 0, at = 0; i < in.length; ++i)
     at += std::snprintf(bytes + at, sizeof(bytes) - at, known[i] ? "%02X " : "?? ", unsigned(b[i]));
-  const string text = known[0] ? Disassembler::text(in, [&](uInt16 a, bool w) { return symbols.nameFor(a, w); })
+  // Labels as the debugger names them: a banked listing's of the bank now selected.
+  const int selected = cart.currentBank();
+  const string text = known[0] ? Disassembler::text(in, [&](uInt16 a, bool w) { return symbols.nameFor(a, w, selected); })
                                : "???";
 
   char bank[8];

@@ -11,7 +11,8 @@
 //               [--save-state FILE] [--load-state FILE] [--event FRAME:ID:VALUE]...
 //               [--set KEY=VALUE]... [--savekey FILE] [--lines] [--frames-png DIR]
 //               [--bench] [--pro FILE] [--record MOVIE | --play MOVIE]
-//               [--trace FILE [--trace-from FRAME] [--trace-frames N]] ROM
+//               [--trace FILE [--trace-from FRAME] [--trace-frames N]
+//                [--trace-symbols FILE.sym|FILE.lst]...] ROM
 //
 // --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
 // scheme, the seed, the events as they changed, and a frame hash every 60 frames);
@@ -31,6 +32,8 @@
 // looked up.
 // --trace writes one line per instruction of frames FRAME.. FRAME+N-1 (all from FRAME by
 // default) to FILE, run on the TIA's stepping path; the other frames run as usual.
+// --trace-symbols names the program's labels in the trace's operands from dasm's symbol
+// file or listing (the listing's labels per bank).
 #include "Cartridge.hpp"
 #include "ConsoleStepper.hpp"
 #include "FileReplacer.hpp"
@@ -107,6 +110,7 @@ struct Options
   string trace;
   uInt32 traceFrom = 0;
   uInt32 traceFrames = UINT32_MAX;
+  std::vector<string> traceSymbols;
   string rom;
 };
 
@@ -118,7 +122,8 @@ void usage(std::ostream& out)
          "                   [--savekey FILE]\n"
          "                   [--lines] [--frames-png DIR] [--bench] [--pro FILE]\n"
          "                   [--record MOVIE | --play MOVIE]\n"
-         "                   [--trace FILE [--trace-from FRAME] [--trace-frames N]] ROM\n"
+         "                   [--trace FILE [--trace-from FRAME] [--trace-frames N]\n"
+         "                    [--trace-symbols FILE.sym|FILE.lst]...] ROM\n"
          "--cpu low runs the faster interpreter, which leaves out the dummy bus accesses\n"
          "(the extra reads and writes of some instructions): a program that reads hot\n"
          "spots or floating TIA bits through them runs differently under it, by design.\n"
@@ -292,6 +297,12 @@ int parseOptions(int argc, char* argv[], Options& opt)
       if(!v) return 2;
       opt.trace = v;
     }
+    else if(arg == "--trace-symbols")
+    {
+      const char* v = value("--trace-symbols");
+      if(!v) return 2;
+      opt.traceSymbols.push_back(v);
+    }
     else if(arg == "--trace-from" || arg == "--trace-frames")
     {
       const char* v = value(arg.c_str());
@@ -320,9 +331,9 @@ int parseOptions(int argc, char* argv[], Options& opt)
       return 2;
     }
   }
-  if(opt.trace.empty() && (opt.traceFrom != 0 || opt.traceFrames != UINT32_MAX))
+  if(opt.trace.empty() && (opt.traceFrom != 0 || opt.traceFrames != UINT32_MAX || !opt.traceSymbols.empty()))
   {
-    std::cerr << "ERROR: --trace-from and --trace-frames need --trace FILE" << std::endl;
+    std::cerr << "ERROR: --trace-from, --trace-frames and --trace-symbols need --trace FILE" << std::endl;
     return 2;
   }
   if(opt.rom.empty())
@@ -451,6 +462,15 @@ int run(Options opt)
   FileReplacer traceFile;
   std::unique_ptr<ConsoleStepper> stepper;
   SymbolTable symbols;
+  for(const string& file : opt.traceSymbols)
+  {
+    string error;
+    if(!symbols.load(file, error))
+    {
+      std::cerr << "ERROR: --trace-symbols: " << error << std::endl;
+      return 2;
+    }
+  }
   if(!opt.trace.empty())
   {
     if(!tia || !traceFile.open(opt.trace) || !traceFile.stream())
