@@ -22,6 +22,7 @@
 #include "png_io.hpp"
 #include "scaler.hpp"
 #include "vkeyboard.hpp"
+#include "vkeypad.hpp"
 #include "window_watch.hpp"
 #include "zipload.hpp"
 
@@ -418,6 +419,11 @@ class FrontendFrameHost : public FrameBuffer::Host, public FrameBufferSoft::Scre
     bool keyboardShown() override { return vkbd_shown(); }
     void drawKeyboard() override
     {
+      if(vkeypad_shown())
+      {
+        vkeypad_draw();
+        return;
+      }
       vkbd_place(-10, -65);
       vkbd_draw(1);
     }

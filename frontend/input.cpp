@@ -17,6 +17,7 @@
 #include "controller_input.hpp"
 #include "png_io.hpp"
 #include "vkeyboard.hpp"
+#include "vkeypad.hpp"
 
 const char* const atari_key_names[AK_COUNT] = {
   "None", "On", "Off", "Color", "B&W", "LDiffA", "LDiffB", "RDiffA", "RDiffB",
@@ -403,8 +404,41 @@ bool typed_key_step()
   return false;
 }
 
+// The keypad skin of the virtual keyboard, for a game that reads a keypad: true when it
+// took the frame (opened, shown or closed).
+bool vkeypad_frame()
+{
+  if(!keyboard_shown && vkeypad_wanted())
+  {
+    key_state_reset();
+    keyboard_shown = true;
+    PadState now;
+    pad_poll(&now);
+    pad_take_presses();   // the press that opened it does not act on it
+    vkeypad_open(now);
+    return true;
+  }
+  if(!vkeypad_shown())
+    return false;
+  PadState pad;
+  pad_poll(&pad);
+  const int r = vkeypad_step(pad, pad_take_presses());
+  if(r == VKP_NONE)
+    return true;
+  keyboard_shown = false;
+  vkeypad_close();
+  if(r == VKP_MENU)
+    open_main_menu();
+  else
+    screen_fill(0);
+  pad_wait_release();
+  return true;
+}
+
 void vkbd_step()
 {
+  if(vkeypad_frame())
+    return;
   if(!keyboard_shown)
   {
     key_state_reset();
@@ -1054,6 +1088,7 @@ void input_restart()
   first_frame = true;
   first_menu = true;
   keyboard_shown = false;
+  vkeypad_close();
   typed_pending = vk_pending = false;
   vk_decode_seen = false;
   std::memset(pressed_key, 0, sizeof(pressed_key));

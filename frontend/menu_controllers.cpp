@@ -103,7 +103,7 @@ void draw_keys(const MenuLayout& layout)
   const uint16_t colour = map_color(128, 128, 128);
   int y = layout.y[CTL_BACK] + 2 * cell_height;
   const std::string lines[] = {
-    "Left keypad: " + key_names(CK_KEY_K0, 12),
+    "Left keypad: " + key_names(CK_KEY_K0, 12) + "; START: keypad on screen",
     "Right keypad: " + key_names(CK_KEY_K1, 12),
     "Player 2: " + key_names(CK_KEY_P2, 4) + ", fire " + key_names(CK_KEY_P2 + 4, 1) +
       "; the second game pad",

@@ -21,6 +21,7 @@
 #include "menu_main.hpp"
 #include "controller_input.hpp"
 #include "vkeyboard.hpp"
+#include "vkeypad.hpp"
 
 namespace {
 
@@ -1234,6 +1235,72 @@ TEST_F(Input, KeypadsOnTheNumberRowAndTheNumericKeypad)
   push_key(true, 0, SDLK_5, KMOD_NONE, '5');
   frame();
   EXPECT_EQ(last(EV_K0_1 + 4), -1);
+}
+
+TEST_F(Input, StartOpensTheKeypadSkinWhileAPortHoldsAKeypad)
+{
+  port_kinds[0] = CK_KEYBOARD;
+  push_key(true, SC_START);
+  frame();
+  EXPECT_TRUE(vkbd_shown());
+  EXPECT_TRUE(vkeypad_shown());
+  push_key(false, SC_START);
+  frame();
+  push_key(true, SC_RIGHT);                 // the cursor from 5 to 6
+  frame();
+  push_key(false, SC_RIGHT);
+  frame();
+  sent.clear();
+  push_key(true, SC_X);
+  frame();
+  EXPECT_EQ(last(EV_K0_1 + 5), 1);
+  push_key(false, SC_X);
+  frame();
+  EXPECT_EQ(last(EV_K0_1 + 5), 0);
+  // Neither the joystick nor a paddle moved meanwhile.
+  EXPECT_EQ(last(AK_J0_FIRE), -1);
+  EXPECT_EQ(last(AK_J0_RIGHT), -1);
+  EXPECT_TRUE(events(true).empty());
+
+  // SELECT: the main menu, the keypad hidden and its key let go.
+  push_key(true, SC_X);
+  frame();
+  EXPECT_EQ(last(EV_K0_1 + 5), 1);
+  // Leaving waits until every button is up.
+  on_sleep = [] { push_key(false, SC_SELECT); push_key(false, SC_X); };
+  push_key(true, SC_SELECT);
+  frame();
+  on_sleep = nullptr;
+  EXPECT_EQ(menus, 1);
+  EXPECT_FALSE(vkbd_shown());
+  EXPECT_FALSE(vkeypad_shown());
+  EXPECT_EQ(last(EV_K0_1 + 5), 0);
+  frames(2);
+
+  // START opens it again and closes it; the game plays on with its keypad keys.
+  push_key(true, SC_START);
+  frame();
+  push_key(false, SC_START);
+  frame();
+  ASSERT_TRUE(vkeypad_shown());
+  on_sleep = [] { push_key(false, SC_START); };
+  push_key(true, SC_START);
+  frame();
+  on_sleep = nullptr;
+  EXPECT_FALSE(vkbd_shown());
+  frames(2);
+  push_key(true, 0, SDLK_7);
+  frame();
+  EXPECT_EQ(last(EV_K0_1 + 6), 1);
+  push_key(false, 0, SDLK_7);
+  frame();
+
+  // Without a keypad START opens the letters, as always.
+  port_kinds[0] = CK_JOYSTICK;
+  push_key(true, SC_START);
+  frame();
+  EXPECT_TRUE(vkbd_shown());
+  EXPECT_FALSE(vkeypad_shown());
 }
 
 TEST_F(Input, PlayerTwoOnTheDesktopKeysAndTheSecondPad)
