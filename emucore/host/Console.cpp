@@ -4,6 +4,7 @@
 #include "CartridgeAR.hpp"
 #include "CartridgeArm.hpp"
 #include "CartridgeMVC.hpp"
+#include "ControllerProbe.hpp"
 #include "EventHandler.hpp"
 #include "FrameBuffer.hpp"
 #include "M6502High.hpp"
@@ -60,7 +61,10 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     myProperties.set(Properties::Cartridge_MD5, md5);
 
   applyOverrides();
-  const bool formatGiven = formatIsGiven(md5, sha1);
+  const bool formatGiven = isGiven(Properties::Display_Format, md5, sha1);
+  // Detection stays off for a game whose record (or the player) names a controller.
+  const bool controllersGiven = isGiven(Properties::Controller_Left, md5, sha1) ||
+                                isGiven(Properties::Controller_Right, md5, sha1);
 
   // Built before the rest of the machine: finding the TV format runs the program.
   std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
@@ -77,8 +81,17 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
     std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
               << Cartridge::autodetectType(image, size) << std::endl;
-  if(!formatGiven && runsPalFrames(image, size))
-    myProperties.set(Properties::Display_Format, "PAL");
+  if(!formatGiven || !controllersGiven)
+  {
+    Watch watch;
+    if(watchProgram(image, size, watch))
+    {
+      if(!formatGiven && watch.pal)
+        myProperties.set(Properties::Display_Format, "PAL");
+      if(!controllersGiven)
+        chooseControllers(watch);
+    }
+  }
 
   if(myProperties.get(Properties::Display_Format) == "PAL" &&
      myProperties.get(Properties::Display_Height) == "210")
@@ -182,38 +195,42 @@ bool Console::overridesProperty(const string& setting)
   return Properties::findKey(setting) != Properties::LastPropType;
 }
 
-bool Console::formatIsGiven(const string& md5, const string& sha1) const
+bool Console::isGiven(Properties::PropertyType key, const string& md5, const string& sha1) const
 {
   Settings& settings = myOSystem->settings();
-  if(!settings.getString("format").empty() ||
-     !settings.getString(Properties::keyName(Properties::Display_Format)).empty())
+  if(!settings.getString(Properties::keyName(key)).empty())
     return true;
+  for(const auto& o : ourOverrides)
+    if(o.key == key && !settings.getString(o.setting).empty())
+      return true;
 
   Properties row;
-  row.set(Properties::Display_Format, "");
-  if(PropertiesSet::findBuiltIn(md5, sha1, row) && !row.get(Properties::Display_Format).empty())
+  row.set(key, "");
+  if(PropertiesSet::findBuiltIn(md5, sha1, row) && !row.get(key).empty())
     return true;
 
-  // The loader files every unknown game as a user record of default values; only a
-  // record that states the format has been written by a person.
   uInt32 stated = 0;
   return myOSystem->propSetPtr() &&
          myOSystem->propSet().findUserRecord(md5, nullptr, nullptr, &stated) &&
-         (stated & (1u << Properties::Display_Format)) != 0;
+         (stated & (1u << key)) != 0;
 }
 
-bool Console::runsPalFrames(const uInt8* image, uInt32 size)
+bool Console::watchProgram(const uInt8* image, uInt32 size, Watch& watch)
 {
   // A machine of its own, built like this one but drawing nothing, with a line limit
-  // far above any TV's, so that a frame ends only at the program's VSYNC.
+  // far above any TV's, so that a frame ends only at the program's VSYNC. Its events
+  // are its own: nothing the player holds while the game loads changes what it sees.
   constexpr int kFrames = 60;        // about a second of the program
   constexpr int kSettled = 20;       // the last frames, past any start-up
   constexpr Int32 kLongestFrame = 600;
   constexpr Int32 kNtscMaxLines = 285;
+  constexpr Int32 kTvMinLines = 220;    // frames a TV shows: NTSC's 262 and PAL's 312,
+  constexpr Int32 kTvMaxLines = 330;    // give or take a few lines
 
   Properties properties = myProperties;
   properties.set(Properties::Display_Height, "0");
-  Console parts(nullptr, myEvent, properties);
+  Event idle;
+  Console parts(nullptr, idle, properties);
   System system(13, 6);
   Cartridge* cart = Cartridge::build(image, size, properties);
   if(!cart)
@@ -224,6 +241,15 @@ bool Console::runsPalFrames(const uInt8* image, uInt32 size)
   // ARM clocks over its 60 to 240 frames.
   if(CartridgeArm* arm = dynamic_cast<CartridgeArm*>(cart))
     arm->limitArm(64);
+  const System* bus = &system;
+  ControllerProbe* probes[2];
+  for(int port = 0; port < 2; ++port)
+  {
+    probes[port] = new ControllerProbe(Controller::Jack(port), idle,
+                                       [bus] { return bus->cycles(); },
+                                       [bus] { return bus->discardedRead(); });
+    parts.plugController(Controller::Jack(port), probes[port]);
+  }
   M6502* cpu = new M6502High(1);
   TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   system.attach(cpu);
@@ -234,18 +260,46 @@ bool Console::runsPalFrames(const uInt8* image, uInt32 size)
   tia->setLineLimit(kLongestFrame);
 
   int palFrames = 0;
+  uInt32 dumpReleases = 0;
   // Each call runs one frame, or a budget of instructions when the program is slow.
   for(int call = 0; call < 4 * kFrames && tia->frameCount() < kFrames; ++call)
   {
     tia->emulateFrame();
-    if(tia->frameInProgress() || tia->frameCount() <= kFrames - kSettled)
+    if(tia->frameInProgress())
       continue;
     const Int32 lines = tia->lastFrameLines();
+    for(ControllerProbe* probe : probes)
+      probe->endFrame(lines >= kTvMinLines && lines <= kTvMaxLines,
+                      tia->dumpReleases() != dumpReleases);
+    dumpReleases = tia->dumpReleases();
+    if(tia->frameCount() <= kFrames - kSettled)
+      continue;
     if(lines > kNtscMaxLines && lines <= kLongestFrame)
       ++palFrames;
   }
   // Most of the settled frames, each ended by VSYNC (a frame cut by the limit is longer).
-  return palFrames * 4 >= kSettled * 3;
+  watch.pal = palFrames * 4 >= kSettled * 3;
+  for(int port = 0; port < 2; ++port)
+  {
+    watch.controllers[port] = probes[port]->verdict();
+    watch.reasons[port] = probes[port]->reason();
+  }
+  return true;
+}
+
+void Console::chooseControllers(const Watch& watch)
+{
+  static const Properties::PropertyType keys[2] = { Properties::Controller_Left,
+                                                    Properties::Controller_Right };
+  for(int port = 0; port < 2; ++port)
+  {
+    if(watch.controllers[port] == Controller::Joystick)
+      continue;
+    const char* kind = kindName(watch.controllers[port]);
+    myProperties.set(keys[port], kind);
+    std::cout << "Controller detected: " << (port == 0 ? "left" : "right") << " port "
+              << kind << " (the program " << watch.reasons[port] << ")" << std::endl;
+  }
 }
 
 void Console::setUpVideo()

@@ -55,13 +55,23 @@ class Console : public ControllerPorts
 
   private:
     void applyOverrides();
-    // "Display.Format" comes from a setting, the game's built-in row or a user record
-    // that changed it; otherwise the console finds the format by running the program.
-    bool formatIsGiven(const string& md5, const string& sha1) const;
-    // The program, run for about a second on a machine of its own, settles on frames
-    // of more than 285 lines between VSYNCs (a PAL program). A program that never
-    // writes VSYNC is not one.
-    bool runsPalFrames(const uInt8* image, uInt32 size);
+    // The key's value comes from a setting, the game's built-in row or a user record that
+    // states it (the loader files every unknown game as a record of default values).
+    bool isGiven(Properties::PropertyType key, const string& md5, const string& sha1) const;
+
+    // What the program's first second shows on a machine of its own that draws nothing:
+    // whether it settles on frames of more than 285 lines between VSYNCs (a PAL program;
+    // one that never writes VSYNC is not), and the controller each port is read as
+    // (ControllerProbe).
+    struct Watch
+    {
+      bool pal = false;
+      Controller::Type controllers[2] = { Controller::Joystick, Controller::Joystick };
+      string reasons[2];
+    };
+    bool watchProgram(const uInt8* image, uInt32 size, Watch& watch);
+    // Plugs the controllers the watch saw into the properties, with a line for each.
+    void chooseControllers(const Watch& watch);
 
     OSystem* myOSystem;
     MediaSource* myMediaSource = nullptr;

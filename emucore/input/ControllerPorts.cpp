@@ -51,6 +51,11 @@ void ControllerPorts::setController(Controller::Jack port, const string& kind)
                                           wantsStore && mySaveKeyStore ? mySaveKeyStore() : nullptr);
   if(SaveKey* saveKey = dynamic_cast<SaveKey*>(controller))
     saveKey->eeprom().setClock(mySaveKeyClock);
+  plugController(port, controller);
+}
+
+void ControllerPorts::plugController(Controller::Jack port, Controller* controller)
+{
   delete myControllers[port];
   myControllers[port] = controller;
 }

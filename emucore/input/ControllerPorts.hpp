@@ -61,6 +61,8 @@ class ControllerPorts
     // read as the left port; a swap of the ports still applies) by one of kind, as
     // makeController reads it. Between frames only. The properties stay as they are.
     void setController(Controller::Jack port, const string& kind);
+    // Plugs a controller made elsewhere into a port (owned from now on), as setController.
+    void plugController(Controller::Jack port, Controller* controller);
 
     // What SaveKeys plugged in from now on use: the host's store of their contents,
     // asked for when one is plugged in (memory of their own without it), and the

@@ -459,6 +459,7 @@ void TIA::reset()
   myStuckNextLine = 0;
   myDumpActive = false;
   myDumpReleaseCycle = 0;
+  myDumpReleases = 0;
 }
 
 void TIA::adjustForCycleReset()
@@ -994,6 +995,7 @@ void TIA::poke(uInt16 addr, uInt8 value)
       {
         myDumpActive = false;
         myDumpReleaseCycle = mySystem->cycles();
+        ++myDumpReleases;
       }
       myVBLANK = value;
       break;

@@ -120,6 +120,9 @@ class TIA : public Device, public MediaSource
     uInt32 drawHeight() const { return myDrawHeight; }
     Int32 lineLimit() const { return myLineLimit; }
     Int32 lastFrameLines() const { return myLastFrameLines; }
+    // How often the program has let go of the paddle lines' dump (VBLANK bit 7 set, then
+    // cleared) since power-on; not kept in state files.
+    uInt32 dumpReleases() const { return myDumpReleases; }
     Int32 scanlineAtStop() const { return myScanline; }
     Int16 playerPosition(int n) const { return n == 0 ? myPOSP0 : myPOSP1; }
     Int16 missilePosition(int n) const { return n == 0 ? myPOSM0 : myPOSM1; }
@@ -288,6 +291,7 @@ class TIA : public Device, public MediaSource
 
     Int64 myDumpReleaseCycle;
     bool myDumpActive;
+    uInt32 myDumpReleases = 0;
     Int64 myHmoveClock;
     bool myHmoveBlankActive;
     bool myHmoveBlanksAllowed;
