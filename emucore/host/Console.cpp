@@ -241,17 +241,18 @@ bool Console::watchProgram(const uInt8* image, uInt32 size, Watch& watch)
   // ARM clocks over its 60 to 240 frames.
   if(CartridgeArm* arm = dynamic_cast<CartridgeArm*>(cart))
     arm->limitArm(64);
+  M6502* cpu = new M6502High(1);
+  TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   const System* bus = &system;
   ControllerProbe* probes[2];
   for(int port = 0; port < 2; ++port)
   {
     probes[port] = new ControllerProbe(Controller::Jack(port), idle,
                                        [bus] { return bus->cycles(); },
-                                       [bus] { return bus->discardedRead(); });
+                                       [bus] { return bus->discardedRead(); },
+                                       [tia] { return tia->dumpActive(); });
     parts.plugController(Controller::Jack(port), probes[port]);
   }
-  M6502* cpu = new M6502High(1);
-  TIA* tia = new TIA(parts, myOSystem->settings().getString("palette"));
   system.attach(cpu);
   system.attach(new M6532(parts));
   system.attach(tia);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-ControllerProbe::ControllerProbe(Jack jack, const Event& event, Clock clock, Discarded discarded)
+ControllerProbe::ControllerProbe(Jack jack, const Event& event, Clock clock, Flag dummyRead,
+                                 Flag dumped)
   : Controller(jack, event, Controller::Joystick),
     myClock(std::move(clock)),
-    myDiscarded(std::move(discarded))
+    myDummyRead(std::move(dummyRead)),
+    myDumped(std::move(dumped))
 {
 }
 
@@ -37,10 +39,24 @@ Int32 ControllerProbe::readAnalog(AnalogPin pin)
     ++myPotReads;
     ++(pin == Pin9 ? myPin9Reads : myPin5Reads);
     const uInt64 now = myClock ? myClock() : 0;
-    if(myPotLines == 0 || now - myLastPotLine >= kLine)
+    if(myReadLines == 0 || now - myLastReadLine >= kLine)
     {
-      ++myPotLines;
-      myLastPotLine = now;
+      ++myReadLines;
+      myLastReadLine = now;
+    }
+    if(myDumped && myDumped())
+      ++myDumpedReads;
+    else
+    {
+      // Lines are 76 cycles from the frame's start: within a frame the remainder is the
+      // read's place in its line, give or take a fixed offset.
+      const int phase = int(now % kLine);
+      myPhases[phase >> 6] |= uInt64(1) << (phase & 63);
+      if(myPotLines == 0 || now - myLastPotLine >= kLine)
+      {
+        ++myPotLines;
+        myLastPotLine = now;
+      }
     }
     columnRead();
   }
@@ -80,7 +96,13 @@ void ControllerProbe::endFrame(bool tvFrame, bool dumpReleased)
   if(tvFrame)
   {
     ++myTvFrames;
-    if(dumpReleased && myPotLines >= kPaddleReadsPerFrame && myPotReads <= kPaddleReadsAtMost)
+    myMostReadLines = std::max(myMostReadLines, myReadLines);
+    int phases = 0;
+    for(uInt64 bits : myPhases)
+      for(; bits; bits &= bits - 1)
+        ++phases;
+    if(dumpReleased && myPotLines >= kPaddleReadsPerFrame && myPotReads <= kPaddleReadsAtMost &&
+       myDumpedReads * 4 <= myPotLines && phases <= kPaddlePhases)
     {
       ++myPaddleFrames;
       myMostPotLines = std::max(myMostPotLines, myPotLines);
@@ -92,7 +114,10 @@ void ControllerProbe::endFrame(bool tvFrame, bool dumpReleased)
     }
   }
   myPotReads = 0;
+  myDumpedReads = 0;
   myPotLines = 0;
+  myPhases[0] = myPhases[1] = 0;
+  myReadLines = 0;
   myPolls = 0;
   myPinReadSeen = false;
 }
@@ -108,7 +133,7 @@ Controller::Type ControllerProbe::verdict() const
     return Controller::Keyboard;
   if(myPaddleFrames >= kPaddleFrames)
     return Controller::Paddles;
-  if(myPin5Reads > 0 && myPin9Reads == 0)
+  if(myPin5Reads > 0 && myPin9Reads == 0 && myMostReadLines < kPaddleReadsPerFrame)
     return Controller::Genesis;
   if(myDrivingFrames >= kDrivingFrames && myPin9Reads + myPin5Reads == 0)
     return Controller::Driving;

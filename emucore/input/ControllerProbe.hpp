@@ -18,10 +18,14 @@
 // - paddles: the pot lines dumped (VBLANK bit 7) and let go once a frame, then read line
 //   after line until the capacitor has charged (on each line of the picture in the usual
 //   kernels: 100-200 lines a frame; four paddles read on every line stay below 1000
-//   reads). A program that reads them thousands of times a frame, or many times within a
-//   few lines, is running through data, not reading paddles;
+//   reads), at the same point of each line (the kernel waits for the line's start: one or
+//   two cycles of the 76 in the kernels seen). While dumped they read 0 whatever the
+//   paddle: a paddle program hardly reads them then. One that reads them thousands of
+//   times a frame, many times within a few lines, at any point of the line or as often
+//   dumped as not is running through data, not reading paddles;
 // - Genesis pad: button C read on the pin-5 pot line (INPT1 / INPT3) a few times a frame
-//   or only to see whether a pad is there; the pin-9 line (INPT0 / INPT2) is never read;
+//   or only to see whether a pad is there; the pin-9 line (INPT0 / INPT2) is never read,
+//   and no frame reads the line on as many lines as a paddle program;
 // - driving controller: the Gray code on pins 1 and 2 polled at several points of each
 //   frame: a wheel gives 16 codes a turn and a change by two codes between reads cannot
 //   be told apart, so a program reads the code often. A joystick program reads its
@@ -30,9 +34,11 @@ class ControllerProbe : public Controller
 {
   public:
     using Clock = std::function<uInt64()>;         // the CPU's cycle count
-    using Discarded = std::function<bool()>;       // the read in progress is a dummy read
+    using Flag = std::function<bool()>;
 
-    ControllerProbe(Jack jack, const Event& event, Clock clock, Discarded discarded);
+    // dummyRead: the read in progress is a dummy read of the CPU (not the program's);
+    // dumped: the TIA holds the pot lines dumped (VBLANK bit 7).
+    ControllerProbe(Jack jack, const Event& event, Clock clock, Flag dummyRead, Flag dumped);
     ~ControllerProbe() override;
 
     // Nothing is ever pressed: pins high, pot lines open, except that a column reads
@@ -61,6 +67,7 @@ class ControllerProbe : public Controller
     static constexpr int kPaddleReadsPerFrame = 8;   // lines of one frame with pot-line reads
     static constexpr int kPaddleReadsAtMost = 1024;  // pot-line reads of one frame at most
     static constexpr uInt64 kLine = 76;              // cycles
+    static constexpr int kPaddlePhases = 8;          // cycles of the line that reads fall on
     static constexpr int kPaddleFrames = 10;         // frames with that many
     static constexpr uInt64 kPollGap = 8 * 76;       // cycles (8 lines) between two polls
     static constexpr int kDrivingPollsPerFrame = 4;
@@ -73,17 +80,22 @@ class ControllerProbe : public Controller
     bool rowDrivenLow() const { return (myDirection & ~myOutput & 0x0F) != 0; }
     // A read of a keypad column: one of the four row lines, all outputs, driven low.
     void columnRead();
-    bool counts() const { return !myDiscarded || !myDiscarded(); }
+    bool counts() const { return !myDummyRead || !myDummyRead(); }
 
     Clock myClock;
-    Discarded myDiscarded;
+    Flag myDummyRead;
+    Flag myDumped;
     uInt8 myOutput = 0x0F;     // this jack's port A bits as last written (pin 1 in bit 0)
     uInt8 myDirection = 0;     // their direction bits (1 = output)
 
     // This frame.
     int myPotReads = 0;
-    int myPotLines = 0;
+    int myDumpedReads = 0;     // made while the lines were dumped
+    int myPotLines = 0;        // lines with a read while they were not
     uInt64 myLastPotLine = 0;
+    uInt64 myPhases[2] = { 0, 0 };  // bit n: a read with the lines let go on cycle n of a line
+    int myReadLines = 0;       // lines with a read, dumped or not
+    uInt64 myLastReadLine = 0;
     int myPolls = 0;
     uInt64 myLastPinRead = 0;
     bool myPinReadSeen = false;
@@ -96,6 +108,7 @@ class ControllerProbe : public Controller
     int myPin5Reads = 0;
     int myPaddleFrames = 0;
     int myMostPotLines = 0;
+    int myMostReadLines = 0;   // in a frame a TV shows
     int myDrivingFrames = 0;
     int myMostPolls = 0;
 };

@@ -123,6 +123,7 @@ class TIA : public Device, public MediaSource
     // How often the program has let go of the paddle lines' dump (VBLANK bit 7 set, then
     // cleared) since power-on; not kept in state files.
     uInt32 dumpReleases() const { return myDumpReleases; }
+    bool dumpActive() const { return myDumpActive; }
     Int32 scanlineAtStop() const { return myScanline; }
     Int16 playerPosition(int n) const { return n == 0 ? myPOSP0 : myPOSP1; }
     Int16 missilePosition(int n) const { return n == 0 ? myPOSM0 : myPOSM1; }

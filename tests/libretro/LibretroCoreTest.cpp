@@ -296,7 +296,7 @@ TEST_F(LibretroCoreTest, PortDeviceTypesPlugTheirControllerAndPaddlesFollowStick
   EXPECT_EQ(host->portTypes(1), 8u);
 
   host->run(3);
-  EXPECT_EQ(ram[1], 0xFF) << "a joystick has no paddle line";
+  EXPECT_EQ(ram[1], 0xFF) << "auto: the paddles the program is seen to read, at rest fully left";
 
   host->retro_set_controller_port_device(0, kPaddles);
   ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
@@ -349,12 +349,12 @@ TEST_F(LibretroCoreTest, PortDeviceTypesPlugTheirControllerAndPaddlesFollowStick
 TEST_F(LibretroCoreTest, AnUnknownDeviceTypeKeepsTheGamesController)
 {
   ASSERT_TRUE(host->loadData(read(testpaths::rom("tia_paddle"))));
-  host->retro_set_controller_port_device(0, kPaddles);
+  host->retro_set_controller_port_device(0, kJoystick);
   host->retro_set_controller_port_device(0, RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 40));
   const uint8_t* ram = static_cast<const uint8_t*>(host->retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
-  host->stick(0, 0, 0x7FFF);  // would turn paddles well into the window
+  host->stick(0, 0, 0x7FFF);  // turns paddles well into the window
   host->run(20);
-  EXPECT_EQ(ram[1], 0xFF) << "auto: the game's record (a joystick)";
+  EXPECT_LT(ram[1], 0xFF) << "auto: the paddles the program is seen to read, not the joystick";
 }
 
 // ctl_buttons shows the left port in $80: bits 0-3 up, down, left, right; bit 4 fire
