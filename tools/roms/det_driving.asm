@@ -6,7 +6,7 @@
 
         processor 6502
         include "vcs.h"
-        include "tia_frame.h"
+        include "det_frame.h"
 
         seg code
         org $F000
@@ -14,21 +14,8 @@ Start   TIA_START
         jsr Poll
         lda #0
         sta $80
-Frame   lda #2
-        sta VBLANK
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
-        lda #43
-        sta TIM64T
-.vwait  lda INTIM
-        bne .vwait
-        sta WSYNC
-        lda #0
-        sta VBLANK
+Frame   DET_VBLANK 2
+        DET_PICTURE
         lda $80
         sta COLUBK
         ldy #192
@@ -42,13 +29,8 @@ Frame   lda #2
         sta WSYNC
         lda #0
         sta COLUBK
-        lda #2
-        sta VBLANK
-        lda #35
-        sta TIM64T
-.owait  lda INTIM
-        bne .owait
-        jmp Frame
+        DET_OVERSCAN 2
+        DET_NEXT
 
 ; One read of the code: the step from the last one is added to $80. 56 cycles with
 ; the call, so it fits in the line it starts in.

@@ -9,7 +9,7 @@
 
         processor 6502
         include "vcs.h"
-        include "tia_frame.h"
+        include "det_frame.h"
 
         seg code
         org $F000
@@ -28,29 +28,16 @@ Start   TIA_START
         bpl Frame               ; still low: no pad
         lda #1
         sta $80
-Frame   lda #2
-        sta VBLANK
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
-        lda #43
-        sta TIM64T
+Frame   DET_VBLANK 2
         lda $80
-        beq .vwait
+        beq .nopad
         lda SWCHA
         sta $81
         lda INPT4
         sta $82
         lda INPT1
         sta $83
-.vwait  lda INTIM
-        bne .vwait
-        sta WSYNC
-        lda #0
-        sta VBLANK
+.nopad  DET_PICTURE
         ldx #$46                ; red
         lda $80
         beq .colour
@@ -62,12 +49,7 @@ Frame   lda #2
         bne .line
         lda #0
         sta COLUBK
-        lda #2
-        sta VBLANK
-        lda #35
-        sta TIM64T
-.owait  lda INTIM
-        bne .owait
-        jmp Frame
+        DET_OVERSCAN 2
+        DET_NEXT
 
         VECTORS

@@ -10,28 +10,15 @@
 
         processor 6502
         include "vcs.h"
-        include "tia_frame.h"
+        include "det_frame.h"
 
         seg code
         org $F000
 Start   TIA_START
-Frame   lda #2
-        sta VBLANK
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
-        lda #43
-        sta TIM64T
+Frame   DET_VBLANK 2
         ldx #0
         jsr Player
-.vwait  lda INTIM
-        bne .vwait
-        sta WSYNC
-        lda #0
-        sta VBLANK
+        DET_PICTURE
         ldx #0
         lda $80
         sta COLUBK,x
@@ -49,17 +36,12 @@ Frame   lda #2
 .bottom sta WSYNC
         dey
         bne .bottom
-        lda #2
-        sta VBLANK
-        lda #35
-        sta TIM64T
+        DET_OVERSCAN 2
         ldx #1
         jsr Player
         lda $81
         sta COLUP0,x
-.owait  lda INTIM
-        bne .owait
-        jmp Frame
+        DET_NEXT
 
 ; Player X (0: left joystick, SWCHA bits 4-7, INPT4; 1: right, bits 0-3, INPT5):
 ; its pushed directions and fire into $80,X, one read of the port per direction.

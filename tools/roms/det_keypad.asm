@@ -7,7 +7,7 @@
 
         processor 6502
         include "vcs.h"
-        include "tia_frame.h"
+        include "det_frame.h"
 
         seg code
         org $F000
@@ -16,16 +16,7 @@ Start   TIA_START
         sta SWACNT              ; the right port's row lines are outputs
         lda #$FF
         sta SWCHA
-Frame   lda #2
-        sta VBLANK
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
-        lda #43
-        sta TIM64T
+Frame   DET_VBLANK 2
         lda #0
         sta $83
         ldy #0
@@ -49,27 +40,18 @@ Frame   lda #2
         sta SWCHA
         lda $83
         sta $80
-.vwait  lda INTIM
-        bne .vwait
-        sta WSYNC
-        lda #0
-        sta VBLANK
+        DET_PICTURE
         ldy #192
 .line   sta WSYNC
         dey
         bne .line
-        lda #2
-        sta VBLANK
-        lda #35
-        sta TIM64T
+        DET_OVERSCAN 2
         lda SWCHA
         and #$F0
         sta $81
         lda INPT4
         sta $82
-.owait  lda INTIM
-        bne .owait
-        jmp Frame
+        DET_NEXT
 
 RowOut  .byte $FE, $FD, $FB, $F7
 RowBit  .byte $01, $02, $04, $08

@@ -6,32 +6,19 @@
 
         processor 6502
         include "vcs.h"
-        include "tia_frame.h"
+        include "det_frame.h"
 
         seg code
         org $F000
 Start   TIA_START
         lda #$FF
         sta $81
-Frame   lda #$82
-        sta VBLANK              ; blank, capacitors dumped
-        sta VSYNC
-        sta WSYNC
-        sta WSYNC
-        sta WSYNC
-        lda #0
-        sta VSYNC
-        lda #43
-        sta TIM64T
+Frame   DET_VBLANK $82          ; blank, capacitors dumped
         lda $81
         sta $80
         lda #$FF
         sta $81
-.vwait  lda INTIM
-        bne .vwait
-        sta WSYNC
-        lda #0
-        sta VBLANK              ; let go: the capacitors charge from here
+        DET_PICTURE             ; let go: the capacitors charge from here
         ldy #1
 .line   sta WSYNC
         lda INPT0
@@ -50,14 +37,9 @@ Frame   lda #$82
         sta WSYNC
         lda #0
         sta COLUBK
-        lda #$82
-        sta VBLANK
-        lda #35
-        sta TIM64T
+        DET_OVERSCAN $82
         lda SWCHA
         sta $82
-.owait  lda INTIM
-        bne .owait
-        jmp Frame
+        DET_NEXT
 
         VECTORS
