@@ -3,7 +3,7 @@ VCS_PACKAGES="cmake g++ pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2
   libx11-dev zlib1g-dev libminizip-dev fonts-dejavu-core dasm xvfb xdotool x11-apps imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip time
   retroarch-dev retroarch dbus desktop-file-utils appstream dpkg-dev file
-  libreadline-dev tmux"
+  libreadline-dev tmux lintian"
 
 vcs_install_deps() {
   local missing=""

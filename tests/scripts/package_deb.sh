@@ -22,21 +22,24 @@ trap 'rm -rf "$tmp"' EXIT
 DESTDIR="$tmp/stage" cmake --install "$BUILD" --prefix /usr >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; fail "cmake --install"; exit 1; }
 multiarch=$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
-for f in usr/bin/vcsplay usr/bin/vcsplay-run usr/share/man/man6/vcsplay.6 \
+for f in usr/bin/vcsplay usr/bin/vcsplay-run usr/share/man/man6/vcsplay.6.gz usr/share/man/man6/vcsplay-run.6.gz \
+         usr/share/doc/vcsplay/copyright usr/share/doc/vcsplay/changelog.gz \
          usr/share/vcsplay/help.txt usr/share/vcsplay/default.bin usr/share/vcsplay/splash.png \
          usr/share/vcsplay/graphics usr/share/vcsplay/font.ttf \
          usr/share/applications/org.vcsplay.vcsplay.desktop \
          usr/share/metainfo/org.vcsplay.vcsplay.metainfo.xml \
          usr/share/icons/hicolor/16x16/apps/vcsplay.png usr/share/icons/hicolor/256x256/apps/vcsplay.png; do
-  [ -e "$tmp/stage/$f" ] || fail "cmake --install did not lay out /$f"
+  # (font.ttf: a link to the font package, which the stage lacks)
+  [ -e "$tmp/stage/$f" ] || [ -L "$tmp/stage/$f" ] || fail "cmake --install did not lay out /$f"
 done
 if [ -f "$BUILD/libretro/vcsplay_libretro.so" ]; then
   [ -f "$tmp/stage/usr/lib/$multiarch/libretro/vcsplay_libretro.so" ] || fail "no libretro core in /usr/lib/$multiarch/libretro"
   [ -f "$tmp/stage/usr/share/libretro/info/vcsplay_libretro.info" ] || fail "no core info file"
   grep -q '^display_version = "[0-9]' "$tmp/stage/usr/share/libretro/info/vcsplay_libretro.info" || fail "info file version"
 fi
-[ "$(readlink "$tmp/stage/usr/share/vcsplay/font.ttf")" = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
-  fail "font.ttf should link to the Debian font"
+[ "$(readlink "$tmp/stage/usr/share/vcsplay/font.ttf")" = ../fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
+  fail "font.ttf should link to the Debian font, relative within /usr"
+zcat "$tmp/stage/usr/share/man/man6/vcsplay-run.6.gz" | grep -q '^\.TH VCSPLAY-RUN 6' || fail "vcsplay-run.6.gz is no man page"
 desktop-file-validate "$tmp/stage/usr/share/applications/org.vcsplay.vcsplay.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$tmp/stage/usr/share/metainfo/org.vcsplay.vcsplay.metainfo.xml" >"$tmp/as.log" 2>&1 ||
   { cat "$tmp/as.log"; fail "metainfo"; }
@@ -51,6 +54,15 @@ for p in libc6 libsdl1.2debian libsdl-image1.2 libsdl-ttf2.0-0 libpng16-16 libmi
 done
 dpkg-deb -c "$deb" > "$tmp/contents" || fail "dpkg-deb -c"
 grep -q './usr/bin/vcsplay$' "$tmp/contents" || fail "the package lacks /usr/bin/vcsplay"
+# Debian's checks: nothing but the maintainer address, which is the project's to give
+# (vcsplay@localhost stands in for it).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' |
+    grep -vE ': bogus-mail-host(-in-debian-changelog)? .*vcsplay@localhost' > "$tmp/lintian.txt"
+  [ -s "$tmp/lintian.txt" ] && { cat "$tmp/lintian.txt"; fail "lintian"; }
+else
+  echo "NOTE: lintian is not installed: Debian's checks left out"
+fi
 # Every dependency is a package this Debian release has (apt resolves them from its lists).
 if command -v apt-get >/dev/null 2>&1 && [ -n "$(ls /var/lib/apt/lists/*Packages 2>/dev/null)" ]; then
   apt-get install -s "$deb" >"$tmp/apt.log" 2>&1 || { tail -5 "$tmp/apt.log"; fail "apt cannot resolve the dependencies"; }
@@ -62,6 +74,9 @@ if [ "$(id -u)" = 0 ]; then
   root="$tmp/root"
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
   cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+  # The font package the database says is there (the data's font.ttf links to it).
+  mkdir -p "$root/usr/share/fonts/truetype/dejavu"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$root/usr/share/fonts/truetype/dejavu/"
   touch "$root/var/lib/dpkg/available"
   # (dpkg warns of every package here that it has no file list for: not shown)
   dpkg --root="$root" --log=/dev/null -i "$deb" >"$tmp/dpkg.log" 2>&1 ||
