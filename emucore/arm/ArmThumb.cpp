@@ -79,7 +79,7 @@ const std::string& ArmThumb::message() const
 
 // ---- memory -------------------------------------------------------------------------
 
-uInt32 ArmThumb::fetchClocks(uInt32 address)
+inline __attribute__((always_inline)) uInt32 ArmThumb::fetchClocks(uInt32 address)
 {
   if(address - myRamBase < myRamSize)
     return 1;
@@ -200,7 +200,7 @@ bool ArmThumb::write32(uInt32 address, uInt32 value)
 
 // ---- arithmetic ---------------------------------------------------------------------
 
-uInt32 ArmThumb::add(uInt32 a, uInt32 b, bool carryIn, bool setFlags)
+inline __attribute__((always_inline)) uInt32 ArmThumb::add(uInt32 a, uInt32 b, bool carryIn, bool setFlags)
 {
   const uInt64 wide = uInt64(a) + b + (carryIn ? 1 : 0);
   const uInt32 r = uInt32(wide);
@@ -213,7 +213,7 @@ uInt32 ArmThumb::add(uInt32 a, uInt32 b, bool carryIn, bool setFlags)
   return r;
 }
 
-bool ArmThumb::condition(uInt32 cond) const
+inline __attribute__((always_inline)) bool ArmThumb::condition(uInt32 cond) const
 {
   switch(cond & 15)
   {
@@ -280,7 +280,7 @@ uInt32 ArmThumb::shift(uInt32 value, uInt32 type, uInt32 amount, bool byRegister
 
 // ---- execution ----------------------------------------------------------------------
 
-void ArmThumb::branchTo(uInt32 target, bool thumb)
+inline __attribute__((always_inline)) void ArmThumb::branchTo(uInt32 target, bool thumb)
 {
   myThumb = thumb;
   target &= thumb ? ~1u : ~3u;
@@ -314,7 +314,8 @@ enum ThumbOp : uInt8
   kStmia, kLdmia,                                    // format 15
   kBranchIf, kBranch,                                // formats 16, 18 (imm: the target)
   kBlHigh, kBlLow,                                   // format 19 (high: LR's value)
-  kFault                                             // rd: which text, imm: the value
+  kFault,                                            // rd: which text, imm: the value
+  kNative                                            // a helper's address (setNative)
 };
 
 const char* const kThumbFaults[] = { "undefined Thumb instruction", "empty register list", "SWI" };
@@ -722,7 +723,7 @@ inline __attribute__((always_inline)) bool ArmThumb::executeThumb(const Decoded&
     case kFault:
       fault(kThumbFaults[rd], d.imm);
       return false;
-    default:  // kUndecoded: never reaches here (the record is made first)
+    default:  // kUndecoded, kNative: never reach here (the loop sees to them)
       __builtin_unreachable();
   }
 }
@@ -751,6 +752,13 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
   const uInt32 ramBase = myRamBase, ramHalves = myRamSize >> 1;
   const bool native = myNative != nullptr;
   const uInt32 nativeFirst = myNativeFirst, nativeSpan = myNativeSpan;
+  // A record made anew; a helper's address is marked as such, so that the records of
+  // the flash and SRAM need no other test for it.
+  auto remake = [&](Decoded& d, uInt16 raw, const uInt8* code, uInt32 pc) {
+    d = decodeThumb(raw, code, pc);
+    if(native && pc - nativeFirst <= nativeSpan)
+      d.op = kNative;
+  };
   while(true)
   {
     const uInt32 pc = myR[15];
@@ -764,68 +772,78 @@ ArmThumb::Stop ArmThumb::call(uInt32 entry, uInt32 returnAddress, uInt32 sp, uIn
       return Stop::Limit;
     }
     ++myInstructions;
-    if(native && pc - nativeFirst <= nativeSpan)
+    if(myThumb)
     {
-      // A firmware helper: its effect, about ten instructions' time, and back to LR.
-      myNative(myNativeContext, *this, pc);
-      myClocks += 10;
-      branchTo(myR[14], (myR[14] & 1) != 0);
-      continue;
+      // The halfword's index in the flash or the SRAM; an odd PC (rotated into bit 31)
+      // is past both. Each record is compared with the halfword there now, in the
+      // host's byte order (SRAM code may be written anew, the flash patched) and made
+      // again when it differs.
+      const uInt32 index = (pc >> 1) | (pc << 31);
+      const uInt32 ramOffset = pc - ramBase;
+      const uInt32 ramIndex = (ramOffset >> 1) | (ramOffset << 31);
+      if(index < flashHalves)
+      {
+        uInt16 raw;
+        std::memcpy(&raw, flash + pc, 2);
+        Decoded& d = cache[index];
+        if(d.half != raw)
+          remake(d, raw, flash + pc, pc);
+        if(d.op != kNative)
+        {
+          // The fetch's clocks (fetchClocks for a flash address): one from the buffered
+          // line or the next (the lines' difference at most 1, as unsigned), else the
+          // wait.
+          const uInt32 line = pc >> 4;
+          myClocks += line - myFetchLine <= 1 ? 1 : myFlashWait;
+          myFetchLine = line;
+          myR[15] = pc + 2;
+          if(!executeThumb(d, pc))
+            return myStop;
+          continue;
+        }
+      }
+      else if(ramIndex < ramHalves)
+      {
+        uInt16 raw;
+        std::memcpy(&raw, ram + ramOffset, 2);
+        Decoded& d = cache[flashHalves + ramIndex];
+        if(d.half != raw)
+          remake(d, raw, ram + ramOffset, pc);
+        if(d.op != kNative)
+        {
+          myClocks += 1;
+          myR[15] = pc + 2;
+          if(!executeThumb(d, pc))
+            return myStop;
+          continue;
+        }
+      }
+      else if(!(native && pc - nativeFirst <= nativeSpan))
+      {
+        // An odd PC or one outside both blocks: the fetch faults.
+        uInt32 half;
+        if(!fetch(pc, 2, half))
+          return myStop;
+        uInt8 bytes[2] = { uInt8(half), uInt8(half >> 8) };
+        uInt16 raw;
+        std::memcpy(&raw, bytes, 2);
+        const Decoded d = decodeThumb(raw, bytes, pc);
+        myR[15] = pc + 2;
+        if(!executeThumb(d, pc))
+          return myStop;
+        continue;
+      }
     }
-    if(!myThumb)
+    else if(!(native && pc - nativeFirst <= nativeSpan))
     {
       if(!stepArm())
         return myStop;
       continue;
     }
-    // The halfword's index in the flash or the SRAM; an odd PC (rotated into bit 31)
-    // is past both. Each record is compared with the halfword there now, in the host's
-    // byte order (SRAM code may be written anew, the flash patched) and made again when
-    // it differs.
-    const uInt32 index = (pc >> 1) | (pc << 31);
-    if(index < flashHalves)
-    {
-      uInt16 raw;
-      std::memcpy(&raw, flash + pc, 2);
-      Decoded& d = cache[index];
-      if(d.half != raw)
-        d = decodeThumb(raw, flash + pc, pc);
-      // The fetch's clocks (fetchClocks for a flash address): one from the buffered
-      // line or the next (the lines' difference at most 1, as unsigned), else the wait.
-      const uInt32 line = pc >> 4;
-      myClocks += line - myFetchLine <= 1 ? 1 : myFlashWait;
-      myFetchLine = line;
-      myR[15] = pc + 2;
-      if(!executeThumb(d, pc))
-        return myStop;
-      continue;
-    }
-    const uInt32 ramOffset = pc - ramBase;
-    const uInt32 ramIndex = (ramOffset >> 1) | (ramOffset << 31);
-    if(ramIndex < ramHalves)
-    {
-      uInt16 raw;
-      std::memcpy(&raw, ram + ramOffset, 2);
-      Decoded& d = cache[flashHalves + ramIndex];
-      if(d.half != raw)
-        d = decodeThumb(raw, ram + ramOffset, pc);
-      myClocks += 1;
-      myR[15] = pc + 2;
-      if(!executeThumb(d, pc))
-        return myStop;
-      continue;
-    }
-    // An odd PC or one outside both blocks: the fetch faults.
-    uInt32 half;
-    if(!fetch(pc, 2, half))
-      return myStop;
-    uInt8 bytes[2] = { uInt8(half), uInt8(half >> 8) };
-    uInt16 raw;
-    std::memcpy(&raw, bytes, 2);
-    const Decoded d = decodeThumb(raw, bytes, pc);
-    myR[15] = pc + 2;
-    if(!executeThumb(d, pc))
-      return myStop;
+    // A firmware helper: its effect, about ten instructions' time, and back to LR.
+    myNative(myNativeContext, *this, pc);
+    myClocks += 10;
+    branchTo(myR[14], (myR[14] & 1) != 0);
   }
 }
 

@@ -87,6 +87,7 @@ class ArmThumb
       myNativeSpan = last - first;
       myNative = handler;
       myNativeContext = context;
+      myDecoded.clear();  // the records mark the helpers' addresses
     }
 
     // The microcontroller's peripheral registers (0xE0000000 and up) that a cartridge
