@@ -272,6 +272,17 @@ uInt8 CartridgeDPCPlus::peek(uInt16 address)
     }
     return value;
   }
+  if(myLdaPending && !feeding() && ((address ^ (myLdaAddress + 1)) & 0x07FF) == 0 && offset >= 0x80)
+  {
+    // The operand of a fast-fetch LDA #, when it names a data fetcher (as peekSlow
+    // takes it).
+    const uInt8 operand = romByte(offset);
+    if(operand >= 0x08 && operand < 0x20)
+    {
+      myLdaPending = false;
+      return readFetcher(operand);
+    }
+  }
   return peekSlow(address);
 }
 
