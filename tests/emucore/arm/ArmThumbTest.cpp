@@ -569,6 +569,54 @@ TEST(ArmThumb, ContextRoundTrip)
   EXPECT_EQ(other.arm.reg(3), 9u);
 }
 
+// Instructions are decoded once per address and kept: code that changes (a patch of the
+// flash between calls, SRAM code rewritten by the code itself) and helpers set after a
+// first call must still run as they are now.
+TEST(ArmThumb, KeptDecodingsFollowTheMemory)
+{
+  Rig rig;
+  rig.code({ movi(0, 1), kBxLr });
+  ASSERT_EQ(rig.run(), ArmThumb::Stop::Returned);
+  EXPECT_EQ(rig.arm.reg(0), 1u);
+  rig.code({ movi(0, 2) });
+  ASSERT_EQ(rig.run(), ArmThumb::Stop::Returned);
+  EXPECT_EQ(rig.arm.reg(0), 2u) << "the patched flash";
+
+  // SRAM at 0x100: the loop runs "MOVS r0, #5" once, then stores "MOVS r0, #7" over
+  // it (r2 holds that halfword) and runs it again: the second round sees the new one.
+  Rig self;
+  const uInt16 sram[] = {
+    movi(0, 5),                       // 0x100
+    subi(3, 1),                       // 0x102
+    bcond(0x0, 2),                    // 0x104: BEQ to 0x10C (done)
+    strhi(2, 1, 0),                   // 0x106: [r1] = r2
+    b(-6),                            // 0x108: to 0x100
+    0,                                // 0x10A
+    kBxLr,                            // 0x10C
+  };
+  for(size_t i = 0; i < sizeof(sram) / sizeof(sram[0]); ++i)
+  {
+    self.ram[0x100 + 2 * i] = uInt8(sram[i]);
+    self.ram[0x101 + 2 * i] = uInt8(sram[i] >> 8);
+  }
+  self.arm.setReg(1, kRamBase + 0x100);
+  self.arm.setReg(2, movi(0, 7));
+  self.arm.setReg(3, 2);
+  ASSERT_EQ(self.run(kRamBase + 0x101), ArmThumb::Stop::Returned) << self.arm.message();
+  EXPECT_EQ(self.arm.reg(0), 7u) << "the rewritten instruction ran";
+
+  // A helper set after its address ran as code.
+  Rig helper;
+  const int halves = (0x300 - 0x106) / 2;
+  helper.code({ movhi(8, 14), blHigh(halves), blLow(halves), movhi(14, 8), kBxLr });
+  helper.code({ movi(2, 9), kBxLr }, 0x300);
+  ASSERT_EQ(helper.run(), ArmThumb::Stop::Returned);
+  EXPECT_EQ(helper.arm.reg(2), 9u) << "the code at 0x300";
+  helper.arm.setNative(0x300, 0x303, [](void*, ArmThumb& arm, uInt32) { arm.setReg(2, 42); }, nullptr);
+  ASSERT_EQ(helper.run(), ArmThumb::Stop::Returned);
+  EXPECT_EQ(helper.arm.reg(2), 42u) << "the helper now";
+}
+
 TEST(ArmThumb, MemoryAccessForTheCartridge)
 {
   Rig rig;
