@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -104,12 +105,15 @@ bool open_archive(const char* path, int& fd, uint64_t& size)
 // the check is only that the kept part inflates (or reads) cleanly and in full.
 bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
 {
+  // A Moviecart movie plays from its file as long as it is: copied whole.
+  const bool movie = m.name.size() >= 4 && strcasecmp(m.name.c_str() + m.name.size() - 4, ".mvc") == 0;
   // Deflate cannot expand data more than 1032 times; a directory claiming more (or a
   // member far larger than any cartridge) describes a bomb, refused before inflating.
-  if(m.uncompressed_size > ZIP_MAX_DECLARED ||
+  if((!movie && m.uncompressed_size > ZIP_MAX_DECLARED) ||
      (m.method == 8 && uint64_t(m.uncompressed_size) > uint64_t(m.compressed_size) * 1032 + 1032))
     return false;
-  const bool cut = m.uncompressed_size > ZIP_ROM_LIMIT;
+  const uint64_t limit = movie ? UINT64_MAX : uint64_t(ZIP_ROM_LIMIT);
+  const bool cut = m.uncompressed_size > limit;
   std::vector<uint8_t> input(kChunk), output(kChunk);
   uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
   uint64_t produced = 0;
@@ -119,14 +123,14 @@ bool copy_member(int in, uint64_t data_offset, const ZipMember& m, int out)
       return false;  // more data than the directory declares
     if(!cut)
       crc = uint32_t(crc32(crc, bytes, uInt(n)));
-    if(produced < ZIP_ROM_LIMIT)
+    if(produced < limit)
     {
-      std::size_t keep = std::size_t(std::min<uint64_t>(n, ZIP_ROM_LIMIT - produced));
+      std::size_t keep = std::size_t(std::min<uint64_t>(n, limit - produced));
       if(!write_all(out, bytes, keep))
         return false;
     }
     produced += n;
-    kept = cut && produced >= ZIP_ROM_LIMIT;
+    kept = cut && produced >= limit;
     return true;
   };
 

@@ -20,8 +20,9 @@ enum
 };
 
 // Largest image the core reads from a file; longer members are cut like plain files
-// (inflated only that far). A member declaring more than ZIP_MAX_DECLARED bytes, or more
-// than deflate can produce from its compressed size, is refused unread.
+// (inflated only that far), except Moviecart movies (.mvc), copied whole. A member
+// declaring more than ZIP_MAX_DECLARED bytes (a movie excepted), or more than deflate
+// can produce from its compressed size, is refused unread.
 enum { ZIP_ROM_LIMIT = 524288 };
 enum : uint32_t { ZIP_MAX_DECLARED = 64u << 20 };
 

@@ -70,14 +70,9 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   std::unique_ptr<Cartridge> cart(Cartridge::build(image, size, myProperties));
   if(!cart)
     return;  // the factory reported the type
-  // The loader hands over a file's first 512 KB; a movie plays from its file. Its
-  // fields draw alternate cells, which a TV's glow joins: phosphor on unless chosen.
+  // The loader hands over a file's first 512 KB; a movie plays from its file.
   if(CartridgeMVC* movie = dynamic_cast<CartridgeMVC*>(cart.get()))
-  {
     movie->streamFrom(osystem.romFile());
-    if(osystem.settings().getString("pp").empty())
-      myProperties.set(Properties::Display_Phosphor, "YES");
-  }
   if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
     std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
               << Cartridge::autodetectType(image, size) << std::endl;

@@ -374,6 +374,22 @@ TEST_F(ZipLoad, MembersBeyondTheRomLimitAreCutLikePlainFiles)
   EXPECT_EQ(list_and_extract(archive(a, "badcrc.zip")), ZIP_ERR_EXTRACT);
 }
 
+// A Moviecart movie plays from its file as long as it is: its member is copied whole,
+// CRC checked.
+TEST_F(ZipLoad, MoviesAreCopiedWholePastTheRomLimit)
+{
+  const std::string film = rom_bytes(2 * ZIP_ROM_LIMIT + 512, 5);
+  for(int method : { 8, 0 })
+  {
+    std::string data;
+    EXPECT_EQ(list_and_extract(archive(build_zip({ { "film.MVC", film, method } })), &data), ZIP_OK);
+    EXPECT_TRUE(data == film) << method;
+  }
+  Archive bad = build_zip({ { "film.mvc", film } });
+  set32(bad.bytes, bad.central[0] + 16, crc_of(film) ^ 1);
+  EXPECT_EQ(list_and_extract(archive(bad, "badfilm.zip")), ZIP_ERR_EXTRACT);
+}
+
 // A longer member is inflated only as far as the kept part: what lies beyond it is
 // never read (here the stream is cut short after 60 % of its bytes, and the CRC that
 // would need all of it is wrong), so a member declaring gigabytes costs no more than one
