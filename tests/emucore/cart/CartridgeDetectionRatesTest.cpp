@@ -1,5 +1,5 @@
 // The detection rules of the schemes recognised by the marks their images carry (4KSC,
-// CDFJ+, CDF; the code-pattern rules, 0840's among them, have their own test): how often each fires on random images of its sizes (printed,
+// CDFJ+, CDF, Moviecart; the code-pattern rules, 0840's among them, have their own test): how often each fires on random images of its sizes (printed,
 // and held below a bound), and that none fires on a known image of another scheme: the
 // outside test material and the test cartridges assembled here.
 #include "Cartridge.hpp"
@@ -27,6 +27,7 @@ const Rule ourRules[] = {
   { "4KSC", { 4096 }, 0.0 },
   { "CDFJ+", { 32768, 65536, 131072, 262144, 524288 }, 0.0 },
   { "CDF", { 32768 }, 0.0 },
+  { "MVC", { 2048, 2560, 32768, 524288 }, 0.0 },
 };
 
 const int kImagesPerSize = 10000;
@@ -86,6 +87,8 @@ std::map<std::string, std::string> knownImages()
       const auto found = own.find(it->path().stem().string());
       images[it->path().string()] = found == own.end() ? "" : found->second;
     }
+    else if(it->path().extension() == ".mvc")  // the movies of make_mvc.py
+      images[it->path().string()] = "MVC";
   return images;
 }
 
@@ -107,7 +110,7 @@ TEST(CartridgeDetectionRates, NoRuleFiresOnAKnownImageOfAnotherScheme)
     for(const Rule& rule : ourRules)
       EXPECT_NE(type, rule.type) << entry.first;
   }
-  EXPECT_EQ(own, 3) << "the 4KSC, 0840 and CDFJ+ test cartridges";
+  EXPECT_EQ(own, 7) << "the 4KSC, 0840 and CDFJ+ test cartridges, the four test movies";
 }
 
 }  // namespace
