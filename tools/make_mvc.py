@@ -18,7 +18,8 @@ The picture: a line has 10 cells of 8 pixels; field parity p carries the cells 2
   - bottom third: a yellow (0x1E) block filling cells c and c + 1, c = frame % 9, on
     black, so each field draws half of it and it moves one cell right every frame (two
     fields).
-The sound: a square wave of 0 and 15, 32 scan lines a period (about 492 Hz at the NTSC
+The last line's background is colour (2 * frame) & 0xFE, so frames 128 apart at most
+look alike. The sound: a square wave of 0 and 15, 32 scan lines a period (about 492 Hz at the NTSC
 line rate), continuous from field to field.
 """
 import argparse
@@ -63,7 +64,10 @@ def field_bytes(index, pal, old):
             else:
                 graphics.append(0xFF if cell in (frame % 9, frame % 9 + 1) else 0x00)
                 colours.append(0x1E)
-        background.append(0x44 if band <= y < 2 * band else 0x00)
+        if y == visible - 1:
+            background.append((2 * frame) & 0xFE)  # the frame number, so no two frames look alike
+        else:
+            background.append(0x44 if band <= y < 2 * band else 0x00)
     timecode = bytes(60)
     out += graphics
     if old:

@@ -72,7 +72,7 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     return;  // the factory reported the type
   // The loader hands over a file's first 512 KB; a movie plays from its file.
   if(CartridgeMVC* movie = dynamic_cast<CartridgeMVC*>(cart.get()))
-    movie->streamFrom(osystem.romFile());
+    movie->streamFrom(osystem.movieFile());
   if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
     std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
               << Cartridge::autodetectType(image, size) << std::endl;

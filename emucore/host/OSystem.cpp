@@ -24,9 +24,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,17 +104,53 @@ int ZCALLBACK errorMemory(voidpf, voidpf)
   return 0;
 }
 
+// Copies the open member (a Moviecart movie of `want` bytes) whole to a new temporary
+// file, named in `path`, keeping its first 512 KB in `image`. False, and no file left,
+// on a short read, a write error or a CRC mismatch.
+bool copyMovieMember(unzFile zip, uLong want, std::unique_ptr<uInt8[]>& image, string& path)
+{
+  const char* dir = std::getenv("TMPDIR");
+  string name = string(dir && *dir ? dir : "/tmp") + "/vcsplay-XXXXXX.mvc";
+  std::vector<char> templ(name.begin(), name.end());
+  templ.push_back('\0');
+  const int fd = ::mkstemps(templ.data(), 4);
+  if(fd < 0)
+    return false;
+  std::unique_ptr<uInt8[]> head(new uInt8[OSystem::kMaxRomSize]());
+  std::vector<uInt8> chunk(65536);
+  uLong got = 0;
+  bool written = true;
+  for(int n; written && (n = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()))) > 0; got += uLong(n))
+  {
+    if(got < OSystem::kMaxRomSize)
+      std::memcpy(head.get() + got, chunk.data(), std::min<uLong>(uLong(n), OSystem::kMaxRomSize - got));
+    written = ::write(fd, chunk.data(), size_t(n)) == n;
+  }
+  const bool closed = ::close(fd) == 0;
+  if(!(written && closed && got == want && unzCloseCurrentFile(zip) == UNZ_OK))
+  {
+    ::unlink(templ.data());
+    return false;
+  }
+  image = std::move(head);
+  path = templ.data();
+  return true;
+}
+
 // Reads the member chosen the way the loader documents it: the first ROM-named entry, or the last entry when none has such a name. An empty or oversized member, a
-// short read or a CRC mismatch fails: a half-read image is never returned.
+// short read or a CRC mismatch fails: a half-read image is never returned. With
+// `movieFile`, a Moviecart movie larger than 512 KB is copied whole to a temporary file
+// named there (it plays from that file) and its first 512 KB are the image.
 // Returns 0 on failure, 1 on success; the archive is closed.
-int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
+int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why,
+                  string* movieFile = nullptr)
 {
   int result = 0;
   why = "damaged archive";
   if(unzGoToFirstFile(zip) == UNZ_OK)
   {
     unz_file_info info;
-    bool haveInfo = false;
+    bool haveInfo = false, movie = false;
     for(;;)
     {
       char name[1024];
@@ -123,6 +161,7 @@ int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, st
       }
       name[sizeof(name) - 1] = '\0';
       haveInfo = true;
+      movie = std::strlen(name) >= 4 && strcasecmp(name + std::strlen(name) - 4, ".mvc") == 0;
       why = "damaged archive";
       if(OSystem::isRomFileName(name, std::strlen(name)))
         break;
@@ -130,6 +169,16 @@ int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, st
         break;  // no such entry: the last one examined is taken
     }
 
+    if(haveInfo && movie && movieFile && info.uncompressed_size > OSystem::kMaxRomSize)
+    {
+      const bool copied = unzOpenCurrentFile(zip) == UNZ_OK &&
+                          copyMovieMember(zip, info.uncompressed_size, image, *movieFile);
+      unzClose(zip);
+      if(!copied)
+        why = "movie could not be unpacked (damaged archive, or no room for its copy)";
+      size = OSystem::kMaxRomSize;
+      return copied ? 1 : 0;
+    }
     if(haveInfo && info.uncompressed_size == 0)
       why = "empty file";
     else if(haveInfo && info.uncompressed_size > OSystem::kMaxRomSize)
@@ -164,7 +213,8 @@ int readZipMember(unzFile zip, std::unique_ptr<uInt8[]>& image, uInt32& size, st
 }
 
 // Returns -1 when the file is not a ZIP archive, else as readZipMember.
-int readZipFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why)
+int readZipFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& size, string& why,
+                string* movieFile)
 {
   zlib_filefunc_def io;
   fill_fopen_filefunc(&io);
@@ -172,7 +222,7 @@ int readZipFile(const string& file, std::unique_ptr<uInt8[]>& image, uInt32& siz
   unzFile zip = unzOpen2(file.c_str(), &io);
   if(!zip)
     return -1;
-  return readZipMember(zip, image, size, why);
+  return readZipMember(zip, image, size, why, movieFile);
 }
 
 // Returns -1 when the bytes are not a ZIP archive, else as readZipMember.
@@ -258,6 +308,8 @@ OSystem::OSystem()
 
 OSystem::~OSystem()
 {
+  if(!myMovieFile.empty())
+    ::unlink(myMovieFile.c_str());
   delete myConsole;
   myConsole = nullptr;
   if(mySaveKeyStore)
@@ -429,7 +481,13 @@ bool OSystem::openROM(const string& file, string& md5, uInt8** image, int* size)
     return false;
   }
   ::close(probe);
-  int zip = readZipFile(file, buffer, length, myOpenFailure);
+  string movie;
+  int zip = readZipFile(file, buffer, length, myOpenFailure, &movie);
+  // A movie unpacked from the archive plays from its temporary file, kept until the
+  // next one (the cartridge holds it open).
+  if(!myMovieFile.empty())
+    ::unlink(myMovieFile.c_str());
+  myMovieFile = movie;
   if(zip < 0 && meantAsArchive(file))
   {
     myOpenFailure = "damaged archive";

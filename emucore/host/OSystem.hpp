@@ -113,6 +113,9 @@ class OSystem
     const string& stateDir() const { return myStateDir; }
     const string& propertiesFile() const { return myPropertiesFile; }
     const string& romFile() const { return myRomFile; }
+    // The file a Moviecart movie plays from: the ROM file, or the temporary copy of a
+    // movie unpacked from a ZIP archive.
+    const string& movieFile() const { return myMovieFile.empty() ? myRomFile : myMovieFile; }
     const string& features() const { return myFeatures; }
 
   protected:
@@ -143,6 +146,7 @@ class OSystem
     string myRomFile;
     std::vector<uInt8> myRomImage;   // the image of the running console's ROM
     string myRomMd5;
+    string myMovieFile;   // a movie's temporary copy out of an archive, removed when replaced
     string myFeatures;
     SaveKeyStore* mySaveKeyStore = nullptr;
     // Why the last openROM failed ("No such file or directory", "empty file" ...).

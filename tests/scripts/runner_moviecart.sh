@@ -15,8 +15,8 @@ echo "$out" | grep -qx "type: MVC" || fail "movie_ntsc: not played as MVC: $out"
 "$RUN" --help | grep -q " MVC" || fail "--help does not list MVC"
 
 # Frames 6 and 7 show fields 4 and 5, frame 20 the last frame (the movie has 12 fields).
-for entry in 6:28dbd6656611f7f2c65e5a0214a31b93 7:2a34678c630a4401be90f681a098e327 \
-             20:40d3e42bda234a7045ae655868198f29; do
+for entry in 6:19fbd6f19ee8b13bd1af876cef7ed4ac 7:0e4ce0ee795f72e8be7409334b338db2 \
+             20:ed37e55923a90b8f15ca5296425702c6; do
   IFS=: read -r frames want <<< "$entry"
   for cpu in high low; do
     got=$("$RUN" --cpu $cpu --frames "$frames" "$M" | sed -n 's/^frame-md5: //p')
@@ -65,13 +65,21 @@ for parity, path in enumerate(sys.argv[2:]):
 assert len(set(cells)) == 10, len(set(cells))
 PY
 
-# In a ZIP archive: the same movie, the same frame.
+# In a ZIP archive: the same movie, the same frame; a movie past 512 KB is unpacked to a
+# temporary file (in TMPDIR), played from it past its first 512 KB, and removed at the end.
 if command -v zip > /dev/null; then
   cp "$M" "$TMP/film.mvc"
-  (cd "$TMP" && zip -q film.zip film.mvc)
+  cp "$LONG" "$TMP/long.mvc"
+  (cd "$TMP" && zip -q film.zip film.mvc && zip -q long.zip long.mvc)
   plain=$("$RUN" --frames 7 "$M" | grep frame-md5)
   zipped=$("$RUN" --frames 7 "$TMP/film.zip" | grep frame-md5)
   [ "$plain" = "$zipped" ] || fail "zipped movie: $zipped, plain: $plain"
+  mkdir "$TMP/unpacked"
+  ev=(--event 2:J0_Right:1 --event 60:J0_Right:0)
+  plain=$("$RUN" --frames 70 "${ev[@]}" "$LONG" | grep frame-md5)
+  zipped=$(TMPDIR="$TMP/unpacked" "$RUN" --frames 70 "${ev[@]}" "$TMP/long.zip" 2>&1 | grep frame-md5)
+  [ "$plain" = "$zipped" ] || fail "zipped long movie: $zipped, plain: $plain"
+  [ -z "$(ls "$TMP/unpacked")" ] || fail "the unpacked movie is left: $(ls "$TMP/unpacked")"
 else
   echo "note: zip not installed: the archive case is left out"
 fi

@@ -54,7 +54,8 @@ Picture picture(MediaSource& m)
 
 // What field `field` of a make_mvc.py movie with `visible` lines looks like, every
 // pixel of every line: "" when it does, else the first difference. Cell s covers
-// x = 4 + 16 s .. + 7; the rest of a line is its background.
+// x = 4 + 16 s .. + 7; the rest of a line is its background (on the last line, the
+// frame number).
 string checkField(const Picture& p, uInt32 field, uInt32 visible)
 {
   const uInt32 parity = field & 1, frame = field / 2, band = visible / 3;
@@ -71,7 +72,8 @@ string checkField(const Picture& p, uInt32 field, uInt32 visible)
       else if(y < 2 * band)
         want = inCell && dx < 4 ? 0x0E : 0x44;
       else
-        want = inCell && (s == frame % 9 || s == frame % 9 + 1) ? 0x1E : 0;
+        want = inCell && (s == frame % 9 || s == frame % 9 + 1) ? 0x1E
+               : y + 1 == visible ? uInt8((2 * frame) & 0xFE) : 0;
       if(p.at(x, y) != want)
       {
         std::ostringstream why;
