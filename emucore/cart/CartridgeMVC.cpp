@@ -112,13 +112,13 @@ Cartridge* CartridgeMVC::create(const uInt8* image, uInt32 size)
     return nullptr;
   }
   // The first field's timing gives the field size: 5 blocks, 6 for PAL's lines.
-  const bool pal = size > kOldHeader && (image[4] & 0x80) && size > 13 &&
+  const bool pal = size >= kNewHeader && (image[4] & 0x80) &&
                    (image[13] == 50 || uInt32(image[9]) + image[10] + image[11] + image[12] > 262);
   cart->myFieldSize = (pal ? 6 : 5) * kBlockSize;
   if(size < cart->myFieldSize || !parseField(image, cart->myFieldSize, layout))
   {
     std::cerr << "ERROR: a Moviecart file of " << size << " bytes holds no whole field of "
-              << cart->myFieldSize << " bytes with sound line counts" << std::endl;
+              << cart->myFieldSize << " bytes with line counts it can play" << std::endl;
     return nullptr;
   }
   cart->myStream.useBytes(image, size);
@@ -131,7 +131,7 @@ bool CartridgeMVC::streamFrom(const string& path)
 {
   MvcStream file;
   string error;
-  const uInt32 head = uInt32(std::min<uInt64>(myStream.size(), 512 * 1024));
+  const uInt32 head = uInt32(myStream.size());
   if(path.empty() || !file.useFile(path, error) || file.size() < head)
     return false;
   std::vector<uInt8> mine(head), theirs(head);

@@ -38,7 +38,8 @@
 //   with the fire button held, brightness up / down instead (7 steps);
 // - fire pressed and let go without moving the stick: pause / go on;
 // - Color / B&W switch: the picture in grey; SELECT: back 10 seconds; RESET: back to
-//   the start.
+//   the start;
+// - INPT5 (the right port's button) is read like the others and has no function.
 // At the end of the file (or a field that is damaged) the movie stops on its last
 // field, silent; the controls still rewind it. The state holds the position (the field
 // number), the kernel's line and the control settings, never the movie.
