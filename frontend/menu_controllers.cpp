@@ -175,7 +175,7 @@ enum { KEYS_MAX_ROWS = 12 };
 int gGroup = 0;
 int gKeyItem = 0;
 bool gGroupChanged = false;
-// Items: the group, its rows, "Default keys", "Back to Menu".
+// Items: the group, its rows, "Default keys", "Back to Controllers".
 MenuItem gKeyItems[KEYS_MAX_ROWS + 3];
 
 void group_value(char* text, int size) { std::snprintf(text, std::size_t(size), "%s", kGroups[gGroup].name); }
@@ -278,7 +278,7 @@ MenuScreen controller_keys_menu_screen()
     gKeyItems[i] = MenuItem{ "", nullptr, 0, row_act, false };
   gKeyItems[rows].gap_after = true;
   gKeyItems[rows + 1] = MenuItem{ "Default keys", nullptr, 0, defaults_act, false };
-  gKeyItems[rows + 2] = MenuItem{ "Back to Menu", nullptr, 0, menu_apply_act, false };
+  gKeyItems[rows + 2] = MenuItem{ "Back to Controllers", nullptr, 0, menu_apply_act, false };
   MenuScreen s = menu_screen(gKeyItems, rows + 3, &gKeyItem, 2 * cell_width, 440);
   s.label = key_label;
   s.leave = menu_clear_twice;

@@ -3,7 +3,7 @@
 # the player's records (user.pro) give ctl_paddles.bin paddles and ctl_keypad.bin a
 # keypad in the left port; the paddle's charge line (the top of the white background)
 # follows xdotool's relative mouse motion, and the keypad program lights the bands of
-# the digits typed on the number row.
+# the digits typed on the number row and the key held on the keypad the pad's START opens.
 #   e2e_controllers.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -101,5 +101,21 @@ sleep 0.5
 shot k1
 got=$(lit_bands k1)
 [ "$got" = "0 4 8 10" ] || fail "typed 1590: bands '$got', want '0 4 8 10'"
+# The pad's START (Left Alt) opens the keypad on screen; Right moves its cursor from 5 to
+# 6 and X (Page Down) held presses 6 for the game, its key drawn yellow meanwhile.
+xdotool key Alt_L
+sleep 0.5
+xdotool key Right
+sleep 0.3
+xdotool keydown Next
+sleep 0.5
+shot k2
+xdotool keyup Next
+xdotool key Alt_L
+sleep 0.3
+got=$(lit_bands k2)
+[ "$got" = "0 4 5 8 10 15" ] || fail "6 from the keypad on screen: bands '$got', want '0 4 5 8 10 15' (15: a key is down)"
+face=$(convert "$tmp/k2.png" -crop 1x1+744+308 +repage -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+[ "$face" = "255,255,0" ] || fail "the held key on screen is $face, not yellow"
 stop
 echo "ok   e2e controllers on $display"
