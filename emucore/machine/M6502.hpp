@@ -49,6 +49,10 @@ class M6502
     // M6502Low) stopped the CPU; true otherwise, also when stop() ended it early.
     virtual bool execute(uInt32 number) = 0;
 
+    // The bus's page table changed (System::setPageAccess; a bank switch, also in the
+    // middle of an instruction): the page kept for fetching is looked up again.
+    void pageTableChanged() { myCodePage.page = CodePage::kNone; }
+
     // Ends execute at the next instruction boundary (callable from inside a bus access).
     void stop()
     {
@@ -184,6 +188,19 @@ class M6502
     // The site at pc (through the bus's direct table, as its fetch reads it) is known to
     // be no timer wait for this branch: the search is not run again (M6502Execute.hpp).
     template<class Bus> bool knownNotTimerWait(const Bus& bus, uInt16 pc, uInt8 branchOpcode);
+
+    // The page the loop fetches instructions from (M6502KeptBus::codeHit): its number
+    // (an address shifted by the page shift, before the bus's mask) or kNone, and the
+    // page's direct pointer less its first address. Kept here rather than in the loop's
+    // registers, which the emulated chip's registers need more.
+    struct CodePage
+    {
+      static constexpr uInt32 kNone = ~0u;
+      uInt32 page = kNone;
+      uintptr_t base = 0;
+    };
+    CodePage myCodePage;
+    template<class, bool> friend struct M6502KeptBus;
 
     uInt8 A, X, Y;
     uInt8 SP;

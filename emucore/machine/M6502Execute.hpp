@@ -12,6 +12,10 @@
 //                                         instruction's next byte, the next stack byte)
 //   uInt8 readAgain(cpu, uInt16 address)  ... known to be the previous access's
 //   void  writeAgain(cpu, uInt16 address, uInt8 v)
+//   void  countFetch(uInt16 address, uInt16 prev), countFetchNext(),
+//         countFetchAgain()               the accounting of read, readNext and readAgain
+//                                         alone, for an instruction byte read through
+//                                         the code page (M6502KeptBus::codeHit)
 //   void  dummyRead(cpu, uInt16 address, uInt16 prev)  a chip cycle whose value is
 //                                         ignored (M6502High only; M6502Low skips it)
 //   void  dummyReadNext(cpu, uInt16 address)  one at the byte after the opcode
@@ -206,6 +210,40 @@ struct M6502KeptBus
     }
     return dataBus;
   }
+  // Instruction bytes. The page the program runs in is kept (M6502::CodePage): while it
+  // runs there, opcodes and operands are read through the page's direct pointer without
+  // looking the page up (codeHit, at each of the loop's fetch sites). An opcode from
+  // another page goes to codeMiss, in one place of the loop, which reads it as any read
+  // and keeps its page when that has a direct pointer; an operand there is read as any
+  // read. Any change of the page table (a bank switch, which happens in a hot spot's
+  // or a coprocessor's access, never in a direct one) makes the System forget the page
+  // (M6502::pageTableChanged); the loop reads the kept page from memory after any call
+  // or store, so a switch in the middle of an instruction is seen by its next fetch. A
+  // page served by its device (hot spots, fast fetch, generated code) is never kept:
+  // each of its fetches reaches the device as before. A direct page is plain memory,
+  // so code in RAM that the program rewrites is read as it is now.
+  M6502_INLINE bool codeHit(M6502& cpu, uInt16 address, uInt8& opcode)
+  {
+    const System::Geometry g = geometry(cpu);
+    const M6502::CodePage& code = cpu.myCodePage;
+    if(__builtin_expect((uInt32(address) >> g.pageShift) != code.page, 0))
+      return false;
+    opcode = dataBus = *reinterpret_cast<const uInt8*>(code.base + address);
+    return true;
+  }
+  M6502_INLINE uInt8 codeMiss(M6502& cpu, uInt16 address)
+  {
+    const System::Geometry g = geometry(cpu);
+    const uInt32 masked = uInt32(address) & g.addressMask;
+    const uintptr_t direct = g.peekTable[masked >> g.pageShift];
+    if(!direct)
+      return peek(cpu, address);
+    // code.base + address is the byte for every address of this (unmasked) page.
+    cpu.myCodePage.page = uInt32(address) >> g.pageShift;
+    cpu.myCodePage.base = direct + masked - address;
+    dataBus = *reinterpret_cast<const uInt8*>(direct + masked);
+    return dataBus;
+  }
   M6502_INLINE void poke(M6502& cpu, uInt16 address, uInt8 value)
   {
     const System::Geometry g = geometry(cpu);
@@ -226,30 +264,30 @@ struct M6502KeptBus
 // A_xxx computes `address` for a write or read-modify-write, and `before`, the address
 // of the access before the one at `address`; R_xxx reads `operand` at `address`.
 #define A_ZP \
-  const uInt16 address = bus.readNext(*this, rPC++); const uInt16 before = uInt16(rPC - 1)
+  const uInt16 address = OPERAND(); const uInt16 before = uInt16(rPC - 1)
 #define A_ZPI(index) \
   uInt16 address, before; \
-  { const uInt8 base_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, base_, uInt16(rPC - 1)); \
+  { const uInt8 base_ = OPERAND(); bus.dummyRead(*this, base_, uInt16(rPC - 1)); \
     before = base_; address = uInt8(base_ + (index)); }
 #define A_ABS \
   uInt16 address; \
-  { const uInt16 low_ = bus.readNext(*this, rPC++); address = uInt16(low_ | (bus.readNext(*this, rPC++) << 8)); } \
+  { const uInt16 low_ = OPERAND(); address = uInt16(low_ | (OPERAND() << 8)); } \
   const uInt16 before = uInt16(rPC - 1)
 #define A_INDX \
   uInt16 address, before; \
-  { uInt8 ptr_ = bus.readNext(*this, rPC++); bus.dummyRead(*this, ptr_, uInt16(rPC - 1)); \
+  { uInt8 ptr_ = OPERAND(); bus.dummyRead(*this, ptr_, uInt16(rPC - 1)); \
     const uInt8 at_ = uInt8(ptr_ + rX); const uInt16 low_ = bus.read(*this, at_, ptr_); \
     before = uInt8(at_ + 1); address = uInt16(low_ | (bus.readNext(*this, before) << 8)); }
 // Indexed writes and read-modify-writes always read the uncarried address first
 // (DUMMY: dummyRead, or dummyReadBeforeWrite in the stores' forms A_ABSI_W, A_INDY_W).
 #define A_ABSI_WITH(index, DUMMY) \
   uInt16 address, before; \
-  { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
+  { const uInt16 low_ = OPERAND(); const uInt16 high_ = uInt16(OPERAND() << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); \
     before = uInt16(high_ | (sum_ & 0xFF)); bus.DUMMY(*this, before, uInt16(rPC - 1)); address = uInt16(high_ + sum_); }
 #define A_INDY_WITH(DUMMY) \
   uInt16 address, before; \
-  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
+  { const uInt8 ptr_ = OPERAND(); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
     const uInt8 ptrHigh_ = uInt8(ptr_ + 1); const uInt16 high_ = uInt16(bus.readNext(*this, ptrHigh_) << 8); \
     const uInt16 sum_ = uInt16(low_ + rY); \
     before = uInt16(high_ | (sum_ & 0xFF)); bus.DUMMY(*this, before, ptrHigh_); address = uInt16(high_ + sum_); }
@@ -258,7 +296,7 @@ struct M6502KeptBus
 #define A_ABSI_W(index) A_ABSI_WITH(index, dummyReadBeforeWrite)
 #define A_INDY_W      A_INDY_WITH(dummyReadBeforeWrite)
 
-#define R_IMM  const uInt8 operand = bus.readNext(*this, rPC++)
+#define R_IMM  const uInt8 operand = OPERAND()
 #define R_ZP   A_ZP; const uInt8 operand = bus.read(*this, address, before)
 #define R_ZPX  A_ZPI(rX); const uInt8 operand = bus.read(*this, address, before)
 #define R_ZPY  A_ZPI(rY); const uInt8 operand = bus.read(*this, address, before)
@@ -266,14 +304,14 @@ struct M6502KeptBus
 #define R_INDX A_INDX; const uInt8 operand = bus.read(*this, address, before)
 #define R_ABSI(index) \
   uInt8 operand; uInt16 address; \
-  { const uInt16 low_ = bus.readNext(*this, rPC++); const uInt16 high_ = uInt16(bus.readNext(*this, rPC++) << 8); \
+  { const uInt16 low_ = OPERAND(); const uInt16 high_ = uInt16(OPERAND() << 8); \
     const uInt16 sum_ = uInt16(low_ + (index)); address = uInt16(high_ + sum_); \
     operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), address, uInt16(rPC - 1)); }
 #define R_ABSX R_ABSI(rX)
 #define R_ABSY R_ABSI(rY)
 #define R_INDY \
   uInt8 operand; uInt16 address; \
-  { const uInt8 ptr_ = bus.readNext(*this, rPC++); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
+  { const uInt8 ptr_ = OPERAND(); const uInt16 low_ = bus.read(*this, ptr_, uInt16(rPC - 1)); \
     const uInt8 ptrHigh_ = uInt8(ptr_ + 1); const uInt16 high_ = uInt16(bus.readNext(*this, ptrHigh_) << 8); \
     const uInt16 sum_ = uInt16(low_ + rY); address = uInt16(high_ + sum_); \
     operand = bus.readIndexed(*this, uInt16(high_ | (sum_ & 0xFF)), address, ptrHigh_); }
@@ -347,7 +385,7 @@ struct M6502KeptBus
 // A branch taken five bytes back may close a timer-wait loop (a 3-byte read and the
 // branch): timerWait looks.
 #define BRANCH(cond) \
-  { const uInt8 offset_ = bus.readNext(*this, rPC++); \
+  { const uInt8 offset_ = OPERAND(); \
     if(cond) { const uInt16 target_ = uInt16(rPC + offset_ - ((offset_ & 0x80) << 1)); \
                const uInt16 last_ = bus.branch(*this, rPC, target_); rPC = target_; \
                if(__builtin_expect(offset_ == 0xFB, 0)) { waitLast = last_; goto timerWait; } \
@@ -367,7 +405,16 @@ struct M6502KeptBus
 // the latest access's address along (boundaryLast).
 #define DISPATCH \
   { bus.fetched(myInstructionSystemCycleTable[opcode]); goto *dispatchTable[opcode]; }
-#define FETCH_AFTER(last) { opcode = bus.read(*this, rPC++, (last)); DISPATCH; }
+// The instruction byte at rPC after the one before it (rPC moves on): an operand.
+#define OPERAND() \
+  ({ uInt8 byte_; \
+     if(__builtin_expect(bus.codeHit(*this, rPC, byte_), 1)) bus.countFetchNext(); \
+     else byte_ = bus.readNext(*this, rPC); \
+     ++rPC; byte_; })
+// The opcode at rPC (rPC moves on); COUNT is its accounting.
+#define FETCH_OPCODE(COUNT) \
+  { COUNT; if(__builtin_expect(bus.codeHit(*this, rPC, opcode), 1)) { ++rPC; DISPATCH; } goto opcodeMiss; }
+#define FETCH_AFTER(last) FETCH_OPCODE(bus.countFetch(rPC, (last)))
 #define NEXT_WITH(last, FETCH) \
   { if constexpr(kThreaded) \
     { if(__builtin_expect(--myBudget == 0, 0)) { boundaryLast = (last); goto boundary; } \
@@ -376,8 +423,8 @@ struct M6502KeptBus
     { boundaryLast = (last); goto nextInstruction; } }
 #define NEXT_AFTER(last) NEXT_WITH(last, FETCH_AFTER(last))
 #define NEXT_DISTINCT \
-  NEXT_WITH(uInt16(rPC - 1), { opcode = bus.readNext(*this, rPC++); DISPATCH; })
-#define NEXT_AGAIN NEXT_WITH(rPC, { opcode = bus.readAgain(*this, rPC++); DISPATCH; })
+  NEXT_WITH(uInt16(rPC - 1), FETCH_OPCODE(bus.countFetchNext()))
+#define NEXT_AGAIN NEXT_WITH(rPC, FETCH_OPCODE(bus.countFetchAgain()))
 
 // The eight modes of an ALU column: opcodes e1 e5 e9 eD o1 o5 o9 oD for the row
 // digits e (even) and o (odd).
@@ -453,6 +500,7 @@ bool M6502::run(uInt32 number, Bus& busArgument)
   myExecutionStatus &= uInt8(~StopExecutionBit);
   myBudget = number;
   myHeldBudget = 0;
+  pageTableChanged();   // looked up afresh in each run
 
 boundary:
   number = myBudget + myHeldBudget;
@@ -592,9 +640,9 @@ boundary:
     // Jumps and the stack
     L(0x4C)
     {
-      const uInt16 low = bus.readNext(*this, rPC++);
+      const uInt16 low = OPERAND();
       const uInt16 high = rPC;
-      rPC = uInt16(low | (bus.readNext(*this, high) << 8));
+      rPC = uInt16(low | (OPERAND() << 8));
       NEXT_AFTER(high);
     }
     L(0x6C)
@@ -608,13 +656,18 @@ boundary:
     }
     L(0x20)
     {
-      const uInt16 low = bus.readNext(*this, rPC++);
+      const uInt16 low = OPERAND();
       STACK_DUMMY(uInt16(rPC - 1));
       // The first push goes where the dummy read was.
       bus.writeAgain(*this, STACK, uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
       PUSH_NEXT(uInt8(rPC));
       const uInt16 high = rPC;
-      rPC = uInt16(low | (bus.read(*this, high, LAST_PUSHED) << 8));
+      uInt8 highByte;
+      if(__builtin_expect(bus.codeHit(*this, high, highByte), 1))
+        bus.countFetch(high, LAST_PUSHED);
+      else
+        highByte = bus.read(*this, high, LAST_PUSHED);
+      rPC = uInt16(low | (highByte << 8));
       NEXT_AFTER(high);
     }
     L(0x60)
@@ -637,7 +690,7 @@ boundary:
     }
     L(0x00)
     {
-      bus.readNext(*this, rPC++);
+      OPERAND();
       B = true;
       PUSH(uInt8(rPC >> 8), uInt16(rPC - 1));
       PUSH_NEXT(uInt8(rPC));
@@ -799,6 +852,11 @@ timerWait:
   }
   NEXT_AFTER(waitLast);
 
+  // An opcode fetch outside the code page (FETCH_OPCODE), counted already.
+opcodeMiss:
+  opcode = bus.codeMiss(*this, rPC++);
+  DISPATCH;
+
 nextInstruction: __attribute__((unused));   // reached in the compact form only
   --myBudget;
   goto boundary;
@@ -879,6 +937,8 @@ done:
 #undef IMPLIED_STACK
 #undef L
 #undef DISPATCH
+#undef OPERAND
+#undef FETCH_OPCODE
 #undef FETCH_AFTER
 #undef NEXT_WITH
 #undef NEXT_AFTER

@@ -20,6 +20,9 @@ struct M6502LowBus : M6502KeptBus<M6502LowBus<kConsole>, kConsole>
   M6502_INLINE void writeNext(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
   M6502_INLINE uInt8 readAgain(M6502& cpu, uInt16 address) { return this->peek(cpu, address); }
   M6502_INLINE void writeAgain(M6502& cpu, uInt16 address, uInt8 value) { this->poke(cpu, address, value); }
+  M6502_INLINE void countFetch(uInt16, uInt16) {}
+  M6502_INLINE void countFetchNext() {}
+  M6502_INLINE void countFetchAgain() {}
   M6502_INLINE void dummyRead(M6502&, uInt16, uInt16) {}
   M6502_INLINE void dummyReadNext(M6502&, uInt16) {}
   M6502_INLINE void dummyReadBeforeWrite(M6502&, uInt16, uInt16) {}

@@ -130,6 +130,8 @@ void System::setPageAccess(uInt16 page, const PageAccess& access)
   VCS_ASSERT(page < myNumberOfPages);
   VCS_ASSERT(access.device != 0);
   myPageAccessTable[page] = access;
+  if(myM6502)
+    myM6502->pageTableChanged();
   const uintptr_t at = uintptr_t(page) << myPageShift;
   myDirectPeekTable[page] = access.directPeekBase ? reinterpret_cast<uintptr_t>(access.directPeekBase) - at : 0;
   myDirectPokeTable[page] = access.directPokeBase ? reinterpret_cast<uintptr_t>(access.directPokeBase) - at : 0;

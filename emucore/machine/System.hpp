@@ -76,6 +76,7 @@ class System
     bool rawPoke(uInt16 address, uInt8 value);
 
     const PageAccess& getPageAccess(uInt16 page) const;
+    // Also tells the CPU, which keeps the page it fetches from (M6502::pageTableChanged).
     void setPageAccess(uInt16 page, const PageAccess& access);
 
     uInt8 getDataBusState() const { return myDataBusState; }

@@ -474,6 +474,71 @@ TEST_P(BothCpus, PagesSetBeforeOrAfterAttachingTheCpuAreReadThroughTheirPointers
   }
 }
 
+// The stack page $01C0-$01FF as a register page whose write at $01FF switches the page
+// at $1000 to its other bank (as a scheme watching the stack does, in the middle of a
+// JSR).
+class SwitchingStack : public RegisterPage
+{
+  public:
+    explicit SwitchingStack(SwitchedPage& page) : RegisterPage({0x01C0}), myPage(page) {}
+    const char* name() const override { return "SwitchingStack"; }
+    uInt8 peek(uInt16) override { return 0; }
+    void poke(uInt16 address, uInt8) override
+    {
+      if(address == 0x01FF)
+        myPage.select(1 - myPage.myBank);
+    }
+
+  private:
+    SwitchedPage& myPage;
+};
+
+// The loop keeps the page it fetches from; whatever changes what the page holds must be
+// seen by the very next fetch: a bank switch between an instruction's bytes, a switch
+// made between two runs, and code the program rewrote in RAM.
+TEST_P(BothCpus, FetchesFollowBankSwitchesAndRewrittenCodeInTheirPage)
+{
+  {
+    SCOPED_TRACE("a switch in the middle of JSR, then one made between runs");
+    System system(13, 6);
+    cputest::FlatRam* ram = new cputest::FlatRam;
+    SwitchedPage* page = new SwitchedPage;
+    M6502* cpu = high() ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
+    system.attach(ram);
+    system.attach(page);
+    system.attach(new SwitchingStack(*page));
+    system.attach(cpu);
+    // JSR $1234 in bank 0; its first push switches, so its high byte ($10) comes from
+    // bank 1: JSR $1034.
+    const uInt8 bank0[] = {0x20, 0x34, 0x12};
+    std::copy(std::begin(bank0), std::end(bank0), page->myBanks[0]);
+    page->myBanks[1][0x02] = 0x10;
+    const uInt8 at34[2][4] = {{0xA2, 0x11, 0xA0, 0x55}, {0xA2, 0x77, 0xA0, 0x66}};   // LDX #, LDY #
+    for(int bank = 0; bank < 2; ++bank)
+      std::copy(std::begin(at34[bank]), std::end(at34[bank]), page->myBanks[bank] + 0x34);
+    ram->data()[0x1FFC] = 0x00;
+    ram->data()[0x1FFD] = 0x10;
+    system.reset();
+
+    ASSERT_TRUE(cpu->execute(2));
+    EXPECT_EQ(cpu->pc(), 0x1036);
+    EXPECT_EQ(cpu->x(), 0x77) << "the JSR's target in bank 1";
+    page->select(0);
+    ASSERT_TRUE(cpu->execute(1));
+    EXPECT_EQ(cpu->y(), 0x55) << "the switch made between runs is seen by the next fetch";
+    EXPECT_EQ(page->peeks, 0);
+  }
+  {
+    SCOPED_TRACE("the next instruction rewritten by the program");
+    Rig rig(high(), false, 1, 13);
+    // LDA #$E8; STA $1005 (the NOP after it becomes INX); NOP.
+    rig.program(0x1000, {0xA9, 0xE8, 0x8D, 0x05, 0x10, 0xEA});
+    ASSERT_TRUE(rig.cpu->execute(3));
+    EXPECT_EQ(rig.cpu->x(), 1);
+    EXPECT_EQ(rig.cpu->pc(), 0x1006);
+  }
+}
+
 // ---- clock accounting ---------------------------------------------------------------
 
 // With 3 system cycles per processor cycle: M6502High advances 3 per access, M6502Low
