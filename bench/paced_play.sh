@@ -3,7 +3,8 @@
 # a while at each window scale, then its window is closed; /usr/bin/time's user + sys
 # over wall time is the share of one core it used (the X server's own work not counted).
 #   bench/paced_play.sh <build-dir> [ROM] [seconds]     (needs DISPLAY, e.g. Xvfb 1920x1080x24)
-# Target: at most 10 % of one core at scale 2.
+# Targets: at most 10 % of one core at scale 2, 3 % at scale 3 (a 24-bit display).
+# VCS_SCALES chooses the scales (default 1 2 3).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -14,7 +15,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$src/scripts/make-home" "$tmp/home" "$build" >/dev/null 2>&1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-for scale in 1 2; do
+for scale in ${VCS_SCALES:-1 2 3}; do
   (cd "$tmp/home" && exec /usr/bin/time -f "%U %S %e" -o "$tmp/time" \
      "$build/handheld/vcsplay" "$rom" --scale "$scale" >/dev/null 2>&1) &
   timer=$!

@@ -4,6 +4,7 @@
 #include "StateRecord.hpp"
 #include "bspf.hpp"
 
+class Device;
 class System;
 class M6532;
 
@@ -51,7 +52,7 @@ class M6502
 
     // The bus's page table changed (System::setPageAccess; a bank switch, also in the
     // middle of an instruction): the page kept for fetching is looked up again.
-    void pageTableChanged() { myCodePage.page = CodePage::kNone; }
+    void pageTableChanged() { myCodePage.page = myCodePage.devicePage = CodePage::kNone; }
 
     // Ends execute at the next instruction boundary (callable from inside a bus access).
     void stop()
@@ -189,15 +190,18 @@ class M6502
     // be no timer wait for this branch: the search is not run again (M6502Execute.hpp).
     template<class Bus> bool knownNotTimerWait(const Bus& bus, uInt16 pc, uInt8 branchOpcode);
 
-    // The page the loop fetches instructions from (M6502KeptBus::codeHit): its number
-    // (an address shifted by the page shift, before the bus's mask) or kNone, and the
-    // page's direct pointer less its first address. Kept here rather than in the loop's
+    // The page the loop fetches instructions from (M6502KeptBus::codeHit): its number (an
+    // address shifted by the page shift, before the bus's mask) or kNone, and the page's
+    // direct pointer less its first address; and the last page without a direct pointer
+    // it fetched an opcode from, with its device. Kept here rather than in the loop's
     // registers, which the emulated chip's registers need more.
     struct CodePage
     {
       static constexpr uInt32 kNone = ~0u;
       uInt32 page = kNone;
+      uInt32 devicePage = kNone;
       uintptr_t base = 0;
+      Device* device = nullptr;
     };
     CodePage myCodePage;
     template<class, bool> friend struct M6502KeptBus;

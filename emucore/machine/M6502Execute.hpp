@@ -196,52 +196,76 @@ struct M6502KeptBus
     if(direct)
       dataBus = *reinterpret_cast<const uInt8*>(direct + masked);
     else
-    {
-      const PageAccess& page = g.table[masked >> g.pageShift];
-      static_cast<Policy&>(*this).flush(cpu, address);
-      if constexpr(kDummy)
-      {
-        system.setDiscardedRead(discarded);
-        dataBus = page.device->peek(address);
-        system.setDiscardedRead(false);
-      }
-      else
-        dataBus = page.device->peek(address);
-    }
+      peekDevice<kDummy>(cpu, address, *g.table[masked >> g.pageShift].device, discarded);
     return dataBus;
+  }
+  // A read that the page's device answers.
+  template<bool kDummy = false>
+  M6502_INLINE void peekDevice(M6502& cpu, uInt16 address, Device& device, bool discarded = false)
+  {
+    static_cast<Policy&>(*this).flush(cpu, address);
+    if constexpr(kDummy)
+    {
+      system.setDiscardedRead(discarded);
+      dataBus = device.peek(address);
+      system.setDiscardedRead(false);
+    }
+    else
+      dataBus = device.peek(address);
   }
   // Instruction bytes. The page the program runs in is kept (M6502::CodePage): while it
   // runs there, opcodes and operands are read through the page's direct pointer without
   // looking the page up (codeHit, at each of the loop's fetch sites). An opcode from
   // another page goes to codeMiss, in one place of the loop, which reads it as any read
-  // and keeps its page when that has a direct pointer; an operand there is read as any
-  // read. Any change of the page table (a bank switch, which happens in a hot spot's
-  // or a coprocessor's access, never in a direct one) makes the System forget the page
-  // (M6502::pageTableChanged); the loop reads the kept page from memory after any call
-  // or store, so a switch in the middle of an instruction is seen by its next fetch. A
-  // page served by its device (hot spots, fast fetch, generated code) is never kept:
-  // each of its fetches reaches the device as before. A direct page is plain memory,
-  // so code in RAM that the program rewrites is read as it is now.
-  M6502_INLINE bool codeHit(M6502& cpu, uInt16 address, uInt8& opcode)
+  // and keeps its page: as the code page when it has a direct pointer, else as the
+  // device page, whose device the next fetches there call without the lookup
+  // (codeOnDevice, readCodeDevice); an operand elsewhere is read as any read. Any
+  // change of the page table (a bank switch, which happens in a hot spot's or a
+  // coprocessor's access, never in a direct one) makes the System forget both pages
+  // (M6502::pageTableChanged); the loop reads them from memory after any call or store,
+  // so a switch in the middle of an instruction is seen by its next fetch. A page served
+  // by its device (hot spots, fast fetch, generated code) is called at each of its
+  // fetches as before; a direct page is plain memory, so code in RAM that the program
+  // rewrites is read as it is now.
+  M6502_INLINE bool codeHit(M6502& cpu, uInt16 address, uInt8& byte)
   {
     const System::Geometry g = geometry(cpu);
     const M6502::CodePage& code = cpu.myCodePage;
     if(__builtin_expect((uInt32(address) >> g.pageShift) != code.page, 0))
       return false;
-    opcode = dataBus = *reinterpret_cast<const uInt8*>(code.base + address);
+    byte = dataBus = *reinterpret_cast<const uInt8*>(code.base + address);
     return true;
+  }
+  M6502_INLINE bool codeOnDevice(M6502& cpu, uInt16 address) const
+  {
+    return (uInt32(address) >> geometry(cpu).pageShift) == cpu.myCodePage.devicePage;
+  }
+  M6502_INLINE uInt8 readCodeDevice(M6502& cpu, uInt16 address)
+  {
+    peekDevice(cpu, address, *cpu.myCodePage.device);
+    return dataBus;
   }
   M6502_INLINE uInt8 codeMiss(M6502& cpu, uInt16 address)
   {
     const System::Geometry g = geometry(cpu);
+    M6502::CodePage& code = cpu.myCodePage;
     const uInt32 masked = uInt32(address) & g.addressMask;
-    const uintptr_t direct = g.peekTable[masked >> g.pageShift];
-    if(!direct)
-      return peek(cpu, address);
-    // code.base + address is the byte for every address of this (unmasked) page.
-    cpu.myCodePage.page = uInt32(address) >> g.pageShift;
-    cpu.myCodePage.base = direct + masked - address;
-    dataBus = *reinterpret_cast<const uInt8*>(direct + masked);
+    const uInt32 index = masked >> g.pageShift;
+    const uintptr_t direct = g.peekTable[index];
+    if(direct)
+    {
+      // code.base + address is the byte for every address of this (unmasked) page.
+      code.page = uInt32(address) >> g.pageShift;
+      code.base = direct + masked - address;
+      dataBus = *reinterpret_cast<const uInt8*>(direct + masked);
+    }
+    else
+    {
+      Device& device = *g.table[index].device;
+      code.devicePage = uInt32(address) >> g.pageShift;
+      code.device = &device;
+      peekDevice(cpu, address, device);
+    }
     return dataBus;
   }
   M6502_INLINE void poke(M6502& cpu, uInt16 address, uInt8 value)
@@ -409,11 +433,14 @@ struct M6502KeptBus
 #define OPERAND() \
   ({ uInt8 byte_; \
      if(__builtin_expect(bus.codeHit(*this, rPC, byte_), 1)) bus.countFetchNext(); \
+     else if(bus.codeOnDevice(*this, rPC)) { bus.countFetchNext(); byte_ = bus.readCodeDevice(*this, rPC); } \
      else byte_ = bus.readNext(*this, rPC); \
      ++rPC; byte_; })
 // The opcode at rPC (rPC moves on); COUNT is its accounting.
 #define FETCH_OPCODE(COUNT) \
-  { COUNT; if(__builtin_expect(bus.codeHit(*this, rPC, opcode), 1)) { ++rPC; DISPATCH; } goto opcodeMiss; }
+  { COUNT; if(__builtin_expect(bus.codeHit(*this, rPC, opcode), 1)) { ++rPC; DISPATCH; } \
+    if(bus.codeOnDevice(*this, rPC)) { opcode = bus.readCodeDevice(*this, rPC++); DISPATCH; } \
+    goto opcodeMiss; }
 #define FETCH_AFTER(last) FETCH_OPCODE(bus.countFetch(rPC, (last)))
 #define NEXT_WITH(last, FETCH) \
   { if constexpr(kThreaded) \

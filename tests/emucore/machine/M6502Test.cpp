@@ -493,9 +493,44 @@ class SwitchingStack : public RegisterPage
     SwitchedPage& myPage;
 };
 
+// A page at $1000 without a direct pointer: every read reaches peek, which answers from
+// its bytes; a read of $1020 hands the page to `next`.
+class CodeDevice : public Device
+{
+  public:
+    const char* name() const override { return "CodeDevice"; }
+    void reset() override {}
+    void install(System& system) override
+    {
+      mySystem = &system;
+      take();
+    }
+    void take()
+    {
+      PageAccess access;
+      access.device = this;
+      mySystem->setPageAccess(0x1000 >> 6, access);
+    }
+    bool save(Serializer&) override { return true; }
+    bool load(Deserializer&) override { return true; }
+    uInt8 peek(uInt16 address) override
+    {
+      ++peeks;
+      if(address == 0x1020 && next)
+        next->take();
+      return bytes[address & 0x3F];
+    }
+    void poke(uInt16, uInt8) override {}
+
+    uInt8 bytes[64] = {};
+    CodeDevice* next = nullptr;
+    int peeks = 0;
+};
+
 // The loop keeps the page it fetches from; whatever changes what the page holds must be
 // seen by the very next fetch: a bank switch between an instruction's bytes, a switch
-// made between two runs, and code the program rewrote in RAM.
+// made between two runs, a page handed to another device, and code the program rewrote
+// in RAM.
 TEST_P(BothCpus, FetchesFollowBankSwitchesAndRewrittenCodeInTheirPage)
 {
   {
@@ -527,6 +562,33 @@ TEST_P(BothCpus, FetchesFollowBankSwitchesAndRewrittenCodeInTheirPage)
     ASSERT_TRUE(cpu->execute(1));
     EXPECT_EQ(cpu->y(), 0x55) << "the switch made between runs is seen by the next fetch";
     EXPECT_EQ(page->peeks, 0);
+  }
+  {
+    SCOPED_TRACE("code read from a device that hands its page to another");
+    System system(13, 6);
+    cputest::FlatRam* ram = new cputest::FlatRam;
+    CodeDevice* first = new CodeDevice;
+    CodeDevice* second = new CodeDevice;
+    M6502* cpu = high() ? static_cast<M6502*>(new M6502High(1)) : static_cast<M6502*>(new M6502Low(1));
+    system.attach(ram);
+    system.attach(second);
+    system.attach(first);   // installed last: the page is the first one's
+    system.attach(cpu);
+    first->next = second;
+    // LDA $1020 (the handover); LDX #: $11 from the first device, $5A from the second.
+    const uInt8 program[] = {0xAD, 0x20, 0x10, 0xA2, 0x11};
+    std::copy(std::begin(program), std::end(program), first->bytes);
+    second->bytes[3] = 0xA2;
+    second->bytes[4] = 0x5A;
+    ram->data()[0x1FFC] = 0x00;
+    ram->data()[0x1FFD] = 0x10;
+    system.reset();
+    first->peeks = second->peeks = 0;
+
+    ASSERT_TRUE(cpu->execute(2));
+    EXPECT_EQ(cpu->x(), 0x5A);
+    EXPECT_EQ(first->peeks, 4) << "LDA's three bytes and the handover read";
+    EXPECT_EQ(second->peeks, 2) << "both bytes of LDX #";
   }
   {
     SCOPED_TRACE("the next instruction rewritten by the program");
