@@ -171,12 +171,12 @@ uInt32 CartridgeSignatures::bankStoreThreshold(uInt32 size)
 
 const char* CartridgeSignatures::bankStores(const uInt8* image, uInt32 size)
 {
-  // More than two STA $3F (the first rule of these schemes), or STA/STX/STY in all
-  // forms often enough for the image's size.
+  // The first rule of these schemes, or STA/STX/STY in all forms often enough for the
+  // image's size.
   const uInt32 threshold = bankStoreThreshold(size);
-  const bool switches3F = countStaZeroPage(image, size, 0x3F) > 2 ||
+  const bool switches3F = fewStaSwitches(image, size, 0x3F) ||
                           countStores(image, size, 0x3F) >= threshold;
-  const bool switches3E = countStaZeroPage(image, size, 0x3E) > 2 ||
+  const bool switches3E = fewStaSwitches(image, size, 0x3E) ||
                           countStores(image, size, 0x3E) >= threshold;
   // Large 3E images need not store to $3F at all (their ROM banks may all be selected
   // from one place), so from 64 KB on stores to $3E alone are enough.
@@ -190,6 +190,29 @@ uInt32 CartridgeSignatures::countStaZeroPage(const uInt8* image, uInt32 size, uI
   uInt32 count = 0;
   for(uInt32 i = 0; image && i + 1 < size; ++i)
     count += image[i] == 0x85 && image[i + 1] == address;
+  return count;
+}
+
+bool CartridgeSignatures::fewStaSwitches(const uInt8* image, uInt32 size, uInt8 address)
+{
+  return (size < 32768 ? countStaZeroPage(image, size, address)
+                       : countLoadedStaZeroPage(image, size, address)) > 2;
+}
+
+uInt32 CartridgeSignatures::countLoadedStaZeroPage(const uInt8* image, uInt32 size, uInt8 address)
+{
+  uInt32 count = 0;
+  for(uInt32 i = 1; image && i + 1 < size; ++i)
+  {
+    if(image[i] != 0x85 || image[i + 1] != address)
+      continue;
+    const uInt8 one = image[i - 1];                       // TXA, TYA, PLA
+    const uInt8 two = i >= 2 ? image[i - 2] : 0;          // LDA #, zp, zp,X
+    const uInt8 three = i >= 3 ? image[i - 3] : 0;        // LDA abs, abs,X, abs,Y
+    count += one == 0x8A || one == 0x98 || one == 0x68 ||
+             two == 0xA9 || two == 0xA5 || two == 0xB5 ||
+             three == 0xAD || three == 0xBD || three == 0xB9;
+  }
   return count;
 }
 

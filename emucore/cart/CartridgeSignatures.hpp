@@ -28,12 +28,18 @@ class CartridgeSignatures
     static const Rule& rule(int index);
     static bool takesSize(const Rule& rule, uInt32 size);
 
-    // "3E" or "3F" when the image switches banks with stores to $3E/$3F: more than two
-    // STA zero-page, or bankStoreThreshold(size) stores of every form; nullptr
+    // "3E" or "3F" when the image switches banks with stores to $3E/$3F: the first
+    // rule (fewStaSwitches), or bankStoreThreshold(size) stores of every form; nullptr
     // otherwise.
     static const char* bankStores(const uInt8* image, uInt32 size);
     static uInt32 bankStoreThreshold(uInt32 size);
     static uInt32 countStaZeroPage(const uInt8* image, uInt32 size, uInt8 address);
+    // More than two STA zero-page to the address; from 32 KB on only those right after
+    // an instruction that loads the accumulator count (LDA in its immediate, zero-page
+    // and absolute forms, TXA, TYA, PLA), since a random 64 KB image holds about one
+    // bare STA $3F and a program picks the bank it stores.
+    static bool fewStaSwitches(const uInt8* image, uInt32 size, uInt8 address);
+    static uInt32 countLoadedStaZeroPage(const uInt8* image, uInt32 size, uInt8 address);
 
     // Stores to the zero-page address `address` ($3F for the 3F scheme, $3E for the
     // RAM banks of 3E): STA/STX/STY zero-page and absolute ($00xx). Overlapping

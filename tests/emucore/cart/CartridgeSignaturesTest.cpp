@@ -130,6 +130,16 @@ TEST(CartridgeSignatures, CraftedImages)
     { "3F: nine STX/STY $3F in 64 KB", 65536,
       { { 0x86, 0x3F }, { 0x84, 0x3F }, { 0x86, 0x3F }, { 0x8E, 0x3F, 0x00 }, { 0x86, 0x3F } },
       { { 0x86, 0x3F }, { 0x84, 0x3F }, { 0x86, 0x3F }, { 0x8C, 0x3F, 0x00 } }, "MB" },
+    // From 32 KB on, only an STA $3F right after a load of the bank number counts
+    // towards the first rule: bare ones are what data holds.
+    { "3F: three loads and STA $3F in 64 KB", 65536,
+      { { 0xA9, 0x01, 0x85, 0x3F }, { 0xBD, 0x00, 0xF0, 0x85, 0x3F } }, { { 0x8A, 0x85, 0x3F } }, "3F" },
+    { "three bare STA $3F in 64 KB", 65536,
+      { { 0xEA, 0x85, 0x3F }, { 0xEA, 0x85, 0x3F } }, { { 0xEA, 0x85, 0x3F } }, "MB" },
+    { "three bare STA $3F in 32 KB", 32768,
+      { { 0xEA, 0x85, 0x3F }, { 0xEA, 0x85, 0x3F } }, { { 0xEA, 0x85, 0x3F } }, "F4" },
+    { "three bare STA $3F in 8 KB", 8192,
+      { { 0xEA, 0x85, 0x3F }, { 0xEA, 0x85, 0x3F } }, { { 0xEA, 0x85, 0x3F } }, "3F" },
     { "3F: four STX $3F in 8 KB", 8192,
       { { 0x86, 0x3F }, { 0x86, 0x3F } }, { { 0x86, 0x3F }, { 0x86, 0x3F } }, "3F" },
     { "3E: STX to both", 8192,
@@ -150,10 +160,11 @@ TEST(CartridgeSignatures, CraftedImages)
 }
 
 // Random images of each size (10,000 of each): how often each signature names a scheme.
-// Nothing in random bytes is a program, so every hit is a false alarm. The rules that
-// came with the size-based detection (more than two STA $3F or $3E) are counted apart:
-// their rate grows with the image size (at 64 KB about one STA $3F is expected), the
-// others stay below 0.2 %.
+// Nothing in random bytes is a program, so every hit is a false alarm. The first rule
+// of the size-based detection (more than two STA $3F or $3E) is counted apart: below
+// 32 KB it counts every STA and its rate grows with the size (0.21 % at 16 KB); from
+// 32 KB on, where a random image holds about one STA $3F per 64 KB, only those after a
+// load count, and like every other rule it stays below 0.2 %.
 TEST(CartridgeSignatures, FalseAlarmsOnRandomImages)
 {
   constexpr int kImages = 10000;
@@ -172,8 +183,8 @@ TEST(CartridgeSignatures, FalseAlarmsOnRandomImages)
         ++hits[type];
       if(const char* type = CartridgeSignatures::bankStores(image.data(), size))
       {
-        const bool sta = CartridgeSignatures::countStaZeroPage(image.data(), size, 0x3F) > 2 ||
-                         CartridgeSignatures::countStaZeroPage(image.data(), size, 0x3E) > 2;
+        const bool sta = CartridgeSignatures::fewStaSwitches(image.data(), size, 0x3F) ||
+                         CartridgeSignatures::fewStaSwitches(image.data(), size, 0x3E);
         if(sta)
           ++firstRule;
         else
@@ -187,6 +198,10 @@ TEST(CartridgeSignatures, FalseAlarmsOnRandomImages)
       std::snprintf(text, sizeof(text), " %s %.2f %%", h.first.c_str(), 100.0 * h.second / kImages);
       line += text;
       EXPECT_LE(h.second, kImages / 500) << h.first << " at " << size << " bytes";
+    }
+    if(size >= 32768)
+    {
+      EXPECT_LE(firstRule, kImages / 500) << "more than two STA $3F/$3E at " << size << " bytes";
     }
     std::printf("random %6u-byte images: signature hits:%s; more than two STA $3F/$3E: %.2f %%\n",
                 unsigned(size), line.empty() ? " none" : line.c_str(), 100.0 * firstRule / kImages);

@@ -33,6 +33,7 @@ struct ImageSpec
   bool uniformStart;  // bytes 0..255 all $FF
   int stores3F;       // $85 $3F pairs placed in the first 2 KB after byte 256
   int stores3E;       // $85 $3E pairs
+  bool bare = false;  // the stores without the LDA # a program puts before them
 };
 
 std::vector<uInt8> makeImage(const ImageSpec& spec)
@@ -51,13 +52,18 @@ std::vector<uInt8> makeImage(const ImageSpec& spec)
   if(spec.uniformStart)
     for(uInt32 i = 0; i < 256 && i < spec.size; ++i)
       image[i] = 0xFF;
+  const uInt8 load = spec.bare ? 0xEA : 0xA9;  // NOP, or LDA #bank
   for(int k = 0; k < spec.stores3F; ++k)
   {
+    image[298 + 8 * k] = load;
+    image[299 + 8 * k] = uInt8(k);
     image[300 + 8 * k] = 0x85;
     image[301 + 8 * k] = 0x3F;
   }
   for(int k = 0; k < spec.stores3E; ++k)
   {
+    image[898 + 8 * k] = load;
+    image[899 + 8 * k] = uInt8(k);
     image[900 + 8 * k] = 0x85;
     image[901 + 8 * k] = 0x3E;
   }
@@ -104,6 +110,10 @@ const DetectCase ourDetectCases[] = {
   { "32 KB, first 2 KB repeated",     { 32768, 2048, false, 0, 0 }, "2K" },
   { "64 KB",                          { 65536,    0, false, 0, 0 }, "MB" },
   { "64 KB, three stores",            { 65536,    0, false, 3, 0 }, "3F" },
+  // From 32 KB on, an STA $3F counts only after a load: bare ones are what data holds.
+  { "32 KB, three bare stores",       { 32768,    0, false, 3, 3, true }, "F4" },
+  { "64 KB, three bare stores",       { 65536,    0, false, 3, 0, true }, "MB" },
+  { "8 KB, three bare stores",        {  8192,    0, false, 3, 0, true }, "3F" },
   // From 64 KB on, stores to $3E alone make a 3E image.
   { "64 KB, three stores to $3E",     { 65536,    0, false, 0, 3 }, "3E" },
   { "64 KB, two stores to $3E",       { 65536,    0, false, 0, 2 }, "MB" },
