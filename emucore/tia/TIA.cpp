@@ -515,6 +515,7 @@ bool TIA::nextRunInFrame(bool& secondRun)
   // starts now.
   myLastFrameLines = myCutFrameLines + myScanline;
   myCutFrameLines = 0;
+  myCyclesBeforeRestarts += mySystem->cycles();
   startFrame();
   myFrameInProgress = true;
   secondRun = true;

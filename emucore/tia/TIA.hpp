@@ -114,6 +114,10 @@ class TIA : public Device, public MediaSource
     // Inspection (tests, debugging tools). None of these change anything.
     Int32 frameCount() const { return myFrameCount; }
     bool frameInProgress() const { return myFrameInProgress; }
+    // The bus's cycle counts, summed, at each frame start inside a run (after a cut
+    // frame's rest ended at VSYNC), which set the counter back to 0: what a stepper
+    // counting cycles across frames adds. Not part of the state.
+    uInt64 cyclesBeforeRestarts() const { return myCyclesBeforeRestarts; }
     uInt16 collisions() const { return myCollision; }
     uInt32 xStart() const { return myXStart; }
     uInt32 drawYStart() const { return myDrawYStart; }
@@ -321,6 +325,7 @@ class TIA : public Device, public MediaSource
     uInt32 myStepBudget = 0;
     // The open run is the second of its emulateFrame (after a cut frame's rest).
     bool myStepRestRun = false;
+    uInt64 myCyclesBeforeRestarts = 0;
 };
 
 #endif

@@ -82,6 +82,19 @@ for rom in "$BUILD/roms/tia_testcard.bin" "$BUILD/roms/tv_pal528.bin" "$DATA/hom
   done
 done
 
+# Cut frames (tv_pal528's 528 lines): the frame after a cut frame's rest starts inside
+# a run and sets the bus's counter back to 0; the cycles column goes on exactly across
+# it, on the stepping path (the STA VSYNC that ends the rest takes its 3 cycles) and on
+# the fast path of untraced frames (frame 3's first line is the same whether frames 0-2
+# were traced or not).
+"$RUN" --frames 5 --trace "$TMP/all" "$BUILD/roms/tv_pal528.bin" > /dev/null || fail "tv_pal528: traced run"
+"$RUN" --frames 5 --trace "$TMP/part" --trace-from 3 "$BUILD/roms/tv_pal528.bin" > /dev/null || fail "tv_pal528: partly traced run"
+restarts=$(awk '!/^#/ { if (prev ~ /STA VSYNC +[0-9A-F]/ && $2 == 0 && pline > 0) print $NF - pc; prev = $0; pc = $NF; pline = $2 }' "$TMP/all")
+[ -n "$restarts" ] && [ "$(echo "$restarts" | sort -u)" = 3 ] ||
+  fail "tv_pal528: cycles across the frames started after a cut frame's rest: '$(echo $restarts)', want 3 each"
+[ "$(awk '$1 == 3' "$TMP/all" | head -1)" = "$(awk '$1 == 3' "$TMP/part" | head -1)" ] ||
+  fail "tv_pal528: frame 3 starts at another cycle after untraced frames: $(awk '$1 == 3' "$TMP/part" | head -1)"
+
 # Errors: one line, no trace file left behind.
 out=$("$RUN" --trace-from 3 "$BUILD/roms/trace_beam.bin" 2>&1) && fail "--trace-from alone was accepted"
 echo "$out" | grep -q "ERROR: --trace-from, --trace-frames and --trace-symbols need --trace FILE" || fail "--trace-from alone: '$out'"

@@ -15,8 +15,16 @@ ConsoleStepper::ConsoleStepper(Console& console)
 
 void ConsoleStepper::account()
 {
-  // The bus's counter restarts from 0 when a frame starts: within a step that can only
-  // be right after the instruction that ended the frame (the rest of a cut frame).
+  // The bus's counter restarts from 0 when a frame starts. Inside a run (a step, or a
+  // whole frame on the fast path) that is the frame after a cut frame's rest: the TIA
+  // keeps what the counter had reached there.
+  const uInt64 restarts = myTia.cyclesBeforeRestarts();
+  if(restarts != myRestartsSeen)
+  {
+    myCycles += restarts - myRestartsSeen - myLastSystemCycles;
+    myRestartsSeen = restarts;
+    myLastSystemCycles = 0;
+  }
   const uInt32 now = myConsole.system().cycles();
   myCycles += now >= myLastSystemCycles ? now - myLastSystemCycles : now;
   myLastSystemCycles = now;
@@ -25,6 +33,7 @@ void ConsoleStepper::account()
 void ConsoleStepper::resync()
 {
   myLastSystemCycles = myConsole.system().cycles();
+  myRestartsSeen = myTia.cyclesBeforeRestarts();
 }
 
 void ConsoleStepper::openRun()
@@ -60,18 +69,11 @@ void ConsoleStepper::finishFrame()
   }
   const bool newFrame = !myTia.frameInProgress();
   account();
+  myTia.emulateFrame();
+  // A new frame's clock started from 0; what it ran is counted after it.
   if(newFrame)
-  {
-    // The frame's clock starts from 0; what it runs is counted after it.
-    myTia.emulateFrame();
-    myCycles += myConsole.system().cycles();
-    myLastSystemCycles = myConsole.system().cycles();
-  }
-  else
-  {
-    myTia.emulateFrame();
-    account();
-  }
+    myLastSystemCycles = 0;
+  account();
 }
 
 bool ConsoleStepper::inFrameRun() const

@@ -53,6 +53,7 @@ class ConsoleStepper
     TIA& myTia;
     uInt64 myCycles = 0;
     uInt32 myLastSystemCycles = 0;
+    uInt64 myRestartsSeen = 0;   // the TIA's cyclesBeforeRestarts() when last counted
     Int32 myFrameOffset = 0;   // frame() less the TIA's count
 };
 
