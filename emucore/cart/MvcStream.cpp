@@ -1,3 +1,6 @@
+// Offsets past 2 GB on 32-bit hosts too: a film of hours is several gigabytes.
+#define _FILE_OFFSET_BITS 64
+
 #include "MvcStream.hpp"
 
 #include "RegularFile.hpp"
