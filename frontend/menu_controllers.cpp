@@ -300,8 +300,10 @@ void set_controller_choice(int port, int choice)
   forget_other_game();
   if(choice < 0 || choice >= CTL_CHOICE_COUNT)
     return;
-  gChoice[port & 1] = choice;
-  core_port().set_controller(port & 1, controller_choice_names[choice]);
+  // Kept only when the port took it: before a game runs there is nothing to plug into,
+  // and the screen must not name a controller the port does not hold.
+  if(core_port().set_controller(port & 1, controller_choice_names[choice]))
+    gChoice[port & 1] = choice;
 }
 
 int controller_choice_for_name(const char* name)

@@ -18,7 +18,8 @@ extern const char* const controller_choice_names[CTL_CHOICE_COUNT];
 int controllers_menu();
 MenuScreen controllers_menu_screen();
 // The choice in a port (0 Auto), and setting it (applied to the running game at once;
-// Auto plugs in the game record's controller again).
+// Auto plugs in the game record's controller again; without a running game nothing is
+// chosen).
 int controller_choice(int port);
 void set_controller_choice(int port, int choice);
 // The choice a settings file names ("AUTO" or a controller_choice_names entry, any

@@ -2,6 +2,7 @@
 // game name, the slot scan and the safe replacement of files.
 #include "gamefiles.hpp"
 #include "controller_input.hpp"
+#include "core_port.hpp"
 #include "frontend.hpp"
 #include "input.hpp"
 #include "menu_controllers.hpp"
@@ -359,7 +360,13 @@ TEST_F(GameFiles, PathsThatDoNotFitAreRefusedNotCut)
 
 TEST_F(GameFiles, ControllerChoicesAreKeptInTheGamesSettingsFile)
 {
-  const std::string plain = read_bytes(home("set/Pac.set"));
+  // Without a game running a port takes nothing.
+  set_controller_choice(0, 2);
+  EXPECT_EQ(controller_choice(0), 0);
+  // A core whose ports take every kind.
+  CorePort port = {};
+  port.set_controller = [](int, const char*) { return true; };
+  const CorePort saved = set_core_port(port);
   set_controller_choice(0, controller_choice_for_name("PADDLES"));
   set_controller_choice(1, controller_choice_for_name("genesis"));
   ASSERT_EQ(save_settings_file(), 0);
@@ -392,6 +399,7 @@ TEST_F(GameFiles, ControllerChoicesAreKeptInTheGamesSettingsFile)
   copy_field(frontend_settings.game_name, "Other");
   EXPECT_EQ(controller_choice(0), 0);
   copy_field(frontend_settings.game_name, "Pac");
+  set_core_port(saved);
 }
 
 TEST_F(GameFiles, MovedDesktopKeysAreKeptInTheKeyMapFile)
