@@ -59,7 +59,7 @@ TYPE_SIZES = {
     "F6SC": (16384,), "F4": (32768,), "F4SC": (32768,), "FASC": (12288,),
     "E0": (8192,), "E7": (16384,), "FE": (8192,), "UA": (8192,), "CV": (2048, 4096),
     "3F": None, "3E": None, "DPC": (10240, 10495), "MB": (65536,), "AR": (8448, 16896, 33792),
-    "X07": (65536,), "4IN1": (8192, 16384), "8IN1": (16384, 32768), "32IN1": (65536, 131072),
+    "X07": (65536,), "CM": (16384,), "4A50": None, "4IN1": (8192, 16384), "8IN1": (16384, 32768), "32IN1": (65536, 131072),
 }
 
 # Software-list slot name -> type name. "A|B" is a family the list does not split (the
@@ -85,7 +85,8 @@ SLOTS = {
     "a26_dc":      "MB",        # MegaBoy's 16 banks stepped by a hot spot read
     "a26_ss":      "AR",        # the Supercharger (its BIOS image is no tape load)
     "a26_x07":     "X07",
-    "a26_cm":      None,
+    "a26_cm":      "CM",        # the CompuMate (the Console plugs its keyboard in)
+    "a26_4a50":    "4A50",      # none in the list yet: such a record refuses the image by name
     "a26_4in1":    "4IN1",
     "a26_8in1":    "8IN1",      # the list's one image holds 8 KB games: refused by size
     "a26_32in1":   "32IN1",

@@ -11,6 +11,7 @@
 #include "CartridgeBF.hpp"
 #include "CartridgeBFSC.hpp"
 #include "CartridgeCDFJ.hpp"
+#include "CartridgeCM.hpp"
 #include "CartridgeCV.hpp"
 #include "CartridgeDF.hpp"
 #include "CartridgeDFSC.hpp"
@@ -76,6 +77,11 @@ template<uInt32 Games> Cartridge* makeMultiGame(const uInt8* image, uInt32 size)
   return CartridgeMultiGame::create(image, size, Games);
 }
 
+Cartridge* makeTVBoy(const uInt8* image, uInt32 size)
+{
+  return CartridgeMultiGame::createTVBoy(image, size);
+}
+
 // The MC array holds 128 KB: a longer image (possible through a property file naming
 // the type) is refused rather than cut.
 Cartridge* makeMC(const uInt8* image, uInt32 size)
@@ -136,6 +142,7 @@ const CartridgeType ourTypes[] = {
   { "WD",   makeSized<CartridgeWD> },
   { "0840", makeSized<Cartridge0840> },
   { "4KSC", makeSized<Cartridge4KSC> },
+  { "CM",   makeSized<CartridgeCM> },
   // Multi-game cartridges switched by power cycles.
   { "2IN1",   makeMultiGame<2> },
   { "4IN1",   makeMultiGame<4> },
@@ -144,6 +151,7 @@ const CartridgeType ourTypes[] = {
   { "32IN1",  makeMultiGame<32> },
   { "64IN1",  makeMultiGame<64> },
   { "128IN1", makeMultiGame<128> },
+  { "TVBOY",  makeTVBoy },
   // A movie file played by the cartridge's own kernel.
   { "MVC",    CartridgeMVC::create },
 };
@@ -271,11 +279,19 @@ const char* coprocessorType(const uInt8* image, uInt32 size)
   return nullptr;
 }
 
-// Type names the factory knows and refuses: BUS ("bus stuffing") has no public
-// register map to build it from.
-bool unsupportedScheme(const string& type)
+// Type names the factory knows and refuses, with the reason: no image of theirs can
+// be run as something else.
+const char* unsupportedScheme(const string& type)
 {
-  return type == "BUS";
+  // "Bus stuffing": no public register map to build it from.
+  if(type == "BUS")
+    return "its register map is not published";
+  // The Supercat board: only its hot-spot ranges are published, not the banking modes
+  // they select. Its 64 KB images carry no mark of it, so only a name (a property, the
+  // software list's slot) says an image is one.
+  if(type == "4A50")
+    return "its banking modes are not published";
+  return nullptr;
 }
 
 }  // namespace
@@ -298,10 +314,9 @@ Cartridge* Cartridge::build(const uInt8* image, uInt32 size, const Properties& p
     }
   }
   // Never run such an image as something else: it would only show garbage.
-  if(unsupportedScheme(type))
+  if(const char* reason = unsupportedScheme(type))
   {
-    std::cerr << "ERROR: Unsupported cartridge type " << type
-              << " (its register map is not published)" << std::endl;
+    std::cerr << "ERROR: Unsupported cartridge type " << type << " (" << reason << ")" << std::endl;
     return nullptr;
   }
   std::cerr << "ERROR: Invalid cartridge type " << type << " ..." << std::endl;
@@ -326,6 +341,8 @@ string Cartridge::typeName() const
   // One class serves every power-cycle multi-game size: "4IN1" for four games.
   if(type == "MultiGame")
     return std::to_string(numberOfBanks()) + "IN1";
+  if(type == "TVBoy")
+    return "TVBOY";
   // Class names spell a "+" of the type name out ("DPCPlus" for "DPC+").
   const string plus = "Plus";
   if(type.size() > plus.size() && type.compare(type.size() - plus.size(), plus.size(), plus) == 0)
@@ -391,6 +408,10 @@ string Cartridge::autodetectType(const uInt8* image, uInt32 size)
     return "SB";
   if(size == 131072)
     return storesOr(image, size, "MC");
+  // Nothing else fills the loader's whole 512 KB but the TV Boy's 128 games (and large
+  // 3F images, which their stores tell).
+  if(size == CartridgeMultiGame::kTVBoySize)
+    return storesOr(image, size, "TVBOY");
   return uniformStart(image, size) ? "F6SC" : storesOr(image, size, "F6");
 }
 

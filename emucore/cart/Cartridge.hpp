@@ -26,7 +26,7 @@ class Cartridge : public Device
   public:
     // Builds the scheme named by the "Cartridge.Type" property ("AUTO-DETECT" asks
     // autodetectType). An unknown type prints "ERROR: Invalid cartridge type <type> ..."
-    // and yields null; so does a scheme recognised but not implemented here (BUS), with
+    // and yields null; so does a scheme recognised but not implemented here (BUS, 4A50), with
     // the line "ERROR: Unsupported cartridge type <type> (...)". The properties are not
     // modified.
     static Cartridge* build(const uInt8* image, uInt32 size, const Properties& properties);

@@ -16,15 +16,27 @@ Cartridge* CartridgeMultiGame::create(const uInt8* image, uInt32 size, uInt32 ga
               << " bytes); this image has " << size << " bytes" << std::endl;
     return nullptr;
   }
-  return new CartridgeMultiGame(image, size, games);
+  return new CartridgeMultiGame(image, size, games, false);
 }
 
-CartridgeMultiGame::CartridgeMultiGame(const uInt8* image, uInt32 size, uInt32 games)
+Cartridge* CartridgeMultiGame::createTVBoy(const uInt8* image, uInt32 size)
+{
+  if(!image || size != kTVBoySize)
+  {
+    std::cerr << "ERROR: a TVBOY cartridge image has " << kTVBoySize << " bytes; this one has "
+              << (image ? size : 0) << std::endl;
+    return nullptr;
+  }
+  return new CartridgeMultiGame(image, size, 128, true);
+}
+
+CartridgeMultiGame::CartridgeMultiGame(const uInt8* image, uInt32 size, uInt32 games, bool tvBoy)
   : myImage(image, image + size),
     myGames(games),
     mySliceSize(size / games),
     mySlice(0),
-    myPowered(false)
+    myPowered(false),
+    myTVBoy(tvBoy)
 {
 }
 

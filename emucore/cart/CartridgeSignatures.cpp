@@ -122,12 +122,34 @@ bool econobankReads(const uInt8* image, uInt32 size)
   return count >= 2;
 }
 
+// The CompuMate switches its banks through the RIOT's port A: its program sets up
+// SWACNT ($0281) and stores to SWCHA ($0280) at each change of bank, and touches none of
+// F6's hot spots ($1FF6-$1FF9), the usual scheme of 16 KB. Random 16 KB holds a store to
+// SWCHA in about one image of forty.
+bool portABanks(const uInt8* image, uInt32 size)
+{
+  uInt32 swcha = 0, swacnt = 0, f6Spots = 0;
+  for(uInt32 i = 0; i + 2 < size; ++i)
+  {
+    const uInt8 op = image[i], low = image[i + 1], high = image[i + 2];
+    if((op == 0x8D || op == 0x8E || op == 0x8C) && wired(high) == 0x02)
+    {
+      swcha += low == 0x80;
+      swacnt += low == 0x81;
+    }
+    if(touchesAbsolute(op) && wired(high) == 0x1F && low >= 0xF6 && low <= 0xF9)
+      ++f6Spots;
+  }
+  return swcha >= 4 && swacnt >= 1 && f6Spots < 2;
+}
+
 const CartridgeSignatures::Rule ourRules[] = {
   { "E0", { 8192 },       e0Switches },
   { "FE", { 8192 },       feCalls },
   { "UA", { 8192 },       uaSwitches },
   { "0840", { 8192 },     econobankReads },
   { "E7", { 16384 },      e7Switches },
+  { "CM", { 16384 },      portABanks },
   { "CV", { 2048, 4096 }, cvWritesRam },
 };
 

@@ -3,6 +3,7 @@
 #include "Cartridge.hpp"
 #include "CartridgeAR.hpp"
 #include "CartridgeArm.hpp"
+#include "CartridgeCM.hpp"
 #include "CartridgeMVC.hpp"
 #include "ControllerProbe.hpp"
 #include "EventHandler.hpp"
@@ -105,6 +106,12 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   OSystem* host = &osystem;
   setSaveKeyStore([host] { return host->saveKeyStore(); });
   createPorts();
+  // The CompuMate's keyboard takes both jacks, whatever the properties name there.
+  if(cart->typeName() == CartridgeCM::kTypeName)
+  {
+    setController(Controller::Left, "COMPUMATE");
+    setController(Controller::Right, "COMPUMATE");
+  }
 
   Settings& settings = osystem.settings();
   mySystem = new System(13, 6);

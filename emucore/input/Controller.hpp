@@ -19,7 +19,7 @@ class Controller
     // since the bare names there would mean these enumerators, not the classes.
     enum Type { BoosterGrip = 0, Driving = 1, Keyboard = 2, Paddles = 3, Joystick = 4,
                 Genesis = 5, SaveKey = 6, AtariVox = 7, TrakBall = 8, AtariMouse = 9,
-                AmigaMouse = 10 };
+                AmigaMouse = 10, CompuMate = 11 };
 
     // A digital pin reads true for a high level, false for low (pressed).
     enum DigitalPin { Pin1 = 0, Pin2 = 1, Pin3 = 2, Pin4 = 3, Pin6 = 4 };

@@ -1,5 +1,6 @@
 #include "ControllerPorts.hpp"
 
+#include "CompuMate.hpp"
 #include "Genesis.hpp"
 #include "Mouse.hpp"
 #include "SaveKey.hpp"
@@ -18,6 +19,7 @@ Controller* ControllerPorts::makeController(const string& kind, Controller::Jack
   if(kind == "TRAKBALL")     return new TrakBall(jack, event);
   if(kind == "ATARIMOUSE")   return new Mouse(jack, event, Controller::AtariMouse);
   if(kind == "AMIGAMOUSE")   return new Mouse(jack, event, Controller::AmigaMouse);
+  if(kind == "COMPUMATE")    return new CompuMate(jack, event);
   return new Joystick(jack, event);
 }
 
@@ -36,6 +38,7 @@ const char* ControllerPorts::kindName(Controller::Type type)
     case Controller::TrakBall:    return "TRAKBALL";
     case Controller::AtariMouse:  return "ATARIMOUSE";
     case Controller::AmigaMouse:  return "AMIGAMOUSE";
+    case Controller::CompuMate:   return "COMPUMATE";
   }
   return "JOYSTICK";
 }
@@ -44,7 +47,8 @@ void ControllerPorts::setController(Controller::Jack port, const string& kind)
 {
   // The left port's controller answers to the right jack's events when the ports are
   // swapped.
-  const bool swapped = myProperties.get(Properties::Console_SwapPorts) != "NO";
+  // The CompuMate's keyboard is wired to both ports: each half stays on its own.
+  const bool swapped = myProperties.get(Properties::Console_SwapPorts) != "NO" && kind != "COMPUMATE";
   const Controller::Jack jack = swapped ? Controller::Jack(1 - port) : port;
   const bool wantsStore = kind == "SAVEKEY" || kind == "ATARIVOX";
   Controller* controller = makeController(kind, jack, myEvent,
@@ -56,6 +60,11 @@ void ControllerPorts::setController(Controller::Jack port, const string& kind)
 
 void ControllerPorts::plugController(Controller::Jack port, Controller* controller)
 {
+  // The two halves of a CompuMate keyboard share its column counter.
+  CompuMate* half = dynamic_cast<CompuMate*>(controller);
+  if(CompuMate* other = dynamic_cast<CompuMate*>(myControllers[1 - port]))
+    if(half)
+      half->join(*other);
   delete myControllers[port];
   myControllers[port] = controller;
 }

@@ -50,7 +50,8 @@ class ControllerPorts
     Event& event() const { return myEvent; }
 
     // Controller kind for a "Controller.Left"/"Controller.Right" value (upper case);
-    // anything unrecognised, "NONE" and "LIGHTGUN" included, is a joystick. A SaveKey
+    // anything unrecognised, "NONE" and "LIGHTGUN" included, is a joystick; "COMPUMATE"
+    // is one half of that keyboard (setController joins the halves of both ports). A SaveKey
     // or AtariVox keeps its contents in store (in memory of its own without one).
     static Controller* makeController(const string& kind, Controller::Jack jack, Event& event,
                                       SaveKeyStore* store = nullptr);

@@ -25,7 +25,7 @@ void Event::clearAll()
 }
 
 namespace {
-const char* const ourNames[Event::kNumTypes] = {
+const char* const ourNames[] = {
   "None", "On", "Off", "Color", "BW", "LDiffA", "LDiffB", "RDiffA", "RDiffB", "Select", "Reset",
   "J0_Up", "J0_Down", "J0_Left", "J0_Right", "J0_Fire",
   "J1_Up", "J1_Down", "J1_Left", "J1_Right", "J1_Fire",
@@ -39,7 +39,13 @@ const char* const ourNames[Event::kNumTypes] = {
   "S0_C", "S1_C",
   "M0_X", "M0_Y", "M0_Button2", "M1_X", "M1_Y", "M1_Button2",
   "", "",
+  "CM_1", "CM_2", "CM_3", "CM_4", "CM_5", "CM_6", "CM_7", "CM_8", "CM_9", "CM_0",
+  "CM_Q", "CM_W", "CM_E", "CM_R", "CM_T", "CM_Y", "CM_U", "CM_I", "CM_O", "CM_P",
+  "CM_A", "CM_S", "CM_D", "CM_F", "CM_G", "CM_H", "CM_J", "CM_K", "CM_L", "CM_Enter",
+  "CM_Z", "CM_X", "CM_C", "CM_V", "CM_B", "CM_N", "CM_M", "CM_Comma", "CM_Period", "CM_Space",
+  "CM_Func", "CM_Shift",
 };
+static_assert(sizeof(ourNames) / sizeof(ourNames[0]) == Event::kNumTypes, "a name for every event");
 }  // namespace
 
 const char* Event::name(int type)

@@ -31,14 +31,21 @@ class Event
       // button is the jack's joystick fire event.
       M0_X, M0_Y, M0_Button2, M1_X, M1_Y, M1_Button2,
       // 73 and 74 are reserved: stored and mappable, read by nothing.
-      LastType = 75
+      // The CompuMate's keyboard (it takes both jacks): its 40 keys row by row as
+      // CompuMate reads them (see CompuMate.hpp), then FUNC and SHIFT.
+      CM_1 = 75, CM_2, CM_3, CM_4, CM_5, CM_6, CM_7, CM_8, CM_9, CM_0,
+      CM_Q, CM_W, CM_E, CM_R, CM_T, CM_Y, CM_U, CM_I, CM_O, CM_P,
+      CM_A, CM_S, CM_D, CM_F, CM_G, CM_H, CM_J, CM_K, CM_L, CM_Enter,
+      CM_Z, CM_X, CM_C, CM_V, CM_B, CM_N, CM_M, CM_Comma, CM_Period, CM_Space,
+      CM_Func, CM_Shift,
+      LastType
     };
     static constexpr int kNumTypes = LastType;
 
     Event();
     virtual ~Event();
 
-    // Identifiers outside 0..74 (they arrive from key-map files) read 0 and are
+    // Identifiers outside 0..LastType-1 (they arrive from key-map files) read 0 and are
     // not stored.
     virtual Int32 eventValue(int type) const;
     virtual void setEventValue(int type, Int32 value);

@@ -100,7 +100,7 @@ TEST_F(BridgeTest, EventsAreRangeChecked)
   vcs_set_paddle_event(Event::P2_Resistance, 777);
   EXPECT_EQ(event.eventValue(Event::J0_Fire), 1);
   EXPECT_EQ(event.eventValue(Event::P2_Resistance), 777);
-  for(int bad : { -1, 75, 1000 })
+  for(int bad : { -1, 117, 1000 })
   {
     vcs_set_event(bad, 5);
     vcs_set_paddle_event(bad, 5);

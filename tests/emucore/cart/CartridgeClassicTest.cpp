@@ -1,8 +1,9 @@
 // Register-level cases of the classic schemes of few games (X07, WD, 0840, 4KSC) and the
-// power-cycle multi-game cartridges: what the hot spots below the window hand on, what
-// the power cycle does, and the image sizes each refuses.
+// power-cycle multi-game cartridges (the TV Boy among them): what the hot spots below
+// the window hand on, what the power cycle does, and the image sizes each refuses.
 #include "CartRigs.hpp"
 #include "Cartridge.hpp"
+#include "CartridgeMultiGame.hpp"
 #include "Deserializer.hpp"
 #include "Properties.hpp"
 #include "Serializer.hpp"
@@ -181,6 +182,35 @@ TEST(CartridgeClassic, MultiGameStateKeepsTheGameAndTheCount)
   EXPECT_EQ(other.cart->currentBank(), 7);
 }
 
+// The TV Boy's 512 KB, found by its size: the menu (slice 0) at the first power-on, the
+// next program at each power cycle; its record is its own (not a 128-game cartridge's).
+TEST(CartridgeClassic, TVBoyBootsTheMenuAndPowerCyclesStepThroughTheGames)
+{
+  std::vector<uInt8> image(CartridgeMultiGame::kTVBoySize);
+  for(uInt32 i = 0; i < image.size(); ++i)
+    image[i] = uInt8((i >> 12) | (i & 0x0800 ? 0x80 : 0));   // slice, upper half
+  ASSERT_EQ(Cartridge::autodetectType(image.data(), uInt32(image.size())), "TVBOY");
+  Bus bus("AUTO-DETECT", image);
+  ASSERT_NE(bus.cart, nullptr);
+  EXPECT_EQ(bus.cart->typeName(), "TVBOY");
+  EXPECT_EQ(bus.cart->numberOfBanks(), 128);
+  EXPECT_EQ(bus.system.peek(0x1000), 0);
+  EXPECT_EQ(bus.system.peek(0x1FFF), 0x80);
+  bus.system.reset();
+  EXPECT_EQ(bus.system.peek(0x1000), 1);
+  for(int cycle = 2; cycle <= 129; ++cycle)
+    bus.system.reset();
+  EXPECT_EQ(bus.system.peek(0x1800), 0x81) << "after the last game the menu, then game 1";
+
+  Serializer out;
+  out.openMemory();
+  ASSERT_TRUE(bus.cart->save(out));
+  Bus plain("128IN1", image);
+  Deserializer in;
+  in.openMemory(out.data());
+  EXPECT_FALSE(plain.cart->load(in));
+}
+
 TEST(CartridgeClassic, ImagesOfAnotherSizeAreRefusedWithTheReason)
 {
   struct Case { const char* type; uInt32 size; };
@@ -188,7 +218,8 @@ TEST(CartridgeClassic, ImagesOfAnotherSizeAreRefusedWithTheReason)
     { "X07", 32768 }, { "X07", 65537 }, { "WD", 4096 }, { "WD", 8448 }, { "0840", 16384 },
     { "4KSC", 2048 }, { "4KSC", 8192 }, { "4IN1", 12288 }, { "4IN1", 4096 },
     { "8IN1", 65536 },   // eight games of 8 KB: not a power-cycle cartridge of plain games
-    { "32IN1", 2048 }, { "2IN1", 0 },
+    { "32IN1", 2048 }, { "2IN1", 0 }, { "CM", 8192 }, { "CM", 32768 }, { "TVBOY", 262144 },
+    { "TVBOY", 524289 },
   };
   for(const Case& c : refused)
   {
@@ -209,7 +240,7 @@ TEST(CartridgeClassic, ImagesOfAnotherSizeAreRefusedWithTheReason)
 TEST(CartridgeClassic, EveryListedTypeIsBuiltByItsName)
 {
   const std::vector<std::string> names = Cartridge::typeNames();
-  for(const char* t : { "X07", "WD", "0840", "4KSC", "2IN1", "4IN1", "32IN1", "128IN1", "F8" })
+  for(const char* t : { "X07", "WD", "0840", "4KSC", "CM", "2IN1", "4IN1", "32IN1", "128IN1", "TVBOY", "F8" })
     EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
   for(const std::string& name : names)
   {
@@ -221,6 +252,10 @@ TEST(CartridgeClassic, EveryListedTypeIsBuiltByItsName)
       size = 8192;
     else if(name == "4KSC")
       size = 4096;
+    else if(name == "CM")
+      size = 16384;
+    else if(name == "TVBOY")
+      size = 524288;
     else if(name == "AR")
       size = 8448;
     else if(name.find("IN1") != std::string::npos)
@@ -233,7 +268,8 @@ TEST(CartridgeClassic, EveryListedTypeIsBuiltByItsName)
     testing::internal::CaptureStderr();
     Cartridge* cart = Cartridge::build(image.data(), size, props);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(cart, nullptr) << err;
+    ASSERT_NE(cart, nullptr) << err;
+    EXPECT_EQ(cart->typeName(), name) << "the name the Cartridge screen shows for it";
     delete cart;
   }
 }

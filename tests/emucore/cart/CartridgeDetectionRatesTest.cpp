@@ -109,6 +109,9 @@ TEST(CartridgeDetectionRates, NoRuleFiresOnAKnownImageOfAnotherScheme)
     }
     for(const Rule& rule : ourRules)
       EXPECT_NE(type, rule.type) << entry.first;
+    // Types known by their size alone: every random image of it is one, so only known
+    // images can tell a false alarm.
+    EXPECT_NE(type, "TVBOY") << entry.first;
   }
   EXPECT_EQ(own, 7) << "the 4KSC, 0840 and CDFJ+ test cartridges, the four test movies";
 }

@@ -383,6 +383,22 @@ const SegmentRom ourSegmentRoms[] = {
       run(e, 0x91, 8, [](int i) { return i ^ 0xA5; });
       return e;
     }, true },
+  { "cart_cm", "AUTO-DETECT", "CartridgeCM", 16384, 0, [] {
+      auto mark = [](int k) { return 0x1B + 0x20 * k; };
+      auto high = [](int k) { return 0x2D + 0x20 * k; };
+      Expected e{ { 0x80, uInt8(mark(3)) } };   // power-on: bank 3
+      run(e, 0x81, 4, mark);                    // banks by D1-D0
+      run(e, 0x85, 4, high);                    // ROM over the RAM's range while D4 = 1
+      e.push_back({ 0x89, 0x5A });              // RAM written (D5 = 1), read back (D5 = 0)
+      e.push_back({ 0x8A, 0x5A });              // a write while it reads is lost
+      e.push_back({ 0x8B, 0xC2 });              // RAM off: bank 2's ROM
+      e.push_back({ 0x8C, 0x5A });              // the RAM in bank 2 too
+      e.push_back({ 0x8D, 128 });
+      e.push_back({ 0x8E, 128 });
+      e.push_back({ 0x8F, uInt8(mark(3)) });    // all lines inputs: float high
+      e.push_back({ 0x90, uInt8(mark(2)) });    // outputs again: the register as written
+      return e;
+    }, true },
   { "cart_4in1", "4IN1", "CartridgeMultiGame", 8192, 0, [] {
       return Expected{ { 0x80, 0 }, { 0x81, 0x31 }, { 0x82, 0x31 } };
     }, true },

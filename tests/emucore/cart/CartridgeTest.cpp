@@ -239,6 +239,7 @@ TEST(CartridgeFactory, UnsupportedSchemesAreRefusedNotRunAsAnotherScheme)
   const Case cases[] = {
     { "BUS", "ERROR: Unsupported cartridge type BUS (its register map is not published)\n" },
     { "bus", "ERROR: Unsupported cartridge type BUS (its register map is not published)\n" },  // as a game record gives it
+    { "4A50", "ERROR: Unsupported cartridge type 4A50 (its banking modes are not published)\n" },
   };
   for(const Case& c : cases)
   {

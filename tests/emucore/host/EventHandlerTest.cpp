@@ -87,7 +87,8 @@ TEST(EventStreamerTest, EntryFormat)
     { "0:10:1", true, 0, 10, 1 },
     { "120:21:500000", true, 120, 21, 500000 },
     { "5:74:-3", true, 5, 74, -3 },
-    { "5:75:1", false, 0, 0, 0 },       // no such event
+    { "5:75:1", true, 5, 75, 1 },       // the CompuMate's first key
+    { "5:117:1", false, 0, 0, 0 },      // no such event
     { "5:-1:1", false, 0, 0, 0 },
     { "-1:10:1", false, 0, 0, 0 },
     { "5:10", false, 0, 0, 0 },
@@ -99,6 +100,7 @@ TEST(EventStreamerTest, EntryFormat)
     { "0:P0_Resistance:250000", true, 0, 21, 250000 },
     { "3:S1_C:1", true, 3, 66, 1 },
     { "3:M0_X:-40", true, 3, 67, -40 },
+    { "3:CM_Shift:1", true, 3, 116, 1 },
     { "3:k0_pound:1", false, 0, 0, 0 },   // the exact spelling only
     { "3::1", false, 0, 0, 0 },
     { "", false, 0, 0, 0 },

@@ -31,7 +31,9 @@ TEST(EventTest, IdentifiersHaveTheirTableIndexes)
     { Event::K1_1, 45 }, { Event::K1_Pound, 56 }, { Event::D0_TurnB, 57 }, { Event::D0_Fire, 60 },
     { Event::D1_TurnB, 61 }, { Event::D1_Fire, 64 }, { Event::S0_C, 65 }, { Event::S1_C, 66 },
     { Event::M0_X, 67 }, { Event::M0_Button2, 69 }, { Event::M1_X, 70 }, { Event::M1_Button2, 72 },
-    { Event::LastType, 75 },
+    { Event::CM_1, 75 }, { Event::CM_0, 84 }, { Event::CM_Q, 85 }, { Event::CM_A, 95 },
+    { Event::CM_Enter, 104 }, { Event::CM_Z, 105 }, { Event::CM_Space, 114 },
+    { Event::CM_Func, 115 }, { Event::CM_Shift, 116 }, { Event::LastType, 117 },
   };
   for(const auto& c : cases)
     EXPECT_EQ(c.id, c.value);
@@ -43,14 +45,15 @@ TEST(EventTest, NamesFindTheirIdentifiers)
   for(int id = 0; id < Event::kNumTypes; ++id)
   {
     const string name = Event::name(id);
-    if(id >= 73)
+    if(id == 73 || id == 74)
       EXPECT_EQ(name, "") << id;   // reserved
     else
       EXPECT_EQ(Event::findName(name), id) << name;
   }
   EXPECT_STREQ(Event::name(Event::K1_Star), "K1_Star");
   EXPECT_STREQ(Event::name(-1), "");
-  EXPECT_STREQ(Event::name(75), "");
+  EXPECT_STREQ(Event::name(Event::CM_Period), "CM_Period");
+  EXPECT_STREQ(Event::name(117), "");
   EXPECT_EQ(Event::findName(""), -1);
   EXPECT_EQ(Event::findName("J0_FIRE"), -1);
 }
@@ -81,7 +84,7 @@ TEST(EventTest, IdentifiersOutsideTheTableAreIgnored)
   for(int id = 0; id < Event::kNumTypes; ++id)
     event.setEventValue(id, 5);
 
-  for(int bad : { -1, 75, 76, 1000, INT_MIN, INT_MAX })
+  for(int bad : { -1, 117, 118, 1000, INT_MIN, INT_MAX })
   {
     event.setEventValue(bad, 99);
     EXPECT_EQ(event.eventValue(bad), 0) << bad;
