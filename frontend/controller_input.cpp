@@ -9,7 +9,7 @@
 
 const char* const controller_kind_names[CK_COUNT] = {
   "BOOSTER-GRIP", "DRIVING", "KEYBOARD", "PADDLES", "JOYSTICK", "GENESIS",
-  "SAVEKEY", "ATARIVOX", "TRAKBALL", "ATARIMOUSE", "AMIGAMOUSE",
+  "SAVEKEY", "ATARIVOX", "TRAKBALL", "ATARIMOUSE", "AMIGAMOUSE", "COMPUMATE",
 };
 
 namespace {
@@ -138,6 +138,32 @@ int key_row(int sym)
   return -1;
 }
 
+// The CompuMate key (its event) of a character, or -1: the keys' characters in the
+// order of their events.
+int compumate_key(int code)
+{
+  static const char kKeys[] = "1234567890QWERTYUIOPASDFGHJKL\nZXCVBNM,. ";
+  if(code >= 'a' && code <= 'z')
+    code -= 'a' - 'A';
+  if(code == '\r')
+    code = '\n';
+  if(code <= 0 || code > 127)
+    return -1;
+  const char* at = std::strchr(kKeys, code);
+  return at ? EV_CM_1 + int(at - kKeys) : -1;
+}
+
+bool compumate_plugged() { return kind(0) == CK_COMPUMATE || kind(1) == CK_COMPUMATE; }
+
+// A desktop key on the CompuMate's keyboard: its character, Left Shift, Tab.
+int compumate_key_of(SDLKey sym)
+{
+  if(sym == SDLK_LSHIFT) return EV_CM_SHIFT;
+  if(sym == SDLK_TAB) return EV_CM_FUNC;
+  if(sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return compumate_key('\n');
+  return sym < 128 ? compumate_key(int(sym)) : -1;
+}
+
 // The extra buttons of a port (keyboard, pad 1's A/B, pad 2's buttons 2 and 3) as the
 // controller there reads them.
 void send_extras(int port)
@@ -175,8 +201,20 @@ bool key_event(const SDL_KeyboardEvent& e)
 {
   const SDL_keysym& key = e.keysym;
   const bool down = e.type == SDL_KEYDOWN;
+  if(ctrl(key))
+    return false;
+  // The CompuMate's keyboard: a letter (or digit ...) presses that key.
+  if(compumate_plugged())
+  {
+    const int event = compumate_key_of(key.sym);
+    if(event >= 0)
+    {
+      send(event, down ? 1 : 0);
+      return true;
+    }
+  }
   const int row = key_row(key.sym);
-  if(ctrl(key) || row < 0)
+  if(row < 0)
     return false;
   if(row < CK_KEY_P2)
   {
@@ -455,6 +493,15 @@ void controller_input_frame(uint32_t buttons)
   }
   state.mouse_dx = state.mouse_dy = 0;
   state.stick_paddle = -1;
+}
+
+bool controller_input_type(int code, bool down)
+{
+  const int event = compumate_plugged() ? compumate_key(code) : -1;
+  if(event < 0)
+    return false;
+  send(event, down ? 1 : 0);
+  return true;
 }
 
 void controller_input_reset()

@@ -17,6 +17,11 @@
 //                           sets paddle N-1 (pad 1 too, and pad 1's analog stick)
 //   the handheld's stick    (pointer motion while it is the stick) sets paddle 0
 //                           where it leans while the left port holds paddles
+//   CompuMate keyboard      letters, digits, Space, Return (Enter), "," and "."; Left
+//                           Shift is its SHIFT, Tab its FUNC (the game takes both
+//                           jacks, so player 2's keys are free); the virtual
+//                           keyboard's letters, digits, space, newline, "," and "."
+//                           press its keys too
 // The d-pad's left/right also turn a driving controller's wheel and move a trak-ball
 // or mouse. Ctrl with a letter stays the typed console key it always was.
 #include <SDL.h>
@@ -28,7 +33,7 @@
 enum ControllerKind
 {
   CK_BOOSTER_GRIP, CK_DRIVING, CK_KEYBOARD, CK_PADDLES, CK_JOYSTICK, CK_GENESIS,
-  CK_SAVEKEY, CK_ATARIVOX, CK_TRAKBALL, CK_ATARIMOUSE, CK_AMIGAMOUSE, CK_COUNT
+  CK_SAVEKEY, CK_ATARIVOX, CK_TRAKBALL, CK_ATARIMOUSE, CK_AMIGAMOUSE, CK_COMPUMATE, CK_COUNT
 };
 enum CoreEvent
 {
@@ -36,7 +41,9 @@ enum CoreEvent
   EV_P0_RESISTANCE = 21, EV_P0_FIRE = 22,
   EV_G0_PIN9 = 29, EV_G0_PIN5 = 30, EV_K0_1 = 33, EV_K1_1 = 45,
   EV_D0_CODE = 59, EV_D0_FIRE = 60, EV_D1_CODE = 63, EV_D1_FIRE = 64,
-  EV_S0_C = 65, EV_M0_X = 67, EV_M0_Y = 68, EV_M0_BUTTON2 = 69, EV_M1_X = 70
+  EV_S0_C = 65, EV_M0_X = 67, EV_M0_Y = 68, EV_M0_BUTTON2 = 69, EV_M1_X = 70,
+  // The CompuMate's keys row by row (1-0, Q-P, A-L Enter, Z-M , . Space), FUNC, SHIFT.
+  EV_CM_1 = 75, EV_CM_FUNC = 115, EV_CM_SHIFT = 116
 };
 // The property values that name each kind (what CorePort::set_controller takes).
 extern const char* const controller_kind_names[CK_COUNT];
@@ -48,6 +55,9 @@ bool controller_input_event(const SDL_Event& event);
 void controller_input_set_active(bool on);
 // Once per played frame, after the pad was read: buttons are the pad's held buttons.
 void controller_input_frame(uint32_t buttons);
+// A typed character (the virtual keyboard's codes) pressed (down) or released on the
+// CompuMate's keyboard; false when no CompuMate is plugged in or it has no such key.
+bool controller_input_type(int code, bool down);
 // Releases everything held here and lets the pointer go (before a menu, at reset).
 void controller_input_reset();
 

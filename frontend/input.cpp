@@ -122,6 +122,7 @@ bool typed_pending = false;
 int typed_key = 0;
 uint32_t typed_time = 0;
 bool vk_pending = false;
+bool vk_typed = false;   // vk_key is a character held on the game's keyboard
 int vk_key = 0;
 uint32_t vk_time = 0;
 bool vk_decode_seen = false;
@@ -455,7 +456,10 @@ void vkbd_step()
   {
     if(pad.time - vk_time > kTypedHold)
     {
-      send_atari_key(vk_key, 0);
+      if(vk_typed)
+        controller_input_type(vk_key, false);
+      else
+        send_atari_key(vk_key, 0);
       vk_pending = false;
     }
     return;
@@ -483,9 +487,14 @@ void vkbd_step()
   else if(code != VK_NONE)
   {
     int key = console_key_for_code(code);
+    // A console key first; else the character on a keyboard the game has (CompuMate).
+    vk_typed = key < 0 && controller_input_type(code, true);
+    if(vk_typed)
+      key = code;
+    else if(key >= 0)
+      send_atari_key(key, 1);
     if(key >= 0)
     {
-      send_atari_key(key, 1);
       vk_pending = true;
       vk_key = key;
       vk_time = frontend_ticks();

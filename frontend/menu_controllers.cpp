@@ -28,7 +28,7 @@ int gCopy[3] = { 0, 0, 5 };
 // Names as the screen shows them.
 const char* const kShown[CK_COUNT] = {
   "Booster grip", "Driving", "Keypad", "Paddles", "Joystick", "Genesis pad", "SaveKey",
-  "AtariVox", "Trak-Ball", "ST mouse", "Amiga mouse",
+  "AtariVox", "Trak-Ball", "ST mouse", "Amiga mouse", "CompuMate",
 };
 
 int kind_of_choice(int choice)

@@ -836,6 +836,33 @@ TEST_F(Input, VirtualKeyboardDuringPlay)
   EXPECT_FALSE(vkbd_shown());
 }
 
+// With a CompuMate in the ports, the virtual keyboard's characters press its keys, each
+// held as long as a typed console key.
+TEST_F(Input, VirtualKeyboardTypesOnTheCompuMate)
+{
+  port_kinds[0] = port_kinds[1] = CK_COMPUMATE;
+  push_key(true, SC_START);
+  frame();
+  push_key(false, SC_START);
+  frames(2, 200000);
+  ASSERT_TRUE(vkbd_shown());
+  // Lower-case layout, middle cell: A is 'm', X the space.
+  struct Case { int scancode; int event; } cases[] = {
+    { SC_A, EV_CM_1 + 36 }, { SC_X, EV_CM_1 + 39 },
+  };
+  for(const Case& c : cases)
+  {
+    sent.clear();
+    push_key(true, c.scancode);
+    frames(2, 200000);
+    EXPECT_EQ(last(c.event), 1) << c.event;
+    frames(2, 200000);
+    EXPECT_EQ(last(c.event), 0) << c.event;
+    push_key(false, c.scancode);
+    frames(3, 200000);
+  }
+}
+
 // A tap shorter than the keyboard's 150 ms between two decodes: its press is read by
 // one frame and its release by the next, both between two decodes. Whatever the phase
 // against the decode times, START closes the keyboard and a face button types once.
@@ -1194,6 +1221,50 @@ TEST_F(Input, PadReaderReportsHeldButtonsAndTime)
 }
 
 // ---------------------------------------------------------------- the game's other controllers
+
+TEST_F(Input, CompuMateKeysFromTheDesktopKeyboard)
+{
+  port_kinds[0] = port_kinds[1] = CK_COMPUMATE;
+  struct Case { SDLKey sym; int event; } cases[] = {
+    { SDLK_1, EV_CM_1 }, { SDLK_0, EV_CM_1 + 9 }, { SDLK_q, EV_CM_1 + 10 },
+    { SDLK_p, EV_CM_1 + 19 }, { SDLK_g, EV_CM_1 + 24 }, { SDLK_RETURN, EV_CM_1 + 29 },
+    { SDLK_z, EV_CM_1 + 30 }, { SDLK_COMMA, EV_CM_1 + 37 }, { SDLK_PERIOD, EV_CM_1 + 38 },
+    { SDLK_SPACE, EV_CM_1 + 39 }, { SDLK_TAB, EV_CM_FUNC }, { SDLK_LSHIFT, EV_CM_SHIFT },
+  };
+  for(const Case& c : cases)
+  {
+    sent.clear();
+    push_key(true, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 1) << c.sym;
+    EXPECT_EQ(text_queue_pop(), -1) << c.sym;   // not typed as well
+    push_key(false, 0, c.sym);
+    frame();
+    EXPECT_EQ(last(c.event), 0) << c.sym;
+    EXPECT_EQ(events().size(), 2u) << c.sym;
+  }
+  // Held keys are let go by the menu, which Escape still opens.
+  push_key(true, 0, SDLK_a);
+  push_key(true, 0, SDLK_LSHIFT);
+  frame();
+  on_sleep = [] { push_key(false, 0, SDLK_ESCAPE); };
+  push_key(true, 0, SDLK_ESCAPE);
+  frames(2);
+  on_sleep = nullptr;
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(last(EV_CM_1 + 20), 0);
+  EXPECT_EQ(last(EV_CM_SHIFT), 0);
+
+  // Without the CompuMate a letter is no key of it.
+  port_kinds[0] = port_kinds[1] = CK_JOYSTICK;
+  push_key(false, 0, SDLK_a);
+  push_key(false, 0, SDLK_LSHIFT);
+  frame();
+  sent.clear();
+  push_key(true, 0, SDLK_g, KMOD_NONE, 'g');
+  frame();
+  EXPECT_EQ(last(EV_CM_1 + 24), -1);
+}
 
 TEST_F(Input, KeypadsOnTheNumberRowAndTheNumericKeypad)
 {

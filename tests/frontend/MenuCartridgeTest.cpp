@@ -5,14 +5,17 @@
 #include "MenuCore.hpp"
 #include "MenuDriver.hpp"
 
+#include "Cartridge.hpp"
 #include "core_port.hpp"
 #include "menu_cartridge.hpp"
 #include "menu_settings.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,31 @@ TEST_F(CartridgeMenu, SavesTheRecordKeepsTheOthersAndRestartsWithIt)
   EXPECT_NE(again.find("\"Controller.Left\" \"JOYSTICK\""), std::string::npos) << again;
   ASSERT_TRUE(core_port().game_record(&after));
   EXPECT_STREQ(after.left, "JOYSTICK");
+}
+
+// The scheme item offers exactly the types the factory builds, in its order: stepped
+// from the running game's scheme all the way round to it again.
+TEST_F(CartridgeMenu, SchemeStepsThroughEveryTypeTheFactoryBuilds)
+{
+  const std::vector<std::string> types = Cartridge::typeNames();
+  const auto start = std::find(types.begin(), types.end(), "E0");
+  ASSERT_NE(start, types.end());
+  std::vector<std::string> want;
+  for(std::size_t k = 0; k <= types.size(); ++k)
+    want.push_back(types[(std::size_t(start - types.begin()) + k) % types.size()]);
+
+  const MenuScreen s = cartridge_menu_screen();
+  cartridge_menu_set_item(CM_TYPE);
+  std::vector<std::string> seen;
+  for(std::size_t k = 0; k <= types.size(); ++k)
+  {
+    menutest::run_at(20, [&] { seen.push_back(shown(s, CM_TYPE)); });
+    if(k < types.size())
+      tap(BTN_RIGHT);
+  }
+  tap(BTN_A);                                // leaves without saving
+  EXPECT_EQ(cartridge_menu(), 1);
+  EXPECT_EQ(seen, want);
 }
 
 TEST_F(CartridgeMenu, SettingsMenuOpensIt)

@@ -11,7 +11,7 @@ runner_begin "$1"
 for entry in cart_3f:3F:auto cart_3e:3E:auto cart_mb:MB:auto cart_mc:MC:auto \
              cart_e0:E0:given cart_e7:E7:given cart_ua:UA:given cart_fe:FE:given \
              cart_cv:CV:given cart_x07:X07:given cart_wd:WD:given cart_0840:0840:auto \
-             cart_4ksc:4KSC:auto cart_4in1:4IN1:given cart_cdfjplus:CDFJ+:auto; do
+             cart_4ksc:4KSC:auto cart_4in1:4IN1:given cart_cdfjplus:CDFJ+:auto cart_cm:CM:auto; do
   IFS=: read -r name type how <<< "$entry"
   rom="$BUILD/roms/$name.bin"
   opts=()

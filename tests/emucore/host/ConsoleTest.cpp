@@ -303,7 +303,7 @@ TEST(ConsoleTest, ControllerKinds)
 TEST(ConsoleTest, KindNamesBuildTheirKinds)
 {
   Event event;
-  for(int t = Controller::BoosterGrip; t <= Controller::AmigaMouse; ++t)
+  for(int t = Controller::BoosterGrip; t <= Controller::CompuMate; ++t)
   {
     std::unique_ptr<Controller> c(Console::makeController(Console::kindName(Controller::Type(t)),
                                                           Controller::Right, event));
