@@ -88,7 +88,7 @@ expect_error "no ROM"
 expect_error "unknown option" --fast "$ROM"
 expect_error "bad frames" --frames -3 "$ROM"
 expect_error "bad cpu" --cpu medium "$ROM"
-expect_error "bad event" --event 1:99:1 "$ROM"
+expect_error "bad event" --event 1:117:1 "$ROM"
 expect_error "setting without a value" --set palette "$ROM"
 expect_error "unknown setting" --set Display.Fromat=PAL "$ROM"
 ( cd "$TMP" && : > GAME.BIN && zip -q empty.zip readme.txt GAME.BIN )
