@@ -74,6 +74,8 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   // The loader hands over a file's first 512 KB; a movie plays from its file.
   if(CartridgeMVC* movie = dynamic_cast<CartridgeMVC*>(cart.get()))
     movie->streamFrom(osystem.movieFile());
+  // The CompuMate's keyboard takes both jacks, whatever the properties name there.
+  const bool compuMate = cart->typeName() == CartridgeCM::kTypeName;
   if(myProperties.get(Properties::Cartridge_Type) == "AUTO-DETECT" && !Cartridge::isCartridgeSize(size))
     std::cerr << "WARNING: a ROM image of " << size << " bytes fits no cartridge's size; running it as "
               << Cartridge::autodetectType(image, size) << std::endl;
@@ -84,7 +86,7 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
     {
       if(!formatGiven && watch.pal)
         myProperties.set(Properties::Display_Format, "PAL");
-      if(!controllersGiven)
+      if(!controllersGiven && !compuMate)
         chooseControllers(watch);
     }
   }
@@ -106,8 +108,7 @@ Console::Console(const uInt8* image, uInt32 size, const string& md5, OSystem& os
   OSystem* host = &osystem;
   setSaveKeyStore([host] { return host->saveKeyStore(); });
   createPorts();
-  // The CompuMate's keyboard takes both jacks, whatever the properties name there.
-  if(cart->typeName() == CartridgeCM::kTypeName)
+  if(compuMate)
   {
     setController(Controller::Left, "COMPUMATE");
     setController(Controller::Right, "COMPUMATE");
