@@ -123,7 +123,8 @@ TEST(ControllerDetectionTest, ARecordOrSettingThatNamesAControllerTurnsItOff)
 }
 
 // Joystick programs stay joystick programs: every homebrew game of the test data and
-// every test cartridge built here but the fixtures that read other controllers.
+// every test cartridge built here but the fixtures that read other controllers (and the
+// CompuMate's, whose cartridge brings its keyboard).
 TEST(ControllerDetectionTest, KnownJoystickProgramsKeepTheirJoysticks)
 {
   std::vector<string> images;
@@ -138,7 +139,8 @@ TEST(ControllerDetectionTest, KnownJoystickProgramsKeepTheirJoysticks)
   }
   const string roms = testpaths::rom("x").substr(0, testpaths::rom("x").size() - 5);
   const std::vector<string> others = { "det_paddle", "det_keypad", "det_genesis", "det_driving",
-                                       "ctl_paddles", "ctl_keypad", "tia_paddle" };
+                                       "ctl_paddles", "ctl_keypad", "tia_paddle",
+                                       "cart_cm" };   // the CompuMate's keyboard
   if(DIR* dir = opendir(roms.c_str()))
   {
     while(dirent* entry = readdir(dir))
