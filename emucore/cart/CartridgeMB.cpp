@@ -2,12 +2,6 @@
 
 #include "System.hpp"
 
-CartridgeMB::CartridgeMB(const uInt8* image, uInt32 size)
-  : myCurrentBank(1)
-{
-  copyImage(myImage, sizeof(myImage), image, size);
-}
-
 void CartridgeMB::install(System& system)
 {
   mySystem = &system;
@@ -19,52 +13,24 @@ void CartridgeMB::install(System& system)
 
 void CartridgeMB::advance()
 {
-  myCurrentBank = (myCurrentBank + 1) & 15;
-  mapPages(0x1000, 0x1FF0, myImage + (uInt32(myCurrentBank) << 12), nullptr, 0x0FFF);
+  showBank(uInt16((myBank + 1) & 15), 0x1FF0);
 }
 
 void CartridgeMB::selectBank(uInt16 bank)
 {
-  myCurrentBank = (bank - 1) & 15;
+  myBank = uInt16((bank - 1) & 15);
   advance();
 }
 
 uInt8 CartridgeMB::peek(uInt16 address)
 {
-  const uInt16 offset = address & 0x0FFF;
-  if(offset == 0x0FF0)
+  if((address & 0x0FFF) == 0x0FF0)
     advance();
-  return myImage[(uInt32(myCurrentBank) << 12) + offset];
+  return myImage[romOffset(address)];
 }
 
 void CartridgeMB::poke(uInt16 address, uInt8)
 {
   if((address & 0x0FFF) == 0x0FF0)
     advance();
-}
-
-bool CartridgeMB::save(Serializer& out)
-{
-  return saveBankRecord(out, 16, myCurrentBank, nullptr, 0);
-}
-
-bool CartridgeMB::load(Deserializer& in)
-{
-  uInt16 bank;
-  if(!loadBankRecord(in, 16, bank, nullptr, 0))
-    return false;
-  selectBank(bank);
-  return true;
-}
-
-bool CartridgeMB::patchByte(uInt16 address, uInt8 value)
-{
-  myImage[(uInt32(myCurrentBank) << 12) + (address & 0x0FFF)] = value;
-  return true;
-}
-
-const uInt8* CartridgeMB::imageData(int& size)
-{
-  size = int(sizeof(myImage));
-  return myImage;
 }

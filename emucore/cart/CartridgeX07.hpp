@@ -1,8 +1,7 @@
 #ifndef CARTRIDGEX07_HPP
 #define CARTRIDGEX07_HPP
 
-#include "BusTap.hpp"
-#include "Cartridge.hpp"
+#include "CartridgeTappedBanks.hpp"
 
 // The X07 cartridge: 64 KB of ROM in 16 banks of 4 KB switched by accesses outside the
 // window, which the TIA and RIOT answer as usual:
@@ -13,34 +12,30 @@
 //   14 + A6: so a program there moves between its last two banks with plain TIA
 //   accesses ($00-$3F: 14, $40-$7F: 15).
 // The power-up bank is not documented: bank 0 is chosen (install and reset).
-class CartridgeX07 final : public Cartridge
+class CartridgeX07 final : public CartridgeTappedBanks<CartridgeX07, 16>
 {
   public:
-    static constexpr uInt32 kImageSize = 65536;
     static constexpr const char* kTypeName = "X07";
+    static constexpr uInt16 kFitMask = 0x0800;
+    static constexpr const char* kFitText = "(0x0800 & mask) == 0";
 
-    CartridgeX07(const uInt8* image, uInt32 size);
+    CartridgeX07(const uInt8* image, uInt32 size) : CartridgeTappedBanks(image, size) {}
 
     const char* name() const override { return "CartridgeX07"; }
-    void reset() override { selectBank(0); }
-    void install(System& system) override;
-    bool save(Serializer& out) override;
-    bool load(Deserializer& in) override;
-    uInt8 peek(uInt16 address) override;
-    void poke(uInt16 address, uInt8 value) override;
 
-    void selectBank(uInt16 bank) override;
-    uInt16 currentBank() const override { return myBank; }
-    uInt16 numberOfBanks() const override { return 16; }
-    bool patchByte(uInt16 address, uInt8 value) override;
-    const uInt8* imageData(int& size) override;
-
-  private:
-    void checkHotSpot(uInt16 address);
-
-    uInt8 myImage[kImageSize];
-    uInt16 myBank;
-    BusTap myTap;
+    // $0800-$0FFF (form 1) and the TIA pages of $0000-$07FF (form 2); the RIOT RAM at
+    // $0080-$00FF keeps its direct pointers.
+    static bool watched(uInt16 pageAddress)
+    {
+      return (pageAddress & 0x0800) != 0 || (pageAddress & 0x0080) == 0;
+    }
+    void checkHotSpot(uInt16 address)
+    {
+      if((address & 0x080F) == 0x080D)
+        selectBank((address >> 4) & 0x0F);
+      else if((address & 0x0880) == 0 && myBank >= 14)
+        selectBank(uInt16(14 + ((address >> 6) & 1)));
+    }
 };
 
 #endif

@@ -23,8 +23,7 @@
         lda $0840
         bcs .shown
 .b0     lda $0800
-.shown  lda $F7C0
-        sta $F2
+.shown  SEG_MARK $F2
         lda $C0
         sta $F3
         ENDM
@@ -35,43 +34,27 @@ BANK    SET 0
         org BANK * $1000
         rorg $F000
 start   SEG_START
-        lda $F7C0
-        sta $80
+        SEG_MARK $80
         lda $0840
-        lda $F7C0
-        sta $81
+        SEG_MARK $81
         lda $0800
-        lda $F7C0
-        sta $82
+        SEG_MARK $82
         lda #0
         sta $0840
-        lda $F7C0
-        sta $83
+        SEG_MARK $83
         lda #0
         sta $0800
-        lda $F7C0
-        sta $84
+        SEG_MARK $84
         .byte $0C, $FF, $0F     ; NOP $0FFF
-        lda $F7C0
-        sta $85
+        SEG_MARK $85
         lda $0A80
-        lda $F7C0
-        sta $86
+        SEG_MARK $86
         lda $0040
-        lda $F7C0
-        sta $87
+        SEG_MARK $87
         lda $08C0
-        lda $F7C0
-        sta $88
+        SEG_MARK $88
         SEG_CHECKSUM
         SEG_SHOW
 
-        org BANK * $1000 + $7C0
-        rorg $F7C0
-        .byte $C3 + $11 * BANK
-
-        org BANK * $1000 + $FFA
-        rorg $FFFA
-        .word start, start, start
-BANK    SET BANK + 1
+        SEG_BANK_END $C3 + $11 * BANK
         REPEND

@@ -13,8 +13,7 @@
 
         MAC FRAME_HOOK
         lda $FFF0
-        lda $F7C0
-        sta $F2
+        SEG_MARK $F2
         ENDM
 
         seg code
@@ -23,8 +22,7 @@ BANK    SET 0
         org BANK * $1000
         rorg $F000
 start   SEG_START
-        lda $F7C0
-        sta $80
+        SEG_MARK $80
         ldx #0
 .reads  lda $FFF0
         lda $F7C0
@@ -35,18 +33,10 @@ start   SEG_START
 I       SET 0
         REPEAT 16
         sta $FFF0
-        lda $F7C0
-        sta $90 + I
+        SEG_MARK $90 + I
 I       SET I + 1
         REPEND
         SEG_SHOW
 
-        org BANK * $1000 + $7C0
-        rorg $F7C0
-        .byte $10 * BANK + $05
-
-        org BANK * $1000 + $FFA
-        rorg $FFFA
-        .word start, start, start
-BANK    SET BANK + 1
+        SEG_BANK_END $10 * BANK + $05
         REPEND

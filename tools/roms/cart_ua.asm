@@ -21,8 +21,7 @@
         lda $0220
         jmp .shown
 .one    lda $0240
-.shown  lda $F7C0
-        sta $F2
+.shown  SEG_MARK $F2
         lda $022C
         sta $F1
         ENDM
@@ -33,34 +32,21 @@ BANK    SET 0
         org BANK * $1000
         rorg $F000
 start   SEG_START
-        lda $F7C0
-        sta $80
+        SEG_MARK $80
         lda $0240
-        lda $F7C0
-        sta $81
+        SEG_MARK $81
         lda $0220
-        lda $F7C0
-        sta $82
+        SEG_MARK $82
         lda #0                  ; (the TIA sees these writes: VSYNC and HMP0 off)
         sta $0240
-        lda $F7C0
-        sta $83
+        SEG_MARK $83
         lda #0
         sta $0220
-        lda $F7C0
-        sta $84
+        SEG_MARK $84
         lda $022C
         sta $85
-        lda $F7C0
-        sta $86
+        SEG_MARK $86
         SEG_SHOW
 
-        org BANK * $1000 + $7C0
-        rorg $F7C0
-        .byte $4E + $40 * BANK
-
-        org BANK * $1000 + $FFA
-        rorg $FFFA
-        .word start, start, start
-BANK    SET BANK + 1
+        SEG_BANK_END $4E + $40 * BANK
         REPEND

@@ -25,8 +25,7 @@
         asl
         tax
         lda $080D,x
-        lda $F7C0
-        sta $F2
+        SEG_MARK $F2
         lda $C0
         sta $F3
         ENDM
@@ -37,8 +36,7 @@ BANK    SET 0
         org BANK * $1000
         rorg $F000
 start   SEG_START
-        lda $F7C0
-        sta $80
+        SEG_MARK $80
         ldx #0
         ldy #0
 .reads  lda $080D,x
@@ -59,38 +57,25 @@ I       SET 0
         ELSE
         sta $0A0D + $10 * I
         ENDIF
-        lda $F7C0
-        sta $91 + I
+        SEG_MARK $91 + I
 I       SET I + 1
         REPEND
         lda $0F8D
-        lda $F7C0
-        sta $A1
+        SEG_MARK $A1
         lda $083D
         lda $00
         lda $40
-        lda $F7C0
-        sta $A2
+        SEG_MARK $A2
         lda $08ED
         lda $00
-        lda $F7C0
-        sta $A3
+        SEG_MARK $A3
         lda $40
-        lda $F7C0
-        sta $A4
+        SEG_MARK $A4
         lda #0
         sta $2D
-        lda $F7C0
-        sta $A5
+        SEG_MARK $A5
         SEG_CHECKSUM
         SEG_SHOW
 
-        org BANK * $1000 + $7C0
-        rorg $F7C0
-        .byte $10 * BANK + $07
-
-        org BANK * $1000 + $FFA
-        rorg $FFFA
-        .word start, start, start
-BANK    SET BANK + 1
+        SEG_BANK_END $10 * BANK + $07
         REPEND

@@ -1,6 +1,7 @@
 ; Shared by the segment-scheme test cartridges (cart_e0.asm, cart_e7.asm, cart_3f.asm,
-; cart_3e.asm, cart_ua.asm, cart_fe.asm, cart_mb.asm, cart_cv.asm, cart_mc.asm): the
-; start-up and the frame loop that shows what the self-test found.
+; cart_3e.asm, cart_ua.asm, cart_fe.asm, cart_mb.asm, cart_cv.asm, cart_mc.asm ...): the
+; start-up, the frame loop that shows what the self-test found, and the pieces of the
+; 4 KB-bank cartridges (the marker check after a switch, the end of each bank).
 ;
 ; RIOT RAM after the self-test:
 ;   $80-$BF  results (each file lists its own), shown as 64 bands of background colour
@@ -87,4 +88,24 @@
         dex
         bpl .sum
         sta $C0
+        ENDM
+
+; The marker of the bank shown now (each bank keeps its own at $F7C0) stored to {1}:
+; what a test records after each switch.
+        MAC SEG_MARK
+        lda $F7C0
+        sta {1}
+        ENDM
+
+; The end of bank BANK of a cartridge of 4 KB banks, each built at image BANK * $1000
+; for $F000: its marker {1} at $F7C0, the vectors to `start`; then BANK counts on.
+        MAC SEG_BANK_END
+        org BANK * $1000 + $7C0
+        rorg $F7C0
+        .byte {1}
+
+        org BANK * $1000 + $FFA
+        rorg $FFFA
+        .word start, start, start
+BANK    SET BANK + 1
         ENDM

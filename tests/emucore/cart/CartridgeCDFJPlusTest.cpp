@@ -26,11 +26,7 @@
 
 namespace {
 
-void put32(std::vector<uInt8>& image, uInt32 at, uInt32 v)
-{
-  for(int b = 0; b < 4; ++b)
-    image[at + b] = uInt8(v >> (8 * b));
-}
+using cartrigs::put32;
 
 // A CDFJ+ image: the driver's marks, LDX # patched in (LDY # not), operand offset 200,
 // bank k telling itself apart at its offset $123.
@@ -384,16 +380,7 @@ struct Machine : cartrigs::CpuMachine<CartridgeCDFJ>
 std::vector<uInt8> programImage()
 {
   std::vector<uInt8> image = plusImage(65536);
-  const std::initializer_list<uInt8> code = {
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x10, 0x8E, 0xF1, 0x1F,  // DSPTR $0010
-    0xA9, 0x11, 0x8D, 0xF0, 0x1F, 0xA9, 0x22, 0x8D, 0xF0, 0x1F,  // DSWRITE $11, $22
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x20, 0x8E, 0xF1, 0x1F,  // DSPTR $0020
-    0xA9, 0x33, 0x8D, 0xF0, 0x1F, 0xA9, 0x44, 0x8D, 0xF0, 0x1F,  // $33, $44
-    0xA9, 0x55, 0x8D, 0xF0, 0x1F,                                // $55
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x30, 0x8E, 0xF1, 0x1F,  // DSPTR $0030
-    0xA9, 0x00, 0x8D, 0xF0, 0x1F, 0xA9, 0xF1, 0x8D, 0xF0, 0x1F,  // the jump target $F100
-    0xA9, 0xFF, 0x8D, 0xF3, 0x1F,                                // CALLFN
-    0xA9, 0xF0, 0x8D, 0xF2, 0x1F,                                // SETMODE: fast fetch, music
+  cartrigs::putCdfProgram(image, 0x0800, {
     0xA9, 0xC8, 0x85, 0x80,                                      // LDA #200: stream 0
     0xA2, 0xC8, 0x86, 0x81,                                      // LDX #200: stream 0 too
     0xA9, 0xC8, 0x85, 0x82,
@@ -401,16 +388,11 @@ std::vector<uInt8> programImage()
     0xA0, 0xC8, 0x84, 0x85,                                      // LDY # is not patched in
     0xA9, 0xC7, 0x85, 0x86,                                      // below the window
     0x4C, 0x01, 0x00,                                            // JMP $0001: stream 34
-  };
-  std::copy(code.begin(), code.end(), image.begin() + 0x0800);
-  const std::initializer_list<uInt8> at100 = { 0xA9, 0x4B, 0x85, 0xFE, 0x4C, 0x04, 0xF1 };
-  std::copy(at100.begin(), at100.end(), image.begin() + 0x0900);
-  image[0x17FC] = 0x00;
-  image[0x17FD] = 0xF0;
+  });
   put32(image, 0x17F4, 0x40001FDC);
   put32(image, 0x17F8, 0x8009);
 
-  const uInt16 thumb[] = {
+  cartrigs::putThumb(image, 0x8008, {
     0x4809,  // $8008 LDR r0, [pc, #36] -> $8030: stream pointers
     0x490A,  // $800A LDR r1, [pc, #40] -> $8034: $0010 << 16
     0x6001,  // $800C STR r1, [r0, #0]      stream 0 at $0010
@@ -431,12 +413,7 @@ std::vector<uInt8> programImage()
     0xFB92,  // $802A
     0x46BE,  // $802C MOV lr, r7
     0x4770,  // $802E BX lr: back into the driver
-  };
-  for(size_t i = 0; i < sizeof(thumb) / 2; ++i)
-  {
-    image[0x8008 + 2 * i] = uInt8(thumb[i]);
-    image[0x8009 + 2 * i] = uInt8(thumb[i] >> 8);
-  }
+  });
   const uInt32 literals[] = { 0x40000098, 0x00100000, 0x00200000, 0x00300000, 0x40000124, 0x12345678 };
   for(size_t i = 0; i < 6; ++i)
     put32(image, uInt32(0x8030 + 4 * i), literals[i]);
@@ -465,24 +442,11 @@ TEST_P(CDFJPlusProgram, StreamsLdxFastJumpAndCodePast32K)
 
 TEST_P(CDFJPlusProgram, StateSavedAfterTheCallResumes)
 {
-  Machine m(GetParam(), programImage());
-  for(int i = 0; i < 100000 && m.cart->frequency(1) == 0; ++i)
-    m.cpu->execute(1);
-  m.cpu->execute(9);
-  Serializer out;
-  out.openMemory();
-  ASSERT_TRUE(m.system.saveState("md5", out));
-  ASSERT_TRUE(m.runToEnd());
-
-  Machine other(GetParam(), programImage());
-  Deserializer in;
-  in.openMemory(out.data());
-  ASSERT_TRUE(other.system.loadState("md5", in));
-  ASSERT_TRUE(other.runToEnd());
-  for(uInt16 a = 0x80; a < 0x100; ++a)
-    ASSERT_EQ(other.system.peek(a), m.system.peek(a)) << std::hex << a;
-  EXPECT_EQ(other.system.cycles(), m.system.cycles());
-  EXPECT_EQ(other.cart->streamPointer(34), m.cart->streamPointer(34));
+  cartrigs::expectResumeAfterTheCall<CartridgeCDFJ>(GetParam(), programImage(), "CDFJ+", 9,
+      [](cartrigs::CpuMachine<CartridgeCDFJ>& whole, cartrigs::CpuMachine<CartridgeCDFJ>& resumed,
+         const std::string&) {
+    EXPECT_EQ(resumed.cart->streamPointer(34), whole.cart->streamPointer(34));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothInterpreters, CDFJPlusProgram, ::testing::Values(true, false),

@@ -86,33 +86,19 @@ struct Machine : cartrigs::CpuMachine<CartridgeCDFJ>
 std::vector<uInt8> programImage()
 {
   std::vector<uInt8> image = cdfjImage();
-  const std::initializer_list<uInt8> code = {
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x10, 0x8E, 0xF1, 0x1F,  // DSPTR $010
-    0xA9, 0x11, 0x8D, 0xF0, 0x1F, 0xA9, 0x22, 0x8D, 0xF0, 0x1F,  // DSWRITE $11, $22
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x20, 0x8E, 0xF1, 0x1F,  // DSPTR $020
-    0xA9, 0x33, 0x8D, 0xF0, 0x1F, 0xA9, 0x44, 0x8D, 0xF0, 0x1F,  // $33, $44
-    0xA9, 0x55, 0x8D, 0xF0, 0x1F,                                // $55
-    0xA2, 0x00, 0x8E, 0xF1, 0x1F, 0xA2, 0x30, 0x8E, 0xF1, 0x1F,  // DSPTR $030
-    0xA9, 0x00, 0x8D, 0xF0, 0x1F, 0xA9, 0xF1, 0x8D, 0xF0, 0x1F,  // the jump target $F100
-    0xA9, 0xFF, 0x8D, 0xF3, 0x1F,                                // CALLFN
-    0xA9, 0xF0, 0x8D, 0xF2, 0x1F,                                // SETMODE: fast fetch, music
+  cartrigs::putCdfProgram(image, 0x7000, {
     0xA9, 0x00, 0x85, 0x80, 0xA9, 0x00, 0x85, 0x81,              // LDA #0 twice: stream 0
     0xA9, 0x00, 0x85, 0x82,
     0xA9, 0x01, 0x85, 0x83, 0xA9, 0x01, 0x85, 0x84,              // LDA #1 twice: stream 1
     0xA2, 0x05, 0x86, 0x85,                                      // LDX # is never replaced
     0xA9, 0x30, 0x85, 0x86,                                      // LDA #$30 is a constant
     0x4C, 0x00, 0x00,                                            // JMP $0000: fast jump
-  };
-  std::copy(code.begin(), code.end(), image.begin() + 0x7000);
-  const std::initializer_list<uInt8> at100 = { 0xA9, 0x4B, 0x85, 0xFE, 0x4C, 0x04, 0xF1 };
-  std::copy(at100.begin(), at100.end(), image.begin() + 0x7100);
-  image[0x7FFC] = 0x00;
-  image[0x7FFD] = 0xF0;
+  });
 
   // ARM: ADD r0, pc, #1 / BX r0, then Thumb at $0808.
   const uInt8 stub[] = { 0x01, 0x00, 0x8F, 0xE2, 0x10, 0xFF, 0x2F, 0xE1 };
   std::memcpy(image.data() + 0x0800, stub, sizeof(stub));
-  const uInt16 thumb[] = {
+  cartrigs::putThumb(image, 0x0808, {
     0x4809,  // $0808 LDR r0, [pc, #36] -> $0830: stream pointers
     0x490A,  // $080A LDR r1, [pc, #40] -> $0834: $010 << 20
     0x6001,  // $080C STR r1, [r0, #0]      stream 0 at $010
@@ -133,16 +119,10 @@ std::vector<uInt8> programImage()
     0xFF92,  // $082A
     0x46BE,  // $082C MOV lr, r7
     0x4770,  // $082E BX lr: back into the driver
-  };
-  for(size_t i = 0; i < sizeof(thumb) / 2; ++i)
-  {
-    image[0x0808 + 2 * i] = uInt8(thumb[i]);
-    image[0x0809 + 2 * i] = uInt8(thumb[i] >> 8);
-  }
+  });
   const uInt32 literals[] = { 0x40000098, 0x01000000, 0x02000000, 0x03000000, 0x40000124, 0x12345678 };
-  for(size_t i = 0; i < 6; ++i)
-    for(int b = 0; b < 4; ++b)
-      image[0x0830 + 4 * i + b] = uInt8(literals[i] >> (8 * b));
+  for(uInt32 i = 0; i < 6; ++i)
+    cartrigs::put32(image, 0x0830 + 4 * i, literals[i]);
   return image;
 }
 
@@ -167,36 +147,22 @@ TEST_P(CDFJProgram, StreamsFastFetchFastJumpAndTheMusicHelper)
 
 TEST_P(CDFJProgram, StateSavedAfterTheCallResumes)
 {
-  Machine m(GetParam(), programImage());
-  // Run until the ARM code has run (the comm stream is set), then a little more.
-  for(int i = 0; i < 100000 && m.cart->frequency(1) == 0; ++i)
-    m.cpu->execute(1);
-  m.cpu->execute(6);
-  Serializer out;
-  out.openMemory();
-  ASSERT_TRUE(m.system.saveState("md5", out));
-  ASSERT_TRUE(m.runToEnd());
-
-  Machine other(GetParam(), programImage());
-  Deserializer in;
-  in.openMemory(out.data());
-  ASSERT_TRUE(other.system.loadState("md5", in));
-  ASSERT_TRUE(other.runToEnd());
-  for(uInt16 a = 0x80; a < 0x100; ++a)
-    ASSERT_EQ(other.system.peek(a), m.system.peek(a)) << std::hex << a;
-  EXPECT_EQ(other.system.cycles(), m.system.cycles());
-
-  // A record with a bank of 7 is refused with nothing changed.
-  std::string bytes = out.data();
-  const std::string tag = "CartridgeCDFJ";
-  const size_t at = bytes.find(tag);
-  ASSERT_NE(at, std::string::npos);
-  bytes[at + tag.size() + 4] = 7;  // after the record's version
-  Deserializer bad;
-  bad.openMemory(bytes.substr(at - 4));
-  const uInt16 bank = other.cart->currentBank();
-  EXPECT_FALSE(other.cart->load(bad));
-  EXPECT_EQ(other.cart->currentBank(), bank);
+  // Saved a little after the ARM code has run (the comm stream set).
+  cartrigs::expectResumeAfterTheCall<CartridgeCDFJ>(GetParam(), programImage(), "CDFJ", 6,
+      [](cartrigs::CpuMachine<CartridgeCDFJ>&, cartrigs::CpuMachine<CartridgeCDFJ>& other,
+         const std::string& state) {
+    // A record with a bank of 7 is refused with nothing changed.
+    std::string bytes = state;
+    const std::string tag = "CartridgeCDFJ";
+    const size_t at = bytes.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + tag.size() + 4] = 7;  // after the record's version
+    Deserializer bad;
+    bad.openMemory(bytes.substr(at - 4));
+    const uInt16 bank = other.cart->currentBank();
+    EXPECT_FALSE(other.cart->load(bad));
+    EXPECT_EQ(other.cart->currentBank(), bank);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothInterpreters, CDFJProgram, ::testing::Values(true, false),
