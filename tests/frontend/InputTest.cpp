@@ -210,6 +210,20 @@ class Input : public ::testing::Test
           out.push_back(s);
       return out;
     }
+    // A desktop key pressed and released in play: its event goes to 1 and back to 0,
+    // nothing else is sent and nothing typed.
+    void expect_key_plays(SDLKey sym, int event)
+    {
+      sent.clear();
+      push_key(true, 0, sym);
+      frame();
+      EXPECT_EQ(last(event), 1) << sym;
+      EXPECT_EQ(text_queue_pop(), -1) << sym;   // not typed as well
+      push_key(false, 0, sym);
+      frame();
+      EXPECT_EQ(last(event), 0) << sym;
+      EXPECT_EQ(events().size(), 2u) << sym;
+    }
     // The value an event has after everything sent so far (-1: never sent).
     int last(int event) const
     {
@@ -1232,17 +1246,7 @@ TEST_F(Input, CompuMateKeysFromTheDesktopKeyboard)
     { SDLK_SPACE, EV_CM_1 + 39 }, { SDLK_TAB, EV_CM_FUNC }, { SDLK_LSHIFT, EV_CM_SHIFT },
   };
   for(const Case& c : cases)
-  {
-    sent.clear();
-    push_key(true, 0, c.sym);
-    frame();
-    EXPECT_EQ(last(c.event), 1) << c.sym;
-    EXPECT_EQ(text_queue_pop(), -1) << c.sym;   // not typed as well
-    push_key(false, 0, c.sym);
-    frame();
-    EXPECT_EQ(last(c.event), 0) << c.sym;
-    EXPECT_EQ(events().size(), 2u) << c.sym;
-  }
+    expect_key_plays(c.sym, c.event);
   // Held keys are let go by the menu, which Escape still opens.
   push_key(true, 0, SDLK_a);
   push_key(true, 0, SDLK_LSHIFT);
@@ -1276,17 +1280,7 @@ TEST_F(Input, KeypadsOnTheNumberRowAndTheNumericKeypad)
     { SDLK_KP0, EV_K1_1 + 10 }, { SDLK_KP_PERIOD, EV_K1_1 + 11 },
   };
   for(const Case& c : cases)
-  {
-    sent.clear();
-    push_key(true, 0, c.sym);
-    frame();
-    EXPECT_EQ(last(c.event), 1) << c.sym;
-    EXPECT_EQ(text_queue_pop(), -1) << c.sym;   // not typed as well
-    push_key(false, 0, c.sym);
-    frame();
-    EXPECT_EQ(last(c.event), 0) << c.sym;
-    EXPECT_EQ(events().size(), 2u) << c.sym;
-  }
+    expect_key_plays(c.sym, c.event);
 
   // A keypad held over the menu is let go.
   push_key(true, 0, SDLK_KP5);
