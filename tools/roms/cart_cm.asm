@@ -19,9 +19,9 @@
 ; Every frame: bank (frame & 3), $F2 = its MARK; then the keyboard: the counter cleared
 ; (SWCHA D5 = 1 with D4 = 1), and at each of 11 columns (0-9, then 0 again after the
 ; tenth rising edge of D6) the keys down there, bit r for row r (row 0 INPT4, row 1
-; SWCHA D2, row 2 INPT5, row 3 SWCHA D3; low = down), to $B0-$BA (shown as bands);
-; $BB = FUNC (INPT0) in bit 0, SHIFT (INPT3) in bit 1; $DC = INPT1 AND INPT2 (the
-; pull-ups: $80).
+; SWCHA D2, row 2 INPT5, row 3 SWCHA D3; low = down), to $B0-$BA; $BB = FUNC (INPT0) in
+; bit 0, SHIFT (INPT3) in bit 1; each as the bright band $10 bits + $0E (0: black);
+; $DC = INPT1 AND INPT2 (the pull-ups: $80).
         processor 6502
         include "vcs.h"
         include "segcart.h"
@@ -146,7 +146,8 @@ scan    tya
 .row2   bit INPT5
         bmi .store
         ora #4
-.store  sta $B0,x
+.store  jsr bright
+        sta $B0,x
         lda $F0
         and #3
         tay
@@ -165,12 +166,22 @@ scan    tya
 .shift  bit INPT3
         bpl .pulls
         ora #2
-.pulls  sta $BB
+.pulls  jsr bright
+        sta $BB
         lda INPT1
         and INPT2
         and #$80
         sta $DC
         rts
+; Bits 0-3 in A as a bright colour of that hue ($10 a + $0E), 0 kept black.
+bright  cmp #0
+        beq .black
+        asl
+        asl
+        asl
+        asl
+        ora #$0E
+.black  rts
         org BANK * $1000 + $7C0
         .byte $1B + $20 * BANK
         org BANK * $1000 + $850

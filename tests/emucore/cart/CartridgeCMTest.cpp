@@ -148,6 +148,9 @@ TEST(CartridgeCM, TheConsolePlugsTheKeyboardIntoBothJacks)
   EXPECT_EQ(c.ram(0xDC), 0x80) << "INPT1 and INPT2 read high";
 }
 
+// The program's band for the row bits it found: their hue, bright.
+int shown(int bits) { return bits << 4 | 0x0E; }
+
 // Each of the 40 keys alone: the program finds it in its row at its column only, and
 // once more after the tenth clock (the counter back at column 0) for column 0's keys.
 TEST(CartridgeCM, EveryKeyIsReadAtItsRowAndColumn)
@@ -162,7 +165,7 @@ TEST(CartridgeCM, EveryKeyIsReadAtItsRowAndColumn)
       event.setEventValue(CompuMate::keyEvent(row, column), 1);
       c.frame();
       for(int at = 0; at < 11; ++at)
-        EXPECT_EQ(c.ram(uInt16(0xB0 + at)), at % 10 == column ? 1 << row : 0) << "column " << at;
+        EXPECT_EQ(c.ram(uInt16(0xB0 + at)), at % 10 == column ? shown(1 << row) : 0) << "column " << at;
       EXPECT_EQ(c.ram(0xBB), 0);
       event.setEventValue(CompuMate::keyEvent(row, column), 0);
     }
@@ -171,11 +174,11 @@ TEST(CartridgeCM, EveryKeyIsReadAtItsRowAndColumn)
   event.setEventValue(Event::CM_Shift, 1);
   event.setEventValue(Event::CM_Enter, 1);
   c.frame();
-  EXPECT_EQ(c.ram(0xBB), 3);
-  EXPECT_EQ(c.ram(0xB9), 4);
+  EXPECT_EQ(c.ram(0xBB), shown(3));
+  EXPECT_EQ(c.ram(0xB9), shown(4));
   event.setEventValue(Event::CM_Func, 0);
   c.frame();
-  EXPECT_EQ(c.ram(0xBB), 2);
+  EXPECT_EQ(c.ram(0xBB), shown(2));
 }
 
 }  // namespace
