@@ -2,8 +2,10 @@
 # End to end on a virtual X display with the controller test programs (tools/roms):
 # the player's records (user.pro) give ctl_paddles.bin paddles and ctl_keypad.bin a
 # keypad in the left port; the paddle's charge line (the top of the white background)
-# follows xdotool's relative mouse motion, and the keypad program lights the bands of
-# the digits typed on the number row and the key held on the keypad the pad's START opens.
+# follows xdotool's relative mouse motion, the keypad program lights the bands of the
+# digits typed on the number row and the key held on the keypad the pad's START opens,
+# and the CompuMate test cartridge (its keyboard plugged in by the cartridge) lights the
+# columns of the letters held, and FUNC on Tab.
 #   e2e_controllers.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -13,7 +15,7 @@ for tool in Xvfb xdotool xwd convert xdpyinfo md5sum; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -x "$prog" ] || { echo "FAIL: $prog not built"; exit 1; }
-for rom in ctl_paddles ctl_keypad; do
+for rom in ctl_paddles ctl_keypad cart_cm; do
   [ -f "$build/roms/$rom.bin" ] || { echo "FAIL: $rom.bin not built"; exit 1; }
 done
 
@@ -117,5 +119,28 @@ got=$(lit_bands k2)
 [ "$got" = "0 4 5 8 10 15" ] || fail "6 from the keypad on screen: bands '$got', want '0 4 5 8 10 15' (15: a key is down)"
 face=$(convert "$tmp/k2.png" -crop 1x1+744+308 +repage -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
 [ "$face" = "255,255,0" ] || fail "the held key on screen is $face, not yellow"
+stop
+
+# The CompuMate program shows the keys found at column c (0-9, then 0 again) in band
+# 48 + c, FUNC and SHIFT in band 59: screen row 67 + 6 b (3 lines a band), column 100.
+cm_lit() {
+  local b out=""
+  for b in $(seq 48 59); do
+    v=$(convert "$tmp/$1.png" -crop "1x1+100+$((67 + 6 * b))" +repage -format '%[fx:maxima]' info:)
+    [ "$v" != 0 ] && out="$out $b"
+  done
+  echo "${out# }"
+}
+start "$build/roms/cart_cm.bin" || fail "no window; stderr: $(cat "$tmp/err")"
+sleep 2
+xdotool mousemove --window "$win" 400 240
+shot c0
+[ "$(cm_lit c0)" = "" ] || fail "CompuMate bands lit before typing: $(cm_lit c0)"
+xdotool keydown 1 keydown g keydown Tab
+sleep 0.5
+shot c1
+xdotool keyup 1 keyup g keyup Tab
+got=$(cm_lit c1)
+[ "$got" = "48 52 58 59" ] || fail "CompuMate 1, G, Tab held: bands '$got', want '48 52 58 59'"
 stop
 echo "ok   e2e controllers on $display"
