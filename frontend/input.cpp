@@ -911,9 +911,15 @@ void run_hotkey(int key)
                     current_slot() + 1);
       break;
     case AK_C_RESET:
-      // Like the menu's "Reset Atari": the game keeps its name, so its saves stay its own.
-      reset_atari();
-      std::snprintf(text, sizeof(text), "Reset");
+      // Like the menu's "Reset Atari", asked first: the game keeps its name, so its saves
+      // stay its own.
+      if(play_confirmed("Reset ?"))
+      {
+        reset_atari();
+        std::snprintf(text, sizeof(text), "Reset");
+      }
+      else
+        std::snprintf(text, sizeof(text), "Not reset");
       break;
     case AK_C_AUTOFIRE:
       set_auto_fire(!s.auto_fire_mode);

@@ -132,7 +132,7 @@ void enter_menu()
     core_port().pause_sound(true);
 }
 
-// The menu item "Reset Atari" (and RTRIGGER): message, reset, one second.
+// The menu item "Reset Atari" (and RTRIGGER), once confirmed: message, reset, one second.
 void reset_with_message()
 {
   menu_show_message(main_screen(), "Reset Atari", menu_red());
@@ -140,13 +140,15 @@ void reset_with_message()
   frontend_sleep(1000000);
 }
 
-// LTRIGGER opens the settings menu (RTRIGGER is the screen's reset).
-bool settings_trigger(const PadState& pad, MenuResult* result)
+// The answer to a question on the screen: true for X, false for any other button.
+bool x_answers_yes()
 {
-  if(!(pad.buttons & PAD_LTRIGGER))
-    return false;
-  *result = open_screen(MM_SETTINGS);
-  return true;
+  pad_wait_release();
+  PadState pad;
+  pad_wait_any(&pad);
+  const bool yes = (pad.buttons & PAD_X) != 0;
+  pad_wait_release();
+  return yes;
 }
 
 // "press X to confirm !" before an action that cannot be undone: true for X, false
@@ -154,12 +156,30 @@ bool settings_trigger(const PadState& pad, MenuResult* result)
 bool confirmed()
 {
   menu_show_message(main_screen(), "press X to confirm !", menu_red());
-  pad_wait_release();
-  PadState pad;
-  pad_wait_any(&pad);
-  const bool yes = (pad.buttons & PAD_X) != 0;
-  pad_wait_release();
-  return yes;
+  return x_answers_yes();
+}
+
+// LTRIGGER opens the settings menu; RTRIGGER, the screen's quick reset, asks first as
+// the "Reset Atari" item does (any other button keeps the game and the menu).
+bool trigger_buttons(const PadState& pad, MenuResult* result)
+{
+  if(pad.buttons & PAD_LTRIGGER)
+  {
+    *result = open_screen(MM_SETTINGS);
+    return true;
+  }
+  if(pad.buttons & PAD_RTRIGGER)
+  {
+    if(!confirmed())
+    {
+      *result = MENU_NO_REPEAT;
+      return true;
+    }
+    reset_with_message();
+    *result = MENU_LEAVE;
+    return true;
+  }
+  return false;
 }
 
 // X ends the program (the menus return, then the core shuts down).
@@ -262,7 +282,6 @@ MenuResult keyboard_act(int) { return open_screen(MM_KEYBOARD); }
 MenuResult joystick_act(int) { return open_screen(MM_JOYSTICK); }
 MenuResult controllers_act(int) { return open_screen(MM_CONTROLLERS); }
 MenuResult settings_act(int) { return open_screen(MM_SETTINGS); }
-// The item asks first (RTRIGGER, the pad's shortcut, resets at once).
 MenuResult reset_act(int)
 {
   if(!confirmed())
@@ -299,8 +318,7 @@ MenuScreen main_screen()
   s.label = item_label;
   s.colour = item_colour;
   s.extra = draw_slots;
-  s.buttons = settings_trigger;
-  s.reset = reset_with_message;
+  s.buttons = trigger_buttons;
   s.enter = enter_menu;
   s.leave = leave_menu;
   return s;
@@ -382,4 +400,20 @@ void reset_atari()
 {
   clear_screen_twice();
   core_port().reset();
+}
+
+bool play_confirmed(const char* question)
+{
+  // The game stands still meanwhile: its picture stays, the question over it where the
+  // play messages go, the sound held.
+  const bool sound = frontend_settings.atari_snd_enable != 0;
+  if(sound)
+    core_port().pause_sound(true);
+  const std::string line = std::string(question) + " press X to confirm !";
+  draw_bitmap_text(8, 480 - 14 - 6, line.c_str(), map_color(255, 0, 0), map_color(0, 0, 0));
+  flip();
+  const bool yes = x_answers_yes();
+  if(sound)
+    core_port().pause_sound(false);
+  return yes;
 }

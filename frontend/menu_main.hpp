@@ -25,6 +25,9 @@ int slot_save_current();
 
 // Resets the console like "Reset Atari": the screen is cleared, the game and its name stay.
 void reset_atari();
+// During play, before an action that cannot be undone: the question over the game's
+// picture with "press X to confirm !"; true when X answers, false for any other button.
+bool play_confirmed(const char* question);
 
 int main_menu_item();
 void main_menu_set_item(int item);

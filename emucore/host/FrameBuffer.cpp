@@ -11,7 +11,8 @@
 #include "OSystem.hpp"
 #include "Properties.hpp"
 #include "Settings.hpp"
-#include "Sound.hpp"
+#include "Serializer.hpp"
+#include "Deserializer.hpp"
 #include "Sound.hpp"
 
 namespace {
@@ -20,6 +21,18 @@ const uInt8 kInterfaceColors[7][3] = {
   { 104, 104, 104 }, { 0, 0, 0 }, { 64, 64, 64 }, { 200, 200, 255 },
   { 32, 160, 32 }, { 0, 255, 0 }, { 200, 0, 0 }
 };
+
+// One output's registers (its state record) given to another.
+void copyRegisters(Sound& from, Sound& to)
+{
+  Serializer out;
+  out.openMemory();
+  if(!from.save(out))
+    return;
+  Deserializer in;
+  in.openMemory(out.data());
+  to.load(in);
+}
 }
 
 FrameBuffer::FrameBuffer(OSystem& osystem)
@@ -56,6 +69,8 @@ FrameBuffer::FrameBuffer(OSystem& osystem)
     myMeasuredFps(0)
 {
   std::memset(myColorTable, 0, sizeof(myColorTable));
+  // Open, so that it keeps the registers the unheard frames write.
+  myQuietSound->open();
 }
 
 FrameBuffer::~FrameBuffer()
@@ -240,13 +255,29 @@ Console* FrameBuffer::historyConsole() const
 
 void FrameBuffer::quiet(MediaSource& source, bool on)
 {
+  Sound* sound = myOSystem.soundPtr();
   if(on)
+  {
+    // The unheard frames start from the registers the heard ones left (a state saved
+    // meanwhile records them).
+    if(sound)
+      copyRegisters(*sound, *myQuietSound);
     source.setSound(*myQuietSound);
-  else if(Sound* sound = myOSystem.soundPtr())
+  }
+  else if(sound)
     source.setSound(*sound);
 }
 
-void FrameBuffer::record(Console& console)
+
+void FrameBuffer::hearAgain()
+{
+  // The machine ran on unheard (rewinding, unlimited fast-forward): the sound output
+  // takes the registers it has now, so no tone of before plays on once it is heard.
+  if(Sound* sound = myOSystem.soundPtr())
+    copyRegisters(*myQuietSound, *sound);
+}
+
+void FrameBuffer::record(Console& console, const MediaSource& source)
 {
   string state;
   if(!StateHistory::capture(console, state))
@@ -262,6 +293,9 @@ void FrameBuffer::record(Console& console)
         state += char((v >> b) & 0xFF);
     }
   }
+  // And what of the picture buffers the frame starts from is known (the first frames
+  // after a reset draw over cleared buffers).
+  state += char(source.pictureAge());
   myHistory.push(state);
 }
 
@@ -277,8 +311,10 @@ void FrameBuffer::rewindFrame(Console& console, MediaSource& source)
     return;
   EventHandler* handler = myOSystem.eventHandlerPtr();
   const std::size_t inputBytes = handler ? std::size_t(Event::kNumTypes) * 4 : 0;
-  if(state.size() < inputBytes)
+  if(state.size() < inputBytes + 1)
     return;
+  const uInt32 pictureAge = uInt8(state.back());
+  state.pop_back();
   Int32 now[Event::kNumTypes] = {};
   if(handler)
   {
@@ -296,8 +332,12 @@ void FrameBuffer::rewindFrame(Console& console, MediaSource& source)
   }
   quiet(source, true);
   if(StateHistory::restore(console, state))
+  {
+    source.setPictureAge(pictureAge);
     source.emulateFrame();
+  }
   quiet(source, false);
+  hearAgain();
   // The player's input as it is now.
   if(handler)
     for(int type = 0; type < Event::kNumTypes; ++type)
@@ -307,9 +347,12 @@ void FrameBuffer::rewindFrame(Console& console, MediaSource& source)
 bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, string& real)
 {
   myLastFrames = 0;
-  // While the game stands still or runs backwards its sound is held (asked again every
-  // frame: leaving a menu lets the sound go on), so no tone hangs on.
-  const bool hold = play.paused || (play.rewind && !myMovie);
+  // While the game stands still, runs backwards or runs as fast as it can its sound is
+  // held (asked again every frame: leaving a menu lets the sound go on), so no tone
+  // hangs on.
+  const bool rewinding = play.rewind && !myMovie;
+  const bool flatOut = play.unlimited && !rewinding && !(play.paused && !play.advance);
+  const bool hold = play.paused || rewinding || flatOut;
   if(Sound* sound = myOSystem.soundPtr())
   {
     if(hold)
@@ -324,7 +367,7 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
     myHistory.clear();
     myHistoryOf = console;
   }
-  if(play.rewind && !myMovie)
+  if(rewinding)
   {
     if(console)
       rewindFrame(*console, source);
@@ -335,11 +378,14 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
   if(play.paused && !play.advance)
     return false;
 
-  // Fast-forward: several frames per shown one, unheard (the sound would run ahead of
-  // its device otherwise).
+  // Fast-forward: several frames per shown one. At a set speed their sound is played
+  // sped up (each frame takes its share of the shown frame's time, so the music runs
+  // that much faster at its own pitch); flat out it is not heard.
   const Int32 frames = play.unlimited ? 10 : std::max(1, std::min<Int32>(play.speed, 10));
-  if(frames > 1)
+  if(flatOut)
     quiet(source, true);
+  else
+    followPace(frames);
   EventHandler* handler = myOSystem.eventHandlerPtr();
   for(Int32 i = 0; i < frames; ++i)
   {
@@ -351,7 +397,7 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
         myMovie->playInput(myMovieFrame, handler->event());
     }
     if(console && play.history && !myMovie)
-      record(*console);
+      record(*console, source);
     source.emulateFrame();
     if(myMovie)
     {
@@ -366,8 +412,11 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
         break;
     }
   }
-  if(frames > 1)
+  if(flatOut)
+  {
     quiet(source, false);
+    hearAgain();
+  }
   myLastFrames = frames;
 
   // Run-ahead: the real frame is kept, the next one or two are emulated with the same
@@ -382,6 +431,17 @@ bool FrameBuffer::emulate(MediaSource& source, const Host::PlayControl& play, st
   return true;
 }
 
+void FrameBuffer::followPace(Int32 frames)
+{
+  // The sound follows the frames as they are shown; every emulated frame (skipped ones
+  // and fast-forward's too) takes its share of the paced period.
+  Host* host = myHost;
+  Sound* sound = myOSystem.soundPtr();
+  if(!host || !sound || host->speedLimiter() <= 0)
+    return;
+  sound->setFramePace(double(host->speedLimiter()) * (host->skipMaxFrame() + 1) * frames);
+}
+
 void FrameBuffer::paceFrame(bool wait)
 {
   Host* host = myHost;
@@ -392,10 +452,6 @@ void FrameBuffer::paceFrame(bool wait)
   Int32 rate = wait ? host->speedLimiter() : 0;
   if(rate > 0)
   {
-    // The sound follows the frames as they are shown; every emulated frame (skipped
-    // ones too) takes its share of the paced period.
-    if(Sound* sound = myOSystem.soundPtr())
-      sound->setFramePace(double(rate) * (host->skipMaxFrame() + 1));
     if(!myPacingStarted || rate != myPacedRate)
     {
       myPacingStarted = true;

@@ -175,8 +175,13 @@ class FrameBuffer
     bool emulate(MediaSource& source, const Host::PlayControl& play, string& real);
     // One frame back: the newest state is dropped and the one before it replayed.
     void rewindFrame(Console& console, MediaSource& source);
-    // The history's record: the machine's state, then the input it ran with.
-    void record(Console& console);
+    // The history's record: the machine's state, the input it ran with, then the age of
+    // the picture it starts from.
+    void record(Console& console, const MediaSource& source);
+    // After unheard frames moved the machine on: the sound output takes its registers.
+    void hearAgain();
+    // The sound's pace for `frames` emulated per shown frame.
+    void followPace(Int32 frames);
     // Frames that are not heard (hidden run-ahead frames, fast-forward, rewinding) go to a
     // sound output that plays nothing.
     void quiet(MediaSource& source, bool on);
@@ -190,7 +195,7 @@ class FrameBuffer
     const Console* myHistoryOf;
     Host::PlayControl myPlay;
     Int32 myLastFrames;
-    bool mySoundHeld;   // the sound is paused for a pause or a rewind
+    bool mySoundHeld;   // the sound is paused for a pause, a rewind or flat-out speed
     InputMovie* myMovie;
     bool myMovieRecording;
     uInt32 myMovieFrame;

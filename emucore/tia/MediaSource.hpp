@@ -34,6 +34,14 @@ class MediaSource
 
     // The sound output that receives sound register writes from now on.
     virtual void setSound(Sound& sound) = 0;
+
+    // Rows a frame leaves undrawn keep what its buffer held, which no machine state
+    // records. After a reset (both buffers cleared) the age counts the frames begun, up
+    // to 2: 0, both buffers are clear; 1, the one the next frame draws into is; 2, none
+    // is known to be. A frame replayed from a state shows its own picture again once
+    // setPictureAge has made the buffers that age (clearing what was clear then).
+    virtual uInt32 pictureAge() const { return 2; }
+    virtual void setPictureAge(uInt32 age) { (void)age; }
 };
 
 #endif

@@ -288,6 +288,7 @@ TIA::TIA(ControllerPorts& console, const string& paletteName)
     mySound(nullptr),
     myColorLoss(false),
     myFrameInProgress(false),
+    myPictureAge(0),
     myFrameCount(0),
     myCurrentFrame(new uInt8[kFrameBytes]),
     myPreviousFrame(new uInt8[kFrameBytes]),
@@ -419,6 +420,7 @@ void TIA::reset()
 
   std::memset(myCurrentFrame, 0, kFrameBytes);
   std::memset(myPreviousFrame, 0, kFrameBytes);
+  myPictureAge = 0;
   myWritePointer = myCurrentFrame;
 
   readDisplayProperties();
@@ -628,7 +630,19 @@ void TIA::runProgram()
 void TIA::beginFrame()
 {
   std::swap(myCurrentFrame, myPreviousFrame);
+  if(myPictureAge < 2)
+    ++myPictureAge;
   startFrame();
+}
+
+void TIA::setPictureAge(uInt32 age)
+{
+  // The next frame draws into the previous buffer (beginFrame swaps them).
+  if(age == 0)
+    std::memset(myCurrentFrame, 0, kFrameBytes);
+  if(age <= 1)
+    std::memset(myPreviousFrame, 0, kFrameBytes);
+  myPictureAge = std::min<uInt32>(age, 2);
 }
 
 void TIA::startFrame()

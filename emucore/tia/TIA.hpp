@@ -70,6 +70,8 @@ class TIA : public Device, public MediaSource
     uInt32 width() const override { return myWidth; }
     uInt32 scanlines() const override;
     void setSound(Sound& sound) override { mySound = &sound; }
+    uInt32 pictureAge() const override { return myPictureAge; }
+    void setPictureAge(uInt32 age) override;
 
     // A frame that runs past this many lines is ended without VSYNC. reset() sets the
     // TV's limit (290 NTSC, 342 PAL); tools that measure a program's frames raise it.
@@ -221,6 +223,7 @@ class TIA : public Device, public MediaSource
 
     bool myColorLoss;
     bool myFrameInProgress;
+    uInt32 myPictureAge;   // frames begun since both buffers were cleared, at most 2
     Int32 myFrameCount;
 
     uInt8* myCurrentFrame;

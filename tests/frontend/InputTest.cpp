@@ -508,8 +508,16 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   struct Case { int key; std::function<void()> check; };
   s.atari_auto_fire_period = 18;
   s.slots[current_slot()].used = 1;
-  // Each also says what it did on the screen (the screenshot once it is written).
-  struct Told { int key; std::function<void()> check; const char* message; };
+  // Each also says what it did on the screen (the screenshot once it is written). The
+  // reset asks first and waits for an answer: the button pressed while it waits.
+  struct Told { int key; std::function<void()> check; const char* message; int answer = 0; };
+  std::vector<std::pair<bool, int>> answers;
+  on_sleep = [&answers] {
+    if(answers.empty())
+      return;
+    push_key(answers.front().first, answers.front().second);
+    answers.erase(answers.begin());
+  };
   const Told cases[] = {
     { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); }, "Frame rate shown" },
     { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); }, "D-pad and stick swapped" },
@@ -518,7 +526,8 @@ TEST_F(Input, EachHotkeyDoesItsJob)
     { AK_C_LOAD, [&] { EXPECT_EQ(loads, 1); }, "Slot 1 loaded" },
     { AK_C_SAVE, [&] { EXPECT_EQ(saves, 1); }, "Slot 1 saved" },
     // The hotkey resets as the menu's "Reset Atari" does, which keeps the game's name.
-    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_STREQ(s.game_name, "default"); }, "Reset" },
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 0); }, "Not reset", SC_B },
+    { AK_C_RESET, [&] { EXPECT_EQ(resets, 1); EXPECT_STREQ(s.game_name, "default"); }, "Reset", SC_X },
     { AK_C_AUTOFIRE, [&] { EXPECT_EQ(s.auto_fire_mode, 1); }, "Auto-fire on" },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); }, "Auto-fire period 20" },
     { AK_C_INCFIRE, [&] { EXPECT_EQ(s.atari_auto_fire_period, 19); }, "Auto-fire period 20" },   // at most 19
@@ -529,10 +538,15 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   {
     SCOPED_TRACE(atari_key_names[c.key]);
     fake_now += 2100000;
+    if(c.answer)
+      answers = { { true, c.answer }, { false, c.answer } };
     send_atari_key(c.key, 1);
+    EXPECT_TRUE(answers.empty());   // asked when it should be, and only then
+    answers.clear();
     c.check();
     EXPECT_STREQ(osd_current(), c.message);
   }
+  on_sleep = nullptr;
   // An empty slot says so; a message goes after about two seconds.
   s.slots[current_slot()].used = 0;
   fake_now += 2100000;

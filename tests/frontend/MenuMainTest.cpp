@@ -364,7 +364,7 @@ TEST_F(MenuMain, ScreenshotItemSetsTheCountdownAndLeaves)
   screenshot_countdown = 0;
 }
 
-TEST_F(MenuMain, ResetAtariAndRightTriggerResetTheConsoleAndKeepTheName)
+TEST_F(MenuMain, ResetAtariAndRightTriggerAskThenResetTheConsoleAndKeepTheName)
 {
   System& system = gOSystem->console().system();
   for(int way = 0; way < 2; ++way)
@@ -385,8 +385,13 @@ TEST_F(MenuMain, ResetAtariAndRightTriggerResetTheConsoleAndKeepTheName)
     }
     else
     {
+      // RTRIGGER, the menu's quick reset, asks the same.
       main_menu_set_item(MM_VOLUME);
       tap(BTN_RTRIGGER);
+      tap(BTN_B);
+      menutest::run_at(100, [&system] { EXPECT_GT(system.cycles(), 1000u); });
+      tap(BTN_RTRIGGER);
+      tap(BTN_X);
     }
     snapshot(300, message);
     run_menu();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -211,11 +212,22 @@ TEST_F(FrameDriverPlay, RunAheadShowsTheSameFramesEarlier)
 class CountingSound : public NullSound
 {
   public:
-    explicit CountingSound(OSystem* os) : NullSound(os) {}
+    explicit CountingSound(OSystem* os) : NullSound(os) { last = this; }
     void pause(bool paused) override { calls.push_back(paused); }
+    void setFramePace(double framesPerSecond) override { pace = framesPerSecond; }
+    std::array<uInt8, 6> regs() const
+    {
+      std::array<uInt8, 6> r;
+      for(int i = 0; i < 6; ++i)
+        r[std::size_t(i)] = reg(uInt16(0x15 + i));
+      return r;
+    }
     static std::vector<bool> calls;
+    static CountingSound* last;
+    double pace = 0;
 };
 std::vector<bool> CountingSound::calls;
+CountingSound* CountingSound::last = nullptr;
 Sound* makeCountingSound(OSystem& os) { return new CountingSound(&os); }
 
 TEST(FrameDriverSound, HeldWhilePausedOrRewindingAndLetGoAfter)
@@ -245,6 +257,91 @@ TEST(FrameDriverSound, HeldWhilePausedOrRewindingAndLetGoAfter)
   fb.update();
   EXPECT_EQ(CountingSound::calls, (std::vector<bool>{ true, true, false, true, false }));
   fb.setHost(nullptr);
+}
+
+// Fast-forward at a set speed is heard sped up: the frames reach the sound, each taking
+// its share of the shown frame's time (the pace times the speed); flat out the sound is
+// held and hears none of them. After frames it did not hear (rewinding, flat out), the
+// sound has the machine's registers, not those it heard last.
+TEST(FrameDriverSound, FastForwardIsHeardSpedUpAndUnheardFramesLeaveNoStaleRegisters)
+{
+  CountingSound::calls.clear();
+  HostSession session{ new OSystemHeadless(makeCountingSound) };
+  ASSERT_TRUE(session.openOutputs());
+  RandomSource::setSeed(4321);
+  ASSERT_TRUE(session.host().createConsole(testpaths::testdata("homebrew/flappy/flappy.bin")));
+  CountingSound& sound = *CountingSound::last;
+  PlayHost play;
+  play.source = &session.host().console().mediaSource();
+  play.limit = 60;
+  FrameBuffer& fb = session.host().frameBuffer();
+  fb.setHost(&play);
+  // A flap now and then, so the sound registers change.
+  play.onInput = [&session](int update) {
+    session.host().eventHandler().event().setEventValue(Event::J0_Fire, update % 40 >= 20 && update % 40 < 24);
+  };
+  std::vector<std::array<uInt8, 6>> heard;
+  std::size_t changes = 0;
+  for(int i = 0; i < 120; ++i)
+  {
+    fb.update();
+    heard.push_back(sound.regs());
+    changes += i > 0 && heard[std::size_t(i)] != heard[std::size_t(i) - 1];
+  }
+  ASSERT_GE(changes, 2u) << "the game's sound should change in 120 frames";
+  EXPECT_DOUBLE_EQ(sound.pace, 60.0);
+
+  // Rewound to a frame, the sound has the registers it had after that frame.
+  play.play.rewind = true;
+  for(int back = 1; back <= 110; ++back)
+  {
+    fb.update();
+    // The history holds the states before the frames 0 .. n-1; frame n-1 is shown.
+    const std::size_t shown = fb.history().size() - 1;
+    ASSERT_EQ(sound.regs(), heard[shown]) << "rewound to frame " << shown;
+  }
+  play.play.rewind = false;
+  fb.update();
+
+  struct Speed { Int32 speed; bool unlimited; double pace; bool held; };
+  const Speed speeds[] = { { 2, false, 120.0, false }, { 10, false, 600.0, false }, { 1, true, 0.0, true } };
+  for(const Speed& sp : speeds)
+  {
+    SCOPED_TRACE(sp.speed);
+    play.play.speed = sp.speed;
+    play.play.unlimited = sp.unlimited;
+    CountingSound::calls.clear();
+    sound.pace = 0;
+    const uInt32 writes = sound.writes();
+    fb.update();
+    fb.update();
+    EXPECT_DOUBLE_EQ(sound.pace, sp.pace);
+    EXPECT_EQ(CountingSound::calls, (sp.held ? std::vector<bool>{ true, true } : std::vector<bool>()));
+    // Heard, every frame's writes reach the sound (the game writes each frame).
+    if(sp.held)
+      EXPECT_EQ(sound.writes(), writes);
+    else
+      EXPECT_GE(sound.writes(), writes + uInt32(2 * sp.speed));
+  }
+  fb.setHost(nullptr);
+}
+
+// The first frames after power-on draw over buffers the reset cleared: rewound to them,
+// the same pictures show again, not what later frames left in the rows they skip.
+TEST_F(FrameDriverPlay, RewindReachesThePowerOnFramesWithTheirOwnPictures)
+{
+  updates(40);
+  const std::vector<string> forward = play.shown;
+  play.play.rewind = true;
+  for(int j = 1; j <= 39; ++j)
+  {
+    fb().update();
+    ASSERT_EQ(play.shown.back(), forward[std::size_t(39 - j)]) << "rewind step " << j;
+  }
+  // Played on from the first frame, the second and third show as they did.
+  play.play.rewind = false;
+  updates(2);
+  EXPECT_EQ(play.shown.back(), forward[2]);
 }
 
 }  // namespace
