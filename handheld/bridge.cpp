@@ -108,6 +108,14 @@ bool start_movie(Settings& settings)
                 << ", this ROM is " << md5 << ")\n";
       return false;
     }
+    // The program resets a game once more after loading it; a movie that starts
+    // without that reset runs only in vcsplay-run.
+    if(!gMovie.header().reset)
+    {
+      std::cerr << "ERROR: movie '" << gMoviePlay << "' starts without the reset after the game "
+                   "loads (recorded by an older vcsplay-run); play it with vcsplay-run\n";
+      return false;
+    }
     gOSystem->frameBuffer().setMovie(&gMovie, false);
   }
   else if(!gMovieRecord.empty())
@@ -118,6 +126,7 @@ bool start_movie(Settings& settings)
     header.cpu = settings.getString("cpu") == "low" ? "low" : "high";
     header.type = settings.getString("type");
     header.seed = RandomSource::seed();
+    header.reset = true;   // loading a game resets it once more (load_rom_file)
     gMovie.startRecording(header);
     gOSystem->frameBuffer().setMovie(&gMovie, true);
   }

@@ -83,6 +83,8 @@ bool InputMovie::save(const string& file, uInt32 frames, string& error)
       << "seed=" << myHeader.seed << "\n"
       << "check=" << myHeader.check << "\n"
       << "frames=" << myHeader.frames << "\n";
+  if(myHeader.reset)
+    out << "reset=1\n";
   // Inputs and hashes in frame order; a frame's input comes before its hash.
   std::size_t h = 0;
   for(const Input& in : myInputs)
@@ -169,6 +171,12 @@ bool InputMovie::load(const string& file, string& error)
           if(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return fail("the type holds a control character");
         header.type = value;
+      }
+      else if(key == "reset")
+      {
+        if(value != "0" && value != "1")
+          return fail("reset must be 0 or 1");
+        header.reset = value == "1";
       }
       else if(key == "seed" || key == "check" || key == "frames")
       {

@@ -12,6 +12,8 @@
 //   vcsplay-movie 1
 //   md5=<the ROM's MD5>  cpu=high|low  type=<scheme or empty>  seed=<power-on seed>
 //   check=<frames between frame hashes>  frames=<frames recorded>
+//   reset=1          (the machine is reset once after the game loads, as the program
+//                    does; movies without the line start at the load's power-on)
 //   F:ID:VALUE       at the start of frame F (from 0) event ID takes VALUE (changes only)
 //   F#<md5>          the MD5 of frame F's picture once it is emulated
 //   end
@@ -29,6 +31,7 @@ class InputMovie
       uInt32 seed = 0;
       uInt32 check = 60;
       uInt32 frames = 0;
+      bool reset = false;   // frame 0 follows a reset after the load
     };
 
     // ---- recording ----

@@ -4,7 +4,8 @@
 # shows), F5 again goes on, F7 held rewinds for 5 s (the picture runs backwards, back to
 # a picture of before), F8 held fast-forwards, then the frame rate is switched on in the
 # settings menu and the window closed: at the next start the frame rate shows at once.
-# Then a session recorded as an input movie plays back to the same frames.
+# Then a session recorded as an input movie plays back to the same frames, in the
+# program and in the runner (and the runner's movie in the program).
 #   e2e_comforts.sh <build-dir> <source-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -143,6 +144,27 @@ status=$?
 vcs_pid=""
 [ "$status" = 0 ] || fail "playback ended with status $status: $(cat "$tmp/err")"
 grep -q "^Movie: [0-9]* frames played, [1-9][0-9]* frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
+# The runner plays the program's movie to the same frames, and the program the runner's.
+grep -qx "reset=1" "$tmp/session.vcsmovie" || fail "the movie does not say the reset after loading"
+runner="$build/tools/runner/vcsplay-run"
+"$runner" --play "$tmp/session.vcsmovie" "$rom" >"$tmp/run.out" 2>"$tmp/err" ||
+  fail "the runner played the program's movie with status $?"
+grep -qE "^movie: [1-9][0-9]* frame hashes checked, all equal$" "$tmp/run.out" || fail "runner: $(cat "$tmp/run.out")"
+"$runner" --seed 9 --frames 200 --event 40:J0_Fire:1 --event 44:J0_Fire:0 --event 120:J0_Fire:1 \
+  --event 123:J0_Fire:0 --record "$tmp/runner.vcsmovie" "$rom" >/dev/null 2>"$tmp/err" || fail "runner --record"
+args=(--play "$tmp/runner.vcsmovie")
+start
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 0 ] || fail "the program played the runner's movie with status $status"
+grep -q "^Movie: 200 frames played, 3 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
+# A movie of an older runner (no reset after the load) is refused by the program.
+grep -vx "reset=1" "$tmp/runner.vcsmovie" >"$tmp/old.vcsmovie"
+(cd "$home" && "$prog" --play "$tmp/old.vcsmovie" "$rom" >"$tmp/out" 2>"$tmp/err")
+status=$?
+[ "$status" = 2 ] || fail "a movie without the reset played with status $status"
+grep -q "^ERROR: movie '.*' starts without the reset after the game loads" "$tmp/err" || fail "told as: $(cat "$tmp/err")"
 awk '/#/ && !done { sub(/#./, "#" (substr($0, index($0, "#") + 1, 1) == "0" ? "1" : "0")); done = 1 } { print }' \
   "$tmp/session.vcsmovie" > "$tmp/tampered.vcsmovie"
 args=(--play "$tmp/tampered.vcsmovie")
@@ -153,4 +175,4 @@ vcs_pid=""
 [ "$status" = 3 ] || fail "a tampered movie ended with status $status"
 grep -qE "^ERROR: movie '.*': frame [0-9]+ shows [0-9a-f]{32}, the movie recorded" "$tmp/err" ||
   fail "tampering told as: $(cat "$tmp/err")"
-echo "ok   e2e comforts: title, pause, rewind 5 s, fast-forward, options kept over a restart, movie recorded and played, on $display"
+echo "ok   e2e comforts: title, pause, rewind 5 s, fast-forward, options kept over a restart, movie recorded and played (program and runner both ways), on $display"

@@ -15,7 +15,9 @@
 //                [--trace-symbols FILE.sym|FILE.lst]...] ROM
 //
 // --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
-// scheme, the seed, the events as they changed, and a frame hash every 60 frames);
+// scheme, the seed, the events as they changed, and a frame hash every 60 frames; the
+// machine is reset once after the load, as the program does, so its movies and the
+// program's play in both);
 // --play runs a movie instead of --event, --frames, --cpu, --type and --seed (the movie
 // says them) and checks its frame hashes: status 3 when a frame differs ("movie:" tells
 // how many were checked), 2 when the movie cannot be read or is of another game.
@@ -425,6 +427,11 @@ int run(Options opt)
     return 1;
   }
 
+  // A movie starts as the program starts a game it loads: with one more reset (a movie
+  // of an older runner says it has none).
+  if(!opt.record.empty() || (!opt.play.empty() && movie.header().reset))
+    console.system().reset();
+
   EventStreamer& streamer = eventHandler.eventStreamer();
   for(const EventStreamer::Entry& e : opt.events)
     streamer.addPlayback(e);
@@ -442,6 +449,7 @@ int run(Options opt)
     header.cpu = opt.cpu;
     header.type = opt.type;
     header.seed = opt.seed;
+    header.reset = true;
     movie.startRecording(header);
   }
   string mismatch;
