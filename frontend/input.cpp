@@ -98,6 +98,9 @@ bool play_advance = false;    // one frame asked for while paused
 bool play_rewind = false;     // the rewind key is held
 bool play_fast_held = false;  // the fast-forward key is held
 bool play_fast_on = false;    // fast-forward switched on
+// The pad's play chord: both triggers held, with LEFT rewinding and RIGHT fast-forwarding.
+bool chord_held = false, chord_used = false;
+bool chord_rewind = false, chord_fast = false;
 
 // ---- typed characters ----
 int32_t text_queue[512];
@@ -352,14 +355,28 @@ void pad_read_edges()
   analog_axis(pad.analog_x, previous_pad.analog_x, BTN_JOY_RIGHT, BTN_JOY_LEFT);
   analog_axis(pad.analog_y, previous_pad.analog_y, BTN_JOY_DOWN, BTN_JOY_UP);
 
-  // Both triggers pressed together pause and resume (the handheld's pause).
+  // Both triggers held are the play chord (on the handheld and on a game pad's
+  // shoulder buttons): LEFT held with them rewinds, RIGHT held fast-forwards, and the
+  // chord let go without either pauses or resumes. The two directions stay out of the
+  // game meanwhile.
   const uint32_t triggers = PAD_LTRIGGER | PAD_RTRIGGER;
-  if((pad.buttons & triggers) == triggers && (previous_pad.buttons & triggers) != triggers)
+  const bool chord = (pad.buttons & triggers) == triggers;
+  chord_rewind = chord && (pad.buttons & PAD_LEFT);
+  chord_fast = chord && !chord_rewind && (pad.buttons & PAD_RIGHT);
+  if(chord)
+  {
+    chord_used = chord_used || chord_rewind || chord_fast;
+    pad.buttons &= ~uint32_t(PAD_LEFT | PAD_RIGHT);
+  }
+  else if(chord_held && !chord_used)
     set_paused(!play_paused);
+  if(!chord)
+    chord_used = false;
+  chord_held = chord;
 
   // A button pressed and released again since the last frame counts as pressed now
   // and released in the next frame.
-  const uint32_t tapped = pad_take_presses();
+  const uint32_t tapped = pad_take_presses() & ~(chord ? uint32_t(PAD_LEFT | PAD_RIGHT) : 0u);
   for(int i = 0; i <= BTN_JOY_FIRE; ++i)
   {
     uint32_t bit = 1u << i;
@@ -1062,13 +1079,14 @@ void play_controls(PlayState& state)
   state.paused = play_paused;
   state.advance = play_advance;
   play_advance = false;
-  state.rewind = play_rewind;
-  state.fast = play_fast_held || play_fast_on;
+  state.rewind = play_rewind || chord_rewind;
+  state.fast = play_fast_held || play_fast_on || chord_fast;
 }
 
 PlayState play_state()
 {
-  PlayState state = { play_paused, play_advance, play_rewind, play_fast_held || play_fast_on };
+  PlayState state = { play_paused, play_advance, play_rewind || chord_rewind,
+                      play_fast_held || play_fast_on || chord_fast };
   return state;
 }
 
@@ -1076,6 +1094,7 @@ void play_controls_reset()
 {
   play_paused = play_advance = play_rewind = false;
   play_fast_held = play_fast_on = false;
+  chord_held = chord_used = chord_rewind = chord_fast = false;
 }
 
 void input_set_menu(int (*menu)())

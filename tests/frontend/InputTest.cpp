@@ -400,7 +400,7 @@ TEST_F(Input, HotkeysActAtMostOncePerSecond)
 
 // The play keys: F5 (and Pause) pause and resume, F6 steps one frame while paused (and
 // pauses when playing), F7 rewinds while held, F8 fast-forwards while held and Shift+F8
-// switches it on and off; the pad's L and R pressed together pause too. The frame host
+// switches it on and off; the pad's L and R pressed together (and let go) pause too. The frame host
 // turns them into the frame driver's play controls with the chosen speed.
 TEST_F(Input, PlayKeysAndThePadsPauseGiveThePlayControls)
 {
@@ -460,23 +460,75 @@ TEST_F(Input, PlayKeysAndThePadsPauseGiveThePlayControls)
   EXPECT_FALSE(c.unlimited);
   frontend_settings.run_ahead = 0;
 
-  // L and R together (in play): pause, and again: resume. Neither alone does.
+  // L and R together (in play) let go again: pause, and again: resume. Neither alone does.
   push_key(true, SC_L);
   frame();
   EXPECT_FALSE(play_state().paused);
   push_key(true, SC_R);
   frame();
+  EXPECT_FALSE(play_state().paused);
+  push_key(false, SC_L);
+  push_key(false, SC_R);
+  frames(2);
   EXPECT_TRUE(play_state().paused);
-  push_key(false, SC_L);
-  push_key(false, SC_R);
-  frames(2);
   push_key(true, SC_L);
   push_key(true, SC_R);
   frames(2);
-  EXPECT_FALSE(play_state().paused);
   push_key(false, SC_L);
   push_key(false, SC_R);
   frames(2);
+  EXPECT_FALSE(play_state().paused);
+}
+
+// The pad's play chord: with L and R held, LEFT held rewinds and RIGHT held
+// fast-forwards (the d-pad's two directions do not reach the game meanwhile, and the
+// chord then does not pause); the desktop game pad's shoulder buttons are the same.
+TEST_F(Input, TriggersWithLeftRewindAndWithRightFastForward)
+{
+  struct Way { const char* what; std::function<void(bool, int)> button; };
+  const Way ways[] = {
+    { "keys", [](bool d, int b) { push_key(d, b == BTN_LTRIGGER ? SC_L : b == BTN_RTRIGGER ? SC_R
+                                                 : b == BTN_LEFT ? SC_LEFT : SC_RIGHT); } },
+    { "game pad", [](bool d, int b) {
+        if(b == BTN_LTRIGGER || b == BTN_RTRIGGER)
+          push_joy_button(d, b == BTN_LTRIGGER ? 6 : 7);
+        else
+          push_joy_hat(!d ? SDL_HAT_CENTERED : b == BTN_LEFT ? SDL_HAT_LEFT : SDL_HAT_RIGHT);
+      } },
+  };
+  for(const Way& w : ways)
+  {
+    SCOPED_TRACE(w.what);
+    sent.clear();
+    auto step = [&](bool down, int b) { w.button(down, b); frame(); };
+    step(true, BTN_LTRIGGER);
+    step(true, BTN_RTRIGGER);
+    EXPECT_FALSE(play_state().rewind || play_state().fast);
+    step(true, BTN_LEFT);
+    EXPECT_TRUE(play_state().rewind);
+    EXPECT_FALSE(play_state().fast);
+    step(false, BTN_LEFT);
+    EXPECT_FALSE(play_state().rewind);
+    step(true, BTN_RIGHT);
+    EXPECT_TRUE(play_state().fast);
+    PlayState p;
+    play_controls(p);
+    EXPECT_TRUE(p.fast && !p.rewind);
+    step(false, BTN_RIGHT);
+    EXPECT_FALSE(play_state().fast);
+    step(false, BTN_RTRIGGER);
+    step(false, BTN_LTRIGGER);
+    frames(2);
+    EXPECT_FALSE(play_state().paused) << "a chord that rewound or fast-forwarded does not pause";
+    for(const Sent& e : sent)
+      EXPECT_FALSE((e.event == AK_J0_LEFT || e.event == AK_J0_RIGHT) && e.value != 0) << e;
+    // Without the triggers, the d-pad plays the game again.
+    step(true, BTN_LEFT);
+    EXPECT_EQ(last(AK_J0_LEFT), 1);
+    EXPECT_FALSE(play_state().rewind);
+    step(false, BTN_LEFT);
+    frames(2);
+  }
 }
 
 TEST_F(Input, TimesAcrossTheClockWrapStillMeasureRightly)

@@ -75,6 +75,9 @@ expect_refused "bad input" "$TMP/badinput" "ERROR: movie '$TMP/badinput' line 9:
 sed "s/^type=.*/type=$(printf '\033')/" "$good" > "$TMP/badtype"
 expect_refused "a control character in the type" "$TMP/badtype" \
   "ERROR: movie '$TMP/badtype' line 4: the type holds a control character"
+grep -qx "reset=1" "$good" || fail "the runner's movie does not say the reset after loading"
+sed 's/^reset=1$/reset=yes/' "$good" > "$TMP/badreset"
+expect_refused "bad reset" "$TMP/badreset" "ERROR: movie '$TMP/badreset' line 8: reset must be 0 or 1"
 sed 's/^md5=.*/md5=00000000000000000000000000000000/' "$good" > "$TMP/other"
 expect_refused "another game" "$TMP/other" \
   "ERROR: movie '$TMP/other' is of another game (00000000000000000000000000000000, this ROM is $(grep '^md5=' "$good" | cut -d= -f2))"
