@@ -410,9 +410,13 @@ bool play_confirmed(const char* question)
   if(sound)
     core_port().pause_sound(true);
   const std::string line = std::string(question) + " press X to confirm !";
-  draw_bitmap_text(8, 480 - 14 - 6, line.c_str(), map_color(255, 0, 0), map_color(0, 0, 0));
+  const int y = 480 - 14 - 6;
+  draw_bitmap_text(8, y, line.c_str(), map_color(255, 0, 0), map_color(0, 0, 0));
   flip();
   const bool yes = x_answers_yes();
+  // The question goes (the frames that follow draw only the picture and their message).
+  fill_box(0, y - 2, 800, 480 - (y - 2), map_color(0, 0, 0));
+  flip();
   if(sound)
     core_port().pause_sound(false);
   return yes;

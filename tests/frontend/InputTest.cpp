@@ -620,6 +620,42 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   EXPECT_TRUE(sent.empty());
 }
 
+// The reset hotkey on a button during play: it asks over the game, B keeps the game, X
+// resets; the buttons answered with stay out of the game, and play goes on as before
+// (the main menu opens on SELECT).
+TEST_F(Input, ResetHotkeyAsksDuringPlayAndPlayGoesOnAfter)
+{
+  key_map[MAP_NORMAL][BTN_A] = AK_C_RESET;
+  std::vector<std::pair<bool, int>> answers;
+  on_sleep = [&answers] {
+    if(answers.empty())
+      return;
+    push_key(answers.front().first, answers.front().second);
+    answers.erase(answers.begin());
+  };
+  for(int answer : { SC_B, SC_X })
+  {
+    SCOPED_TRACE(answer == SC_X ? "X" : "B");
+    sent.clear();
+    fake_now += 2000000;
+    // A is let go while the question waits, then the answer is pressed and let go.
+    answers = { { false, SC_A }, { true, answer }, { false, answer } };
+    push_key(true, SC_A);
+    frame();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(resets, answer == SC_X ? 1 : 0);
+    frames(3);
+    for(const Sent& e : sent)
+      EXPECT_FALSE(e.event == AK_J0_FIRE || e.event == AK_SELECT) << e;
+    push_key(true, SC_SELECT);
+    frame();
+    EXPECT_EQ(menus, answer == SC_X ? 2 : 1);
+    push_key(false, SC_SELECT);
+    frames(2);
+  }
+  on_sleep = nullptr;
+}
+
 TEST_F(Input, AutoFireTogglesAtItsPeriodAndSwitchingOffReleasesIt)
 {
   struct Case { int period; uint32_t gap; };
