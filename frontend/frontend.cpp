@@ -1110,19 +1110,7 @@ bool frontend_load_launch_rom()
     std::cerr << text;   // what the start of the game had to say (a missing sound card)
     return true;
   }
-  std::string first = text.substr(0, text.find('\n'));
-  std::string reason;
-  const std::size_t open = first.rfind(" ("), close = first.rfind(')');
-  if(open != std::string::npos && close != std::string::npos && close > open)
-    reason = first.substr(open + 2, close - open - 2);
-  else if(first.compare(0, 7, "ERROR: ") == 0)
-  {
-    reason = first.substr(7);
-    if(reason.size() > 4 && reason.compare(reason.size() - 4, 4, " ...") == 0)
-      reason.erase(reason.size() - 4);
-  }
-  else
-    reason = "not a game image";
+  const std::string reason = load_failure_reason(text);
   std::fprintf(stderr, "ERROR: Couldn't load %s (%s); playing the bundled game instead\n",
                launch_rom.c_str(), reason.c_str());
   // As without a game named: the bundled one behind the main menu.

@@ -147,6 +147,11 @@ void menu_draw(const MenuScreen& s, bool background)
   if(s.extra)
     s.extra(layout);
   draw_game_line();
+  // The message of the moment shows in the menus too, where it shows over the game (a
+  // play key pressed here, a game that would not load).
+  const char* message = osd_current();
+  if(*message)
+    draw_bitmap_text(8, 480 - 14 - 6, message, map_color(255, 255, 0), map_color(0, 0, 0));
 }
 
 void menu_show_message(const MenuScreen& s, const char* text, uint16_t colour)

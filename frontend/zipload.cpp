@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
+#include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -345,31 +347,73 @@ int zip_extract(const char* archive, const ZipMember& member, const char* dir, s
   return ZIP_OK;
 }
 
+std::string load_failure_reason(const std::string& told)
+{
+  const std::string first = told.substr(0, told.find('\n'));
+  const std::size_t open = first.rfind(" ("), close = first.rfind(')');
+  if(open != std::string::npos && close != std::string::npos && close > open)
+    return first.substr(open + 2, close - open - 2);
+  if(first.compare(0, 7, "ERROR: ") == 0)
+  {
+    std::string reason = first.substr(7);
+    if(reason.size() > 4 && reason.compare(reason.size() - 4, 4, " ...") == 0)
+      reason.erase(reason.size() - 4);
+    return reason;
+  }
+  return "not a game image";
+}
+
+namespace {
+
+// The player is told why a game did not load, over the menu or the game.
+int refused(const char* path, const std::string& reason)
+{
+  std::string name = path;
+  name.erase(0, name.rfind('/') + 1);
+  osd_message(("Can't load " + name + " (" + reason + ")").c_str());
+  return 1;
+}
+
+// The core's load, its words kept for the reason and passed on to the error stream.
+bool core_load(const char* file, std::string& reason)
+{
+  std::ostringstream told;
+  std::streambuf* old = std::cerr.rdbuf(told.rdbuf());
+  const bool loaded = core_port().load_rom(file);
+  std::cerr.rdbuf(old);
+  std::cerr << told.str();
+  if(!loaded)
+    reason = load_failure_reason(told.str());
+  return loaded;
+}
+
+}  // namespace
+
 int load_rom(const char* path, bool zip)
 {
   if(!path || !*path)
     return 1;
-  std::string name;
+  std::string name, reason;
   bool loaded = false;
   if(zip)
   {
     if(zip_list_roms(path) != ZIP_OK || zip_members().empty())
-      return 1;
+      return refused(path, "no game in the archive");
     const ZipMember member = zip_members().front();
     std::string temp;
     if(zip_extract(path, member, frontend_settings.home_dir, temp) != ZIP_OK)
-      return 1;
-    loaded = core_port().load_rom(temp.c_str());
+      return refused(path, "the archive cannot be unpacked");
+    loaded = core_load(temp.c_str(), reason);
     ::unlink(temp.c_str());
     name = member.name;
   }
   else
   {
-    loaded = core_port().load_rom(path);
+    loaded = core_load(path, reason);
     name = path;
   }
   if(!loaded)
-    return 1;
+    return refused(path, reason);
 
   // The name changes only once the game is running.
   std::size_t slash = name.rfind('/');

@@ -53,7 +53,12 @@ int zip_extract(const char* archive, const ZipMember& member, const char* dir, s
 
 // Loads a ROM through the core (the CorePort): a plain file, or the first ROM member of an archive.
 // On success the game name is derived, the console reset and the game's files loaded:
-// 0. On failure 1, and the game name is unchanged.
+// 0. On failure 1, the game name is unchanged, and the on-screen message says why
+// ("Can't load NAME (reason)"; what the core said still goes to the error stream).
 int load_rom(const char* path, bool zip);
+
+// The reason in what the core wrote when a game would not load: the last parenthesis of
+// its first line ("... (file too short)"), else that line after "ERROR: ".
+std::string load_failure_reason(const std::string& told);
 
 #endif

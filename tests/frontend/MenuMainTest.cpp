@@ -13,6 +13,7 @@
 #include "gamefiles.hpp"
 #include "menu_main.hpp"
 #include "png_io.hpp"
+#include "zipload.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -467,6 +468,22 @@ TEST_F(MenuMain, LoadRomThroughTheBrowser)
   EXPECT_GT(count_colour(failed, 240, 200, 12 * cell_width, cell_height, rgb(255, 0, 0)), 10);
   EXPECT_STREQ(frontend_settings.game_name, "Boing Copy");
   EXPECT_TRUE(gOSystem->console().isAssembled());
+  // The reason is told too, in the message line the menus show as the game does.
+  EXPECT_GT(count_colour(failed, 8, 480 - 20, 40 * 8, 14, rgb(255, 255, 0)), 20);
+
+  // The core's reason for a file it refuses.
+  struct Refused { const char* file; const char* bytes; const char* told; };
+  const Refused refusals[] = {
+    { "Broken.zip", "PK\3\4 this is no archive", "Can't load Broken.zip (no game in the archive)" },
+    { "Empty.bin", "", "Can't load Empty.bin (empty file)" },
+  };
+  for(const Refused& r : refusals)
+  {
+    write_bytes(roms + r.file, r.bytes);
+    EXPECT_EQ(load_rom((roms + r.file).c_str(), std::string(r.file).find(".zip") != std::string::npos), 1);
+    EXPECT_STREQ(osd_current(), r.told);
+  }
+  EXPECT_STREQ(frontend_settings.game_name, "Boing Copy");
   derive_game_name("Boing");
 }
 
