@@ -13,6 +13,7 @@
 #include "Sound.hpp"
 #include "System.hpp"
 #include "InputMovie.hpp"
+#include "StateHistory.hpp"
 #include "Properties.hpp"
 #include "RandomSource.hpp"
 #include "UserRecordFile.hpp"
@@ -114,6 +115,11 @@ bool start_movie(Settings& settings)
     {
       std::cerr << "ERROR: movie '" << gMoviePlay << "' starts without the reset after the game "
                    "loads (recorded by an older vcsplay-run); play it with vcsplay-run\n";
+      return false;
+    }
+    if(!gMovie.header().state.empty() && !StateHistory::restore(*console, gMovie.header().state))
+    {
+      std::cerr << "ERROR: movie '" << gMoviePlay << "': its start state cannot be loaded\n";
       return false;
     }
     gOSystem->frameBuffer().setMovie(&gMovie, false);

@@ -85,6 +85,14 @@ bool InputMovie::save(const string& file, uInt32 frames, string& error)
       << "frames=" << myHeader.frames << "\n";
   if(myHeader.reset)
     out << "reset=1\n";
+  if(!myHeader.state.empty())
+  {
+    static const char kDigits[] = "0123456789abcdef";
+    out << "state=";
+    for(unsigned char c : myHeader.state)
+      out << kDigits[c >> 4] << kDigits[c & 15];
+    out << "\n";
+  }
   // Inputs and hashes in frame order; a frame's input comes before its hash.
   std::size_t h = 0;
   for(const Input& in : myInputs)
@@ -171,6 +179,20 @@ bool InputMovie::load(const string& file, string& error)
           if(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return fail("the type holds a control character");
         header.type = value;
+      }
+      else if(key == "state")
+      {
+        auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        header.state.clear();
+        for(std::size_t i = 0; i + 1 < value.size(); i += 2)
+        {
+          const int hi = digit(value[i]), lo = digit(value[i + 1]);
+          if(hi < 0 || lo < 0)
+            break;
+          header.state += char(hi * 16 + lo);
+        }
+        if(value.empty() || header.state.size() * 2 != value.size())
+          return fail("state is not pairs of lower-case hex digits");
       }
       else if(key == "reset")
       {

@@ -14,6 +14,8 @@
 //   check=<frames between frame hashes>  frames=<frames recorded>
 //   reset=1          (the machine is reset once after the game loads, as the program
 //                    does; movies without the line start at the load's power-on)
+//   state=<hex>      (the machine state frame 0 starts from, after that reset: a movie
+//                    recorded from a saved state; without the line, the power-on)
 //   F:ID:VALUE       at the start of frame F (from 0) event ID takes VALUE (changes only)
 //   F#<md5>          the MD5 of frame F's picture once it is emulated
 //   end
@@ -32,6 +34,7 @@ class InputMovie
       uInt32 check = 60;
       uInt32 frames = 0;
       bool reset = false;   // frame 0 follows a reset after the load
+      string state;         // the machine state frame 0 starts from (empty: power-on)
     };
 
     // ---- recording ----

@@ -159,6 +159,18 @@ status=$?
 vcs_pid=""
 [ "$status" = 0 ] || fail "the program played the runner's movie with status $status"
 grep -q "^Movie: 200 frames played, 3 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
+# A runner's movie recorded from a saved state plays from that state in the program.
+"$runner" --seed 9 --frames 100 --event 30:J0_Fire:1 --event 33:J0_Fire:0 --save-state "$tmp/mid.state" \
+  "$rom" >/dev/null 2>"$tmp/err" || fail "runner --save-state"
+"$runner" --frames 130 --event 20:J0_Fire:1 --event 24:J0_Fire:0 --load-state "$tmp/mid.state" \
+  --record "$tmp/state.vcsmovie" "$rom" >/dev/null 2>"$tmp/err" || fail "runner --load-state --record"
+args=(--play "$tmp/state.vcsmovie")
+start
+wait "$vcs_pid"
+status=$?
+vcs_pid=""
+[ "$status" = 0 ] || fail "the program played a movie from a state with status $status"
+grep -q "^Movie: 130 frames played, 2 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
 # A movie of an older runner (no reset after the load) is refused by the program.
 grep -vx "reset=1" "$tmp/runner.vcsmovie" >"$tmp/old.vcsmovie"
 (cd "$home" && "$prog" --play "$tmp/old.vcsmovie" "$rom" >"$tmp/out" 2>"$tmp/err")

@@ -2,8 +2,8 @@
 # Input movies with vcsplay-run: a run recorded with --record (input that changes the
 # game's course, a frame hash every 60 frames) plays back with --play to the same frames
 # and status 0, for three games on both interpreters; a movie whose input was changed is
-# caught by its frame hashes (status 3, the frame named); a damaged or foreign movie is
-# refused with a clear line (status 2).
+# caught by its frame hashes (status 3, the frame named); a movie recorded from a saved
+# state plays from it; a damaged or foreign movie is refused with a clear line (status 2).
 set -u
 . "$(dirname "$0")/lib/runner.bash"
 runner_begin "$1"
@@ -55,6 +55,29 @@ for rom in "$DATA/homebrew/flappy/flappy.bin" "$DATA/homebrew/boing26/boing26.bi
 done
 [ $checked -eq 6 ] || fail "only $checked of 6 recordings checked"
 
+# A movie recorded from a saved state keeps the state and plays from it (a state taken
+# after 150 frames of flappy with a flap, then 120 frames more with flaps).
+rom="$DATA/homebrew/flappy/flappy.bin"
+"$RUN" --seed 3 --frames 150 --event 40:15:1 --event 44:15:0 --save-state "$TMP/mid.state" "$rom" >/dev/null 2>&1 ||
+  fail "saving the start state"
+if recorded=$("$RUN" --frames 120 --event 10:15:1 --event 14:15:0 --event 70:15:1 --event 73:15:0 \
+                --load-state "$TMP/mid.state" --record "$TMP/fromstate.vcsmovie" "$rom" 2>"$TMP/err"); then
+  grep -q "^state=[0-9a-f]*$" "$TMP/fromstate.vcsmovie" || fail "the movie does not keep its start state"
+  played=$("$RUN" --play "$TMP/fromstate.vcsmovie" "$rom" 2>"$TMP/err") || fail "from a state: playback: $(cat "$TMP/err")"
+  [ "$(echo "$played" | grep frame-md5)" = "$(echo "$recorded" | grep frame-md5)" ] ||
+    fail "from a state: played back to another last frame"
+  echo "$played" | grep -qx "movie: 2 frame hashes checked, all equal" || fail "from a state: $(echo "$played" | grep movie:)"
+  # Without its state the same input runs another course.
+  grep -v "^state=" "$TMP/fromstate.vcsmovie" > "$TMP/stateless"
+  "$RUN" --play "$TMP/stateless" "$rom" >/dev/null 2>&1
+  [ $? = 3 ] || fail "the movie played the same without its start state"
+  "$RUN" --load-state "$TMP/mid.state" --play "$TMP/fromstate.vcsmovie" "$rom" >/dev/null 2>"$TMP/err"
+  [ $? = 2 ] && grep -q "^ERROR: --load-state and --play do not go together" "$TMP/err" ||
+    fail "--load-state with --play: $(cat "$TMP/err")"
+else
+  fail "recording from a state: $(cat "$TMP/err")"
+fi
+
 # Damaged movies: one clear line each, status 2, nothing run.
 rom="$DATA/homebrew/flappy/flappy.bin"
 good="$TMP/flappy.bin-high.vcsmovie"
@@ -78,6 +101,8 @@ expect_refused "a control character in the type" "$TMP/badtype" \
 grep -qx "reset=1" "$good" || fail "the runner's movie does not say the reset after loading"
 sed 's/^reset=1$/reset=yes/' "$good" > "$TMP/badreset"
 expect_refused "bad reset" "$TMP/badreset" "ERROR: movie '$TMP/badreset' line 8: reset must be 0 or 1"
+sed 's/^\(state=.*\)$/\1g/' "$TMP/fromstate.vcsmovie" > "$TMP/badstate"
+expect_refused "bad state" "$TMP/badstate" "ERROR: movie '$TMP/badstate' line 9: state is not pairs of lower-case hex digits"
 sed 's/^md5=.*/md5=00000000000000000000000000000000/' "$good" > "$TMP/other"
 expect_refused "another game" "$TMP/other" \
   "ERROR: movie '$TMP/other' is of another game (00000000000000000000000000000000, this ROM is $(grep '^md5=' "$good" | cut -d= -f2))"

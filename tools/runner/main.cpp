@@ -17,7 +17,7 @@
 // --record writes the run's input as an input movie (the ROM's MD5, the interpreter, the
 // scheme, the seed, the events as they changed, and a frame hash every 60 frames; the
 // machine is reset once after the load, as the program does, so its movies and the
-// program's play in both);
+// program's play in both; with --load-state the movie keeps the state it starts from);
 // --play runs a movie instead of --event, --frames, --cpu, --type and --seed (the movie
 // says them) and checks its frame hashes: status 3 when a frame differs ("movie:" tells
 // how many were checked), 2 when the movie cannot be read or is of another game.
@@ -47,6 +47,7 @@
 #include "EventStreamer.hpp"
 #include "HostSession.hpp"
 #include "InputMovie.hpp"
+#include "StateHistory.hpp"
 #include "Properties.hpp"
 #include "MD5.hpp"
 #include "MediaSource.hpp"
@@ -364,6 +365,12 @@ int run(Options opt)
     opt.seed = movie.header().seed;
     opt.frames = movie.header().frames;
     opt.events.clear();
+    if(!opt.loadState.empty())
+    {
+      std::cerr << "ERROR: --load-state and --play do not go together (the movie says where it starts)"
+                << std::endl;
+      return 2;
+    }
   }
   RandomSource::setSeed(opt.seed);
 
@@ -420,17 +427,17 @@ int run(Options opt)
     return 1;
   Console& console = osystem.console();
 
+  // A movie starts as the program starts a game it loads: with one more reset (a movie
+  // of an older runner says it has none); a recording from a saved state keeps the state.
+  if(!opt.record.empty() || (!opt.play.empty() && movie.header().reset))
+    console.system().reset();
+
   if(!opt.loadState.empty() && !osystem.loadState(opt.loadState))
   {
     std::cerr << "ERROR: state file '" << opt.loadState << "' could not be loaded "
                  "(missing, of another game, or corrupt)" << std::endl;
     return 1;
   }
-
-  // A movie starts as the program starts a game it loads: with one more reset (a movie
-  // of an older runner says it has none).
-  if(!opt.record.empty() || (!opt.play.empty() && movie.header().reset))
-    console.system().reset();
 
   EventStreamer& streamer = eventHandler.eventStreamer();
   for(const EventStreamer::Entry& e : opt.events)
@@ -442,6 +449,11 @@ int run(Options opt)
               << ", this ROM is " << md5 << ")" << std::endl;
     return 2;
   }
+  if(!opt.play.empty() && !movie.header().state.empty() && !StateHistory::restore(console, movie.header().state))
+  {
+    std::cerr << "ERROR: movie '" << opt.play << "': its start state cannot be loaded" << std::endl;
+    return 2;
+  }
   if(!opt.record.empty())
   {
     InputMovie::Header header;
@@ -450,6 +462,11 @@ int run(Options opt)
     header.type = opt.type;
     header.seed = opt.seed;
     header.reset = true;
+    if(!opt.loadState.empty() && !StateHistory::capture(console, header.state))
+    {
+      std::cerr << "ERROR: the state loaded cannot be kept in the movie" << std::endl;
+      return 1;
+    }
     movie.startRecording(header);
   }
   string mismatch;
