@@ -129,6 +129,18 @@ void push_joy_axis(int axis, int value, int which = 0)
 }
 
 // Scan codes of the handheld's buttons.
+// While the code waits (sleeps), the keys of `answers` are pressed or let go, one a sleep:
+// the answer to a question that waits for a button.
+void answer_while_waiting(std::vector<std::pair<bool, int>>& answers)
+{
+  on_sleep = [&answers] {
+    if(answers.empty())
+      return;
+    push_key(answers.front().first, answers.front().second);
+    answers.erase(answers.begin());
+  };
+}
+
 enum { SC_UP = 111, SC_RIGHT = 114, SC_DOWN = 116, SC_LEFT = 113, SC_Y = 112, SC_B = 115,
        SC_X = 117, SC_A = 110, SC_SELECT = 37, SC_START = 64, SC_L = 62, SC_R = 105 };
 
@@ -564,12 +576,7 @@ TEST_F(Input, EachHotkeyDoesItsJob)
   // reset asks first and waits for an answer: the button pressed while it waits.
   struct Told { int key; std::function<void()> check; const char* message; int answer = 0; };
   std::vector<std::pair<bool, int>> answers;
-  on_sleep = [&answers] {
-    if(answers.empty())
-      return;
-    push_key(answers.front().first, answers.front().second);
-    answers.erase(answers.begin());
-  };
+  answer_while_waiting(answers);
   const Told cases[] = {
     { AK_C_FPS, [&] { EXPECT_EQ(s.atari_view_fps, 1); }, "Frame rate shown" },
     { AK_C_JOY, [&] { EXPECT_EQ(s.psp_reverse_analog, 1); }, "D-pad and stick swapped" },
@@ -627,12 +634,7 @@ TEST_F(Input, ResetHotkeyAsksDuringPlayAndPlayGoesOnAfter)
 {
   key_map[MAP_NORMAL][BTN_A] = AK_C_RESET;
   std::vector<std::pair<bool, int>> answers;
-  on_sleep = [&answers] {
-    if(answers.empty())
-      return;
-    push_key(answers.front().first, answers.front().second);
-    answers.erase(answers.begin());
-  };
+  answer_while_waiting(answers);
   for(int answer : { SC_B, SC_X })
   {
     SCOPED_TRACE(answer == SC_X ? "X" : "B");

@@ -46,6 +46,14 @@ stop() {
   vcs_pid=""
   [ "$status" = 0 ] || fail "exit status $status"
 }
+# Plays a movie in the program until it ends by itself; its status in $status.
+play_movie() {
+  args=(--play "$1")
+  start
+  wait "$vcs_pid"
+  status=$?
+  vcs_pid=""
+}
 press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
 shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
 # The game's picture (4 x 2 pixels per TIA pixel, at 80, 30) above the message line.
@@ -137,11 +145,7 @@ for _ in 1 2 3 4; do press Next; sleep 0.3; done
 stop
 grep -q "^Movie: [0-9]* frames recorded" "$tmp/err" || fail "recording: $(cat "$tmp/err")"
 [ "$(grep -c '#' "$tmp/session.vcsmovie")" -ge 1 ] || fail "no frame hash in the movie"
-args=(--play "$tmp/session.vcsmovie")
-start
-wait "$vcs_pid"
-status=$?
-vcs_pid=""
+play_movie "$tmp/session.vcsmovie"
 [ "$status" = 0 ] || fail "playback ended with status $status: $(cat "$tmp/err")"
 grep -q "^Movie: [0-9]* frames played, [1-9][0-9]* frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
 # The runner plays the program's movie to the same frames, and the program the runner's.
@@ -152,11 +156,7 @@ runner="$build/tools/runner/vcsplay-run"
 grep -qE "^movie: [1-9][0-9]* frame hashes checked, all equal$" "$tmp/run.out" || fail "runner: $(cat "$tmp/run.out")"
 "$runner" --seed 9 --frames 200 --event 40:J0_Fire:1 --event 44:J0_Fire:0 --event 120:J0_Fire:1 \
   --event 123:J0_Fire:0 --record "$tmp/runner.vcsmovie" "$rom" >/dev/null 2>"$tmp/err" || fail "runner --record"
-args=(--play "$tmp/runner.vcsmovie")
-start
-wait "$vcs_pid"
-status=$?
-vcs_pid=""
+play_movie "$tmp/runner.vcsmovie"
 [ "$status" = 0 ] || fail "the program played the runner's movie with status $status"
 grep -q "^Movie: 200 frames played, 3 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
 # A runner's movie recorded from a saved state plays from that state in the program.
@@ -164,11 +164,7 @@ grep -q "^Movie: 200 frames played, 3 frame hashes equal" "$tmp/err" || fail "pl
   "$rom" >/dev/null 2>"$tmp/err" || fail "runner --save-state"
 "$runner" --frames 130 --event 20:J0_Fire:1 --event 24:J0_Fire:0 --load-state "$tmp/mid.state" \
   --record "$tmp/state.vcsmovie" "$rom" >/dev/null 2>"$tmp/err" || fail "runner --load-state --record"
-args=(--play "$tmp/state.vcsmovie")
-start
-wait "$vcs_pid"
-status=$?
-vcs_pid=""
+play_movie "$tmp/state.vcsmovie"
 [ "$status" = 0 ] || fail "the program played a movie from a state with status $status"
 grep -q "^Movie: 130 frames played, 2 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
 # A movie of an older runner (no reset after the load) is refused by the program.
@@ -179,11 +175,7 @@ status=$?
 grep -q "^ERROR: movie '.*' starts without the reset after the game loads" "$tmp/err" || fail "told as: $(cat "$tmp/err")"
 awk '/#/ && !done { sub(/#./, "#" (substr($0, index($0, "#") + 1, 1) == "0" ? "1" : "0")); done = 1 } { print }' \
   "$tmp/session.vcsmovie" > "$tmp/tampered.vcsmovie"
-args=(--play "$tmp/tampered.vcsmovie")
-start
-wait "$vcs_pid"
-status=$?
-vcs_pid=""
+play_movie "$tmp/tampered.vcsmovie"
 [ "$status" = 3 ] || fail "a tampered movie ended with status $status"
 grep -qE "^ERROR: movie '.*': frame [0-9]+ shows [0-9a-f]{32}, the movie recorded" "$tmp/err" ||
   fail "tampering told as: $(cat "$tmp/err")"
