@@ -46,6 +46,15 @@ int parse_command_line(int argc, char* argv[], CommandLine& line, std::string& e
       }
       (arg == "--record" ? line.record : line.play) = argv[++i];
     }
+    else if(arg == "--load-state")
+    {
+      if(i + 1 >= argc)
+      {
+        error = "--load-state needs a state file";
+        return 2;
+      }
+      line.state = argv[++i];
+    }
     else if(arg.size() > 1 && arg[0] == '-')
     {
       error = "unknown option '" + arg + "' (see --help)";
@@ -69,6 +78,16 @@ int parse_command_line(int argc, char* argv[], CommandLine& line, std::string& e
     error = "a movie needs the ROM it is of";
     return 2;
   }
+  if(!line.state.empty() && line.rom.empty())
+  {
+    error = "a saved state needs the ROM it is of";
+    return 2;
+  }
+  if(!line.state.empty() && !line.play.empty())
+  {
+    error = "--load-state and --play do not go together (the movie says where it starts)";
+    return 2;
+  }
   return 0;
 }
 
@@ -77,7 +96,8 @@ void print_usage(std::FILE* out)
   char cwd[4096];
   const char* home = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
   std::fprintf(out,
-    "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE] [ROM]\n"
+    "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE]\n"
+    "               [--load-state FILE] [ROM]\n"
     "\n"
     "Plays an Atari 2600 game image (.bin, .a26, .rom, a Moviecart movie .mvc, or a .zip\n"
     "holding one). With a ROM it starts that game at once; without one it starts\n"
@@ -88,6 +108,8 @@ void print_usage(std::FILE* out)
     "  --record MOVIE  record the session's input from power-on into MOVIE\n"
     "  --play MOVIE    play MOVIE back (the player's input is not used); the program\n"
     "              ends after its last frame, with status 3 when a frame differed\n"
+    "  --load-state FILE  start the game from a saved state (a slot: save/sav_GAME_N.sta);\n"
+    "              with --record the movie starts there and keeps the state\n"
     "  --version   print the version\n"
     "  --help      print this text\n"
     "  VCSPLAY_FULLSCREEN=1 starts in full screen, the picture as large as fits.\n"

@@ -2,7 +2,7 @@
 #define CMDLINE_HPP
 
 // The desktop command line: vcsplay [--help] [--version] [--scale N]
-// [--record MOVIE | --play MOVIE] [ROM]. The handheld starts without arguments and then
+// [--record MOVIE | --play MOVIE] [--load-state FILE] [ROM]. The handheld starts without arguments and then
 // behaves as it always did.
 #include <cstdio>
 #include <string>
@@ -17,6 +17,7 @@ struct CommandLine
   std::string rom;      // empty: the bundled "./default.bin" and the main menu first
   std::string record;   // an input movie to record from the start of the ROM
   std::string play;     // an input movie to play back (and check) with the ROM
+  std::string state;    // a saved state the ROM starts from (a recording from it too)
   bool last = false;    // --last: the last game played, when no ROM is given
 };
 

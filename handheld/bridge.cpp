@@ -72,7 +72,7 @@ constexpr uInt32 kRecordKeys =
 
 namespace {
 
-std::string gMovieRecord, gMoviePlay;
+std::string gMovieRecord, gMoviePlay, gStartState;
 InputMovie gMovie;
 
 // Before the launch game loads: a movie to play says how the machine is made (its
@@ -133,6 +133,11 @@ bool start_movie(Settings& settings)
     header.type = settings.getString("type");
     header.seed = RandomSource::seed();
     header.reset = true;   // loading a game resets it once more (load_rom_file)
+    if(!gStartState.empty() && !StateHistory::capture(*console, header.state))
+    {
+      std::cerr << "ERROR: the state loaded cannot be kept in the movie\n";
+      return false;
+    }
     gMovie.startRecording(header);
     gOSystem->frameBuffer().setMovie(&gMovie, true);
   }
@@ -172,10 +177,11 @@ int finish_movie()
 
 }  // namespace
 
-void vcs_set_movie(const std::string& record, const std::string& play)
+void vcs_set_movie(const std::string& record, const std::string& play, const std::string& state)
 {
   gMovieRecord = record;
   gMoviePlay = play;
+  gStartState = state;
 }
 
 int core_main(int argc, char* argv[])
@@ -204,6 +210,14 @@ int core_main(int argc, char* argv[])
         status = 2;
       else
         gOSystem->createConsole("./default.bin");
+    }
+    // The game named starts from a saved state when one is given (a movie recorded
+    // from it keeps it); one that cannot be loaded ends the start.
+    if(status == 0 && !gStartState.empty() && !gOSystem->loadState(gStartState))
+    {
+      std::cerr << "ERROR: state file '" << gStartState << "' could not be loaded "
+                   "(missing, of another game, or corrupt)\n";
+      status = 2;
     }
     if(status == 0 && movie && !start_movie(session.settings()))
       status = 2;

@@ -20,8 +20,9 @@ extern OSystemPSP* gOSystem;
 // showed another frame than it recorded (the program ends with that status).
 int core_main(int argc, char* argv[]);
 // An input movie for core_main: recorded from the start of the launch game into `record`,
-// or played back from `play` (either may be empty).
-void vcs_set_movie(const std::string& record, const std::string& play);
+// or played back from `play` (either may be empty); the launch game starts from the saved
+// state `state` when one is named (a recording then starts there too).
+void vcs_set_movie(const std::string& record, const std::string& play, const std::string& state = "");
 
 // Makes the functions below the frontend's CorePort (vcs_start_session does it).
 void install_bridge_port();

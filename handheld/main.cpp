@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     return 0;
   }
   // An installed program goes into its home (made on the first start).
-  if(!HomeDirectory::enter({ &line.rom, &line.record, &line.play }))
+  if(!HomeDirectory::enter({ &line.rom, &line.record, &line.play, &line.state }))
     return 1;
   if(line.help)
   {
@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     return 0;
   }
   frontend_set_launch(line.rom.c_str(), line.scale);
-  vcs_set_movie(line.record, line.play);
+  vcs_set_movie(line.record, line.play, line.state);
   frontend_set_launch_last(line.last);
   // A screen, video mode or font that cannot be opened has been reported in one line.
   if(!frontend_init())

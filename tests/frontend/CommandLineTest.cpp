@@ -52,6 +52,11 @@ TEST(CommandLine, OptionsAndTheRom)
   movie = parse({ "game.bin", "--play", "in.vcsmovie" });
   EXPECT_EQ(movie.rc, 0) << movie.error;
   EXPECT_EQ(movie.line.play, "in.vcsmovie");
+  // A saved state to start from, alone or for a recording.
+  movie = parse({ "--load-state", "save/game_1.sav", "--record", "out.vcsmovie", "game.bin" });
+  EXPECT_EQ(movie.rc, 0) << movie.error;
+  EXPECT_EQ(movie.line.state, "save/game_1.sav");
+  EXPECT_EQ(parse({ "game.bin", "--load-state", "s" }).rc, 0);
   for(const Case& c : cases)
   {
     Parsed p = parse(c.args);
@@ -78,6 +83,9 @@ TEST(CommandLine, BadArgumentsAreRefusedWithTheReason)
     { { "game.bin", "--record" }, "--record needs a movie file" },
     { { "--play", "m.vcsmovie" }, "a movie needs the ROM it is of" },
     { { "--record", "a", "--play", "b", "g.bin" }, "--record and --play do not go together" },
+    { { "g.bin", "--load-state" }, "--load-state needs a state file" },
+    { { "--load-state", "s" }, "a saved state needs the ROM it is of" },
+    { { "--load-state", "s", "--play", "m", "g.bin" }, "--load-state and --play do not go together" },
   };
   for(const Case& c : cases)
   {
@@ -105,7 +113,8 @@ TEST(CommandLine, UsageNamesTheOptionsTheDesktopKeysAndTheHome)
   free(text);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE] [ROM]",
+  const std::vector<std::string> wanted = { "usage: vcsplay [--help] [--version] [--scale N] [--last] [--record MOVIE | --play MOVIE]",
+                           "[--load-state FILE] [ROM]", "--load-state FILE",
                            "--scale N", "--record MOVIE", "--play MOVIE", "--last", "F5", "F7", "F8",
                            "VCSPLAY_SCALE", "VCSPLAY_FULLSCREEN", "Escape", "Return", "Space", "F12",
                            "F11", "Alt+Return", "pad.cfg", cwd };

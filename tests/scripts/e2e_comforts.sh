@@ -167,6 +167,16 @@ grep -q "^Movie: 200 frames played, 3 frame hashes equal" "$tmp/err" || fail "pl
 play_movie "$tmp/state.vcsmovie"
 [ "$status" = 0 ] || fail "the program played a movie from a state with status $status"
 grep -q "^Movie: 130 frames played, 2 frame hashes equal" "$tmp/err" || fail "playback: $(cat "$tmp/err")"
+# The program records from a saved state (--load-state): the movie keeps the state and
+# the runner plays it to the same frames.
+args=(--load-state "$tmp/mid.state" --record "$tmp/fromstate.vcsmovie")
+start
+for _ in 1 2 3; do press Next; sleep 0.3; done
+stop
+grep -q "^state=[0-9a-f]*$" "$tmp/fromstate.vcsmovie" || fail "the program's movie does not keep its start state"
+"$runner" --play "$tmp/fromstate.vcsmovie" "$rom" >"$tmp/run.out" 2>"$tmp/err" ||
+  fail "the runner played the program's movie from a state with status $?"
+grep -qE "^movie: [1-9][0-9]* frame hashes checked, all equal$" "$tmp/run.out" || fail "runner: $(cat "$tmp/run.out")"
 # A movie of an older runner (no reset after the load) is refused by the program.
 grep -vx "reset=1" "$tmp/runner.vcsmovie" >"$tmp/old.vcsmovie"
 (cd "$home" && "$prog" --play "$tmp/old.vcsmovie" "$rom" >"$tmp/out" 2>"$tmp/err")
