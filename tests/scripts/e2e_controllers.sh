@@ -58,15 +58,18 @@ charged_row() {
   convert "$tmp/$1.png" -crop 1x420+100+30 +repage txt:- |
     awk -F'[(), :]+' 'NR > 1 && $3 >= 128 { print $2 + 30; found = 1; exit } END { if (!found) print "none" }'
 }
-# Lit bands (white at screen row 30 + 2 (3 + 12 b + 6), column 400).
-lit_bands() {
-  local b out=""
-  for b in $(seq 0 15); do
-    v=$(convert "$tmp/$1.png" -crop "1x1+400+$((30 + 2 * (9 + 12 * b)))" +repage -format '%[fx:maxima]' info:)
+# The bands FIRST..LAST of a screenshot that are not black at column X, band b's pixel
+# at screen row ROW0 + PITCH b:  lit SHOT X ROW0 PITCH FIRST LAST
+lit() {
+  local b v out=""
+  for b in $(seq "$5" "$6"); do
+    v=$(convert "$tmp/$1.png" -crop "1x1+$2+$(($3 + $4 * b))" +repage -format '%[fx:maxima]' info:)
     [ "$v" != 0 ] && out="$out $b"
   done
   echo "${out# }"
 }
+# The keypad program's lit bands (white at screen row 30 + 2 (3 + 12 b + 6), column 400).
+lit_bands() { lit "$1" 400 48 24 0 15; }
 
 # Paddles: the first motion sets the paddle from its rest (500000 in the frontend); then
 # right (less resistance, an earlier charge) and back left.
@@ -123,14 +126,7 @@ stop
 
 # The CompuMate program shows the keys found at column c (0-9, then 0 again) in band
 # 48 + c, FUNC and SHIFT in band 59: screen row 67 + 6 b (3 lines a band), column 100.
-cm_lit() {
-  local b out=""
-  for b in $(seq 48 59); do
-    v=$(convert "$tmp/$1.png" -crop "1x1+100+$((67 + 6 * b))" +repage -format '%[fx:maxima]' info:)
-    [ "$v" != 0 ] && out="$out $b"
-  done
-  echo "${out# }"
-}
+cm_lit() { lit "$1" 100 67 6 48 59; }
 start "$build/roms/cart_cm.bin" || fail "no window; stderr: $(cat "$tmp/err")"
 sleep 2
 xdotool mousemove --window "$win" 400 240
