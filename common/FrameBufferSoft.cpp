@@ -307,16 +307,18 @@ void FrameBufferSoft::drawRows(const Pixel& pixel, uInt32 width, uInt32 pitch, O
     uInt32 offset = (firstRow + r) * width + firstColumn;
     const uInt8* cur = current + offset;
     const uInt8* prev = previous + offset;
-    // Every row of the line is written from the pixels (no row copied from the one
-    // above: the copy would read back what was just written).
     Out* out = dest + uInt32(M) * r * pitch;
-    for(uInt32 i = 0; i < columns; ++i, out += K)
+    Out* o = out;
+    for(uInt32 i = 0; i < columns; ++i, o += K)
     {
       const Out v = pixel(cur, prev, i);
-      for(int m = 0; m < M; ++m)
-        for(int k = 0; k < K; ++k)
-          out[uInt32(m) * pitch + k] = v;
+      for(int k = 0; k < K; ++k)
+        o[k] = v;
     }
+    // The further rows of the line are copies of the first (in the cache: cheaper than
+    // writing each from the pixels).
+    for(int m = 1; m < M; ++m)
+      std::memcpy(out + uInt32(m) * pitch, out, columns * K * sizeof(Out));
   }
 }
 
