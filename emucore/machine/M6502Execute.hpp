@@ -12,10 +12,13 @@
 //                                         instruction's next byte, the next stack byte)
 //   uInt8 readAgain(cpu, uInt16 address)  ... known to be the previous access's
 //   void  writeAgain(cpu, uInt16 address, uInt8 v)
+//   kCodePage                             instruction bytes are read through the code
+//                                         page (M6502KeptBus::codeHit; M6502Low), else
+//                                         as any read (M6502High)
 //   void  countFetch(uInt16 address, uInt16 prev), countFetchNext(),
 //         countFetchAgain()               the accounting of read, readNext and readAgain
 //                                         alone, for an instruction byte read through
-//                                         the code page (M6502KeptBus::codeHit)
+//                                         the code page
 //   void  dummyRead(cpu, uInt16 address, uInt16 prev)  a chip cycle whose value is
 //                                         ignored (M6502High only; M6502Low skips it)
 //   void  dummyReadNext(cpu, uInt16 address)  one at the byte after the opcode
@@ -432,16 +435,19 @@ struct M6502KeptBus
 // The instruction byte at rPC after the one before it (rPC moves on): an operand.
 #define OPERAND() \
   ({ uInt8 byte_; \
-     if(__builtin_expect(bus.codeHit(*this, rPC, byte_), 1)) bus.countFetchNext(); \
+     if constexpr(!Bus::kCodePage) byte_ = bus.readNext(*this, rPC); \
+     else if(__builtin_expect(bus.codeHit(*this, rPC, byte_), 1)) bus.countFetchNext(); \
      else if(bus.codeOnDevice(*this, rPC)) { bus.countFetchNext(); byte_ = bus.readCodeDevice(*this, rPC); } \
      else byte_ = bus.readNext(*this, rPC); \
      ++rPC; byte_; })
 // The opcode at rPC (rPC moves on); COUNT is its accounting.
-#define FETCH_OPCODE(COUNT) \
-  { COUNT; if(__builtin_expect(bus.codeHit(*this, rPC, opcode), 1)) { ++rPC; DISPATCH; } \
-    if(bus.codeOnDevice(*this, rPC)) { opcode = bus.readCodeDevice(*this, rPC++); DISPATCH; } \
-    goto opcodeMiss; }
-#define FETCH_AFTER(last) FETCH_OPCODE(bus.countFetch(rPC, (last)))
+#define FETCH_OPCODE(COUNT, READ) \
+  { if constexpr(!Bus::kCodePage) { opcode = READ; DISPATCH; } \
+    else \
+    { COUNT; if(__builtin_expect(bus.codeHit(*this, rPC, opcode), 1)) { ++rPC; DISPATCH; } \
+      if(bus.codeOnDevice(*this, rPC)) { opcode = bus.readCodeDevice(*this, rPC++); DISPATCH; } \
+      goto opcodeMiss; } }
+#define FETCH_AFTER(last) FETCH_OPCODE(bus.countFetch(rPC, (last)), bus.read(*this, rPC++, (last)))
 #define NEXT_WITH(last, FETCH) \
   { if constexpr(kThreaded) \
     { if(__builtin_expect(--myBudget == 0, 0)) { boundaryLast = (last); goto boundary; } \
@@ -450,8 +456,8 @@ struct M6502KeptBus
     { boundaryLast = (last); goto nextInstruction; } }
 #define NEXT_AFTER(last) NEXT_WITH(last, FETCH_AFTER(last))
 #define NEXT_DISTINCT \
-  NEXT_WITH(uInt16(rPC - 1), FETCH_OPCODE(bus.countFetchNext()))
-#define NEXT_AGAIN NEXT_WITH(rPC, FETCH_OPCODE(bus.countFetchAgain()))
+  NEXT_WITH(uInt16(rPC - 1), FETCH_OPCODE(bus.countFetchNext(), bus.readNext(*this, rPC++)))
+#define NEXT_AGAIN NEXT_WITH(rPC, FETCH_OPCODE(bus.countFetchAgain(), bus.readAgain(*this, rPC++)))
 
 // The eight modes of an ALU column: opcodes e1 e5 e9 eD o1 o5 o9 oD for the row
 // digits e (even) and o (odd).
@@ -690,7 +696,9 @@ boundary:
       PUSH_NEXT(uInt8(rPC));
       const uInt16 high = rPC;
       uInt8 highByte;
-      if(__builtin_expect(bus.codeHit(*this, high, highByte), 1))
+      if constexpr(!Bus::kCodePage)
+        highByte = bus.read(*this, high, LAST_PUSHED);
+      else if(__builtin_expect(bus.codeHit(*this, high, highByte), 1))
         bus.countFetch(high, LAST_PUSHED);
       else
         highByte = bus.read(*this, high, LAST_PUSHED);
@@ -880,7 +888,7 @@ timerWait:
   NEXT_AFTER(waitLast);
 
   // An opcode fetch outside the code page (FETCH_OPCODE), counted already.
-opcodeMiss:
+opcodeMiss: __attribute__((unused));
   opcode = bus.codeMiss(*this, rPC++);
   DISPATCH;
 

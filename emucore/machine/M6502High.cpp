@@ -45,9 +45,6 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     ++repeatedAccesses;
     this->pendingCycles += this->cyclesPerAccess();
   }
-  M6502_INLINE void countFetch(uInt16 address, uInt16 prev) { access(address, prev); }
-  M6502_INLINE void countFetchNext() { accessNext(); }
-  M6502_INLINE void countFetchAgain() { accessAgain(); }
   M6502_INLINE uInt8 read(M6502& cpu, uInt16 address, uInt16 prev)
   {
     access(address, prev);
@@ -96,13 +93,10 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
     access(address, prev);
     this->template peek<true>(cpu, address, true);
   }
-  // (Always at the program counter: through the code page when it lies there.)
   M6502_INLINE void dummyReadNext(M6502& cpu, uInt16 address)
   {
     accessNext();
-    uInt8 ignored;
-    if(!__builtin_expect(this->codeHit(cpu, address, ignored), 1))
-      this->template peek<true>(cpu, address, address < 0x100);
+    this->template peek<true>(cpu, address, address < 0x100);
   }
   M6502_INLINE void dummyWrite(M6502& cpu, uInt16 address, uInt8 value) { writeAgain(cpu, address, value); }
   // The uncarried address is read first; a page crossing reads again at the sum.
@@ -117,11 +111,7 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
   // that byte's page (differs from it: a crossing offset is not 0).
   M6502_INLINE uInt16 branch(M6502& cpu, uInt16 pc, uInt16 target)
   {
-    uInt8 ignored;
-    if(__builtin_expect(this->codeHit(cpu, pc, ignored), 1))
-      accessNext();
-    else
-      readNext(cpu, pc);
+    readNext(cpu, pc);
     if(!((pc ^ target) & 0xFF00))
       return pc;
     const uInt16 crossing = uInt16((pc & 0xFF00) | (target & 0x00FF));
@@ -132,6 +122,9 @@ struct M6502HighBus : M6502KeptBus<M6502HighBus<kConsole>, kConsole>
   // Skipped iterations' accesses each differ from the one before (the loop has no
   // repeated address); they are counted with their cycles.
   static constexpr bool kEveryCycle = true;
+  // Reads instruction bytes as any other (no code page): its loop has no register to
+  // spare, and the code page's checks made it spill the program counter (25 % slower).
+  static constexpr bool kCodePage = false;
   static constexpr bool kTablesInCpu = kConsole;
   static M6502_INLINE const uintptr_t* tablesIn(M6502& cpu)
   {

@@ -40,6 +40,7 @@ struct M6502LowBus : M6502KeptBus<M6502LowBus<kConsole>, kConsole>
   }
   M6502_INLINE void fetched(uInt32 instructionCycles) { this->pendingCycles += instructionCycles; }
   static constexpr bool kEveryCycle = false;
+  static constexpr bool kCodePage = true;   // instruction bytes through the code page
   static constexpr bool kTablesInCpu = false;
   M6502_INLINE void skipped(uInt32) {}
   M6502_INLINE void halt(uInt8& executionStatus) { executionStatus |= M6502::FatalErrorBit; }
