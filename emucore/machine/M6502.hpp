@@ -190,22 +190,6 @@ class M6502
     // be no timer wait for this branch: the search is not run again (M6502Execute.hpp).
     template<class Bus> bool knownNotTimerWait(const Bus& bus, uInt16 pc, uInt8 branchOpcode);
 
-    // The page the loop fetches instructions from (M6502KeptBus::codeHit): its number (an
-    // address shifted by the page shift, before the bus's mask) or kNone, and the page's
-    // direct pointer less its first address; and the last page without a direct pointer
-    // it fetched an opcode from, with its device. Kept here rather than in the loop's
-    // registers, which the emulated chip's registers need more.
-    struct CodePage
-    {
-      static constexpr uInt32 kNone = ~0u;
-      uInt32 page = kNone;
-      uInt32 devicePage = kNone;
-      uintptr_t base = 0;
-      Device* device = nullptr;
-    };
-    CodePage myCodePage;
-    template<class, bool> friend struct M6502KeptBus;
-
     uInt8 A, X, Y;
     uInt8 SP;
     uInt8 IR;
@@ -234,6 +218,22 @@ class M6502
 
     // Points at M6502High's counter so distinctAccesses works through an M6502&.
     const uInt32* myDistinctAccessCounter = nullptr;
+
+    // The page the loop fetches instructions from (M6502KeptBus::codeHit): its number (an
+    // address shifted by the page shift, before the bus's mask) or kNone, and the page's
+    // direct pointer less its first address; and the last page without a direct pointer
+    // it fetched an opcode from, with its device. Kept here rather than in the loop's
+    // registers, which the emulated chip's registers need more.
+    struct CodePage
+    {
+      static constexpr uInt32 kNone = ~0u;
+      uInt32 page = kNone;
+      uInt32 devicePage = kNone;
+      uintptr_t base = 0;
+      Device* device = nullptr;
+    };
+    CodePage myCodePage;
+    template<class, bool> friend struct M6502KeptBus;
 };
 
 #endif

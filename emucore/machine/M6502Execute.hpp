@@ -695,14 +695,17 @@ boundary:
       bus.writeAgain(*this, STACK, uInt8(rPC >> 8)); rSP = uInt8(rSP - 1);
       PUSH_NEXT(uInt8(rPC));
       const uInt16 high = rPC;
-      uInt8 highByte;
       if constexpr(!Bus::kCodePage)
-        highByte = bus.read(*this, high, LAST_PUSHED);
-      else if(__builtin_expect(bus.codeHit(*this, high, highByte), 1))
-        bus.countFetch(high, LAST_PUSHED);
+        rPC = uInt16(low | (bus.read(*this, high, LAST_PUSHED) << 8));
       else
-        highByte = bus.read(*this, high, LAST_PUSHED);
-      rPC = uInt16(low | (highByte << 8));
+      {
+        uInt8 highByte;
+        if(__builtin_expect(bus.codeHit(*this, high, highByte), 1))
+          bus.countFetch(high, LAST_PUSHED);
+        else
+          highByte = bus.read(*this, high, LAST_PUSHED);
+        rPC = uInt16(low | (highByte << 8));
+      }
       NEXT_AFTER(high);
     }
     L(0x60)
