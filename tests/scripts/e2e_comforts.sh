@@ -54,8 +54,6 @@ play_movie() {
   status=$?
   vcs_pid=""
 }
-press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
-shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
 # The game's picture (4 x 2 pixels per TIA pixel, at 80, 30) above the message line.
 differ() {
   convert "$tmp/$1.png" -crop 640x400+80+30 +repage "$tmp/crop-a.png"
@@ -65,7 +63,6 @@ differ() {
 # Yellow message pixels in the bottom-left line.
 told() { convert "$tmp/$1.png" -crop 400x20+0+454 +repage -fuzz 10% -fill black +opaque yellow \
            -fill white -opaque yellow -format '%[fx:round(mean*w*h)]' info:; }
-corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
 
 start
 # The title names the game once it is loaded.
@@ -113,17 +110,10 @@ shot fast
 xdotool keyup F8
 [ "$(told fast)" -gt 20 ] || fail "no message while fast-forwarding"
 
-# The settings menu (SELECT, then L on "Load settings"): eight up is "Display fps",
-# RIGHT turns it on, SELECT applies, A back to the game; the window closed.
+# The frame-rate counter turned on in the settings menu, then the window closed: the
+# choice is kept in global.cfg.
 [ "$(corner after)" = 0 ] || fail "a frame rate shown before it was switched on"
-press Control_L
-sleep 0.5
-press Shift_R
-sleep 0.5
-press Up Up Up Up Up Up Up Up Right Control_L
-sleep 0.5
-press Home
-sleep 1.5
+turn_fps_on
 shot fps
 [ "$(corner fps)" != 0 ] || fail "no frame rate after switching it on"
 stop

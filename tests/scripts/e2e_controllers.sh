@@ -50,7 +50,6 @@ stop() {
   vcs_pid=""
   [ "$status" = 0 ] || fail "exit status $status; stderr: $(cat "$tmp/err")"
 }
-shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
 # The picture is 4 x 2 screen pixels a TIA pixel from (80, 30); the programs draw from
 # its 4th line, so a TIA line L of the picture is screen row 30 + 2 L.
 # First screen row at column 100 (background only) whose red is above half, or none.

@@ -68,7 +68,6 @@ start() {
   [ -n "$win" ] || fail "no window"
 }
 size() { xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
 # Pixels of shot $1 near the colour $2 (the display widens 5-6-5 colours its own way).
 count() { convert "$tmp/$1.png" -fuzz 4% -fill black +opaque "$2" -fill white -opaque "$2" \
             -format '%[fx:round(mean*w*h)]' info:; }

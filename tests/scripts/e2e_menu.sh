@@ -50,9 +50,7 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || fail "no window"
 
-# Pad buttons as the desktop's keys: A Home, X Page Down, SELECT left Ctrl.
-press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
-shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
+# Pad buttons are the desktop's keys (press): A Home, X Page Down, SELECT left Ctrl.
 game="640x420+80+30"
 brightest() { convert "$tmp/$1.png" -crop "$game" +repage -format '%[fx:maxima]' info:; }
 # Pixels that differ between two shots in the game area.
@@ -127,19 +125,10 @@ convert "$home/scr/screenshot_0.png" "$tmp/file.png"
 n=$(fuzz=4% differ file now)
 [ "$n" -lt 2000 ] || fail "the screenshot does not show the game ($n pixels differ)"
 
-# The settings menu: SELECT, then LTRIGGER (right Shift) opens it on "Load settings";
-# eight up is "Display fps", RIGHT turns it on, SELECT applies and leaves, A back to the
-# game. The frame-rate counter then stands in the top-left corner, outside the picture.
-corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
+# The settings menu turns the frame-rate counter on (turn_fps_on); it then stands in the
+# top-left corner, outside the picture.
 [ "$(corner now)" = 0 ] || fail "something in the top-left corner before the frame rate is on"
-press Control_L
-sleep 0.5
-press Shift_R
-sleep 0.5
-press Up Up Up Up Up Up Up Up Right Control_L
-sleep 0.5
-press Home
-sleep 1.5
+turn_fps_on
 shot fps
 [ "$(corner fps)" != 0 ] || fail "no frame-rate counter after turning it on in the settings menu"
 n=$(differ fps now)

@@ -39,7 +39,6 @@ start || fail "no window; stderr: $(cat "$tmp/err")"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x480" ] || fail "window is $geometry, want 800x480"
 
-shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
 # Largest channel value (0..1) in a region WxH+X+Y of a screenshot.
 brightest() { convert "$tmp/$1.png" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 game="640x420+80+30"

@@ -7,15 +7,7 @@
         include "tia_frame.h"
 
         MAC CTL_FRAME
-Start   sei
-        cld
-        ldx #$FF
-        txs
-        lda #0
-        tax
-.clear  sta $00,x
-        inx
-        bne .clear
+Start   TIA_START
         jsr Setup
 Frame   lda #2
         sta VBLANK

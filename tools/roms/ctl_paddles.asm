@@ -7,18 +7,11 @@
 
         processor 6502
         include "vcs.h"
+        include "tia_frame.h"
 
         seg code
         org $F000
-Start   sei
-        cld
-        ldx #$FF
-        txs
-        lda #0
-        tax
-.clear  sta $00,x
-        inx
-        bne .clear
+Start   TIA_START
         lda #$FF
         sta PF2
 Frame   lda #$82

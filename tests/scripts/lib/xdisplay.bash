@@ -47,3 +47,26 @@ start_xvfb() {
   echo "leak:libX11.so" >"$tmp/lsan.supp"
   export LSAN_OPTIONS="suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
+
+# The window's picture as it is now, as $tmp/NAME.png ($win: the program's window).
+shot() { xwd -id "$win" -silent | convert xwd:- "$tmp/$1.png" || fail "screenshot $1"; }
+
+# Keys pressed one after another, each given time to arrive.
+press() { for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
+
+# The brightest value of the top-left corner of shot NAME, where the frame-rate counter stands.
+corner() { convert "$tmp/$1.png" -crop 32x10+0+0 +repage -format '%[fx:maxima]' info:; }
+
+# From the game: SELECT, then LTRIGGER (right Shift) opens the settings menu on "Load
+# settings"; eight up is "Display fps", RIGHT turns it on, SELECT applies and leaves, A
+# goes back to the game.
+turn_fps_on() {
+  press Control_L
+  sleep 0.5
+  press Shift_R
+  sleep 0.5
+  press Up Up Up Up Up Up Up Up Right Control_L
+  sleep 0.5
+  press Home
+  sleep 1.5
+}
