@@ -104,8 +104,11 @@ TEST(Cartridge3EPlus, SlotsOfRomAndRam)
   s.poke(0x17FF, 0x42);
   EXPECT_EQ(s.peek(0x1400), 0x99);
   EXPECT_EQ(s.peek(0x15FF), 0x42);
-  s.poke(0x1401, 0x55);                 // the read half ignores writes
-  EXPECT_NE(s.peek(0x1401), 0x55);
+  // The read half ignores writes (the byte set first through the write half: the RAM
+  // starts random, so an unset byte could already hold the value written).
+  s.poke(0x1601, 0xAA);
+  s.poke(0x1401, 0x55);
+  EXPECT_EQ(s.peek(0x1401), 0xAA);
   // RAM bank 2 in the same slot is other memory; bank 1 comes back unchanged.
   s.poke(0x003E, 0x42);
   s.poke(0x1600, 0x11);
